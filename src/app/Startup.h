@@ -1,0 +1,18 @@
+#pragma once
+
+class QGuiApplication;
+class QQmlApplicationEngine;
+
+namespace trelvo {
+
+// Steps shared by the program and the screenshot tool: application identity,
+// style and font. Must run right after the QGuiApplication is created.
+void prepareApplication(QGuiApplication &app);
+
+// Loads the root window (AppRoot) into the engine. Returns false when it fails.
+bool loadRoot(QQmlApplicationEngine &engine);
+
+// The program entry: the start-up sequence, then the event loop.
+int runApplication(int argc, char *argv[]);
+
+} // namespace trelvo

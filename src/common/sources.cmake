@@ -1,0 +1,1 @@
+target_sources(trelvo PRIVATE common/AppError.h common/AppError.cpp)
