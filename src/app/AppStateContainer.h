@@ -1,0 +1,53 @@
+#pragma once
+
+#include <QObject>
+#include <QQmlEngine>
+
+#include <memory>
+
+namespace trelvo {
+
+class LocaleController;
+class CurrencyController;
+class AuthState;
+
+// Holds every shared state holder of the program for the whole run. A holder
+// is created the first time somebody asks for it and lives as long as the
+// container; screens reach them from QML through this singleton.
+class AppStateContainer : public QObject
+{
+    Q_OBJECT
+    QML_ELEMENT
+    QML_SINGLETON
+    Q_PROPERTY(trelvo::LocaleController *localeController READ localeController CONSTANT)
+    Q_PROPERTY(trelvo::CurrencyController *currencyController READ currencyController CONSTANT)
+
+public:
+    static AppStateContainer &instance();
+    static AppStateContainer *create(QQmlEngine *, QJSEngine *);
+
+    LocaleController *localeController();
+    CurrencyController *currencyController();
+
+    // Holders added by later features register here, keyed by type name, so
+    // the container stays the one owner without knowing every feature.
+    template<typename T>
+    T *holder()
+    {
+        const QByteArray key = T::staticMetaObject.className();
+        if (auto *existing = m_holders.value(key))
+            return static_cast<T *>(existing);
+        auto *created = new T(this);
+        m_holders.insert(key, created);
+        return created;
+    }
+
+private:
+    explicit AppStateContainer(QObject *parent = nullptr);
+
+    LocaleController *m_locale = nullptr;
+    CurrencyController *m_currency = nullptr;
+    QHash<QByteArray, QObject *> m_holders;
+};
+
+} // namespace trelvo
