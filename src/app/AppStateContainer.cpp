@@ -1,5 +1,6 @@
 #include "app/AppStateContainer.h"
 
+#include "auth/AuthState.h"
 #include "settings/CurrencyController.h"
 #include "settings/LocaleController.h"
 
@@ -32,6 +33,17 @@ CurrencyController *AppStateContainer::currencyController()
     if (!m_currency)
         m_currency = new CurrencyController(this);
     return m_currency;
+}
+
+} // namespace trelvo
+
+namespace trelvo {
+
+AuthState *AppStateContainer::authState()
+{
+    if (!m_auth)
+        m_auth = new AuthState(this);
+    return m_auth;
 }
 
 } // namespace trelvo

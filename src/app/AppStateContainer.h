@@ -21,6 +21,7 @@ class AppStateContainer : public QObject
     QML_SINGLETON
     Q_PROPERTY(trelvo::LocaleController *localeController READ localeController CONSTANT)
     Q_PROPERTY(trelvo::CurrencyController *currencyController READ currencyController CONSTANT)
+    Q_PROPERTY(trelvo::AuthState *authState READ authState CONSTANT)
 
 public:
     static AppStateContainer &instance();
@@ -28,6 +29,7 @@ public:
 
     LocaleController *localeController();
     CurrencyController *currencyController();
+    AuthState *authState();
 
     // Holders added by later features register here, keyed by type name, so
     // the container stays the one owner without knowing every feature.
@@ -47,6 +49,7 @@ private:
 
     LocaleController *m_locale = nullptr;
     CurrencyController *m_currency = nullptr;
+    AuthState *m_auth = nullptr;
     QHash<QByteArray, QObject *> m_holders;
 };
 

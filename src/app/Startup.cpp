@@ -1,5 +1,6 @@
 #include "app/Startup.h"
 
+#include <QDir>
 #include <QFontDatabase>
 #include <QGuiApplication>
 #include <QQmlApplicationEngine>
@@ -14,11 +15,15 @@ void prepareApplication(QGuiApplication &app)
     app.setApplicationName(QStringLiteral("Trelvo"));
     app.setApplicationDisplayName(QStringLiteral("Trelvo"));
     QQuickStyle::setStyle(QStringLiteral("Material"));
-    for (const char *file : {"Regular", "Medium", "SemiBold", "Bold", "Light"}) {
-        if (QFontDatabase::addApplicationFont(QStringLiteral(":/qt/qml/Trelvo/assets/fonts/Inter-%1.otf").arg(QLatin1String(file))) < 0)
-            qWarning("Inter font not found in the resources; using the default font");
+    // Inter for Latin text, Noto Sans Arabic UI for Persian and Pashto, and
+    // the Material Icons font for the icons; all shipped in the resources.
+    const QDir fonts(QStringLiteral(":/qt/qml/Trelvo/assets/fonts"));
+    for (const QString &file : fonts.entryList({QStringLiteral("*.otf"), QStringLiteral("*.ttf")})) {
+        if (QFontDatabase::addApplicationFont(fonts.filePath(file)) < 0)
+            qWarning("Could not load font %s", qPrintable(file));
     }
-    QFont font(QStringLiteral("Inter"));
+    QFont font;
+    font.setFamilies({QStringLiteral("Inter"), QStringLiteral("Noto Sans Arabic UI")});
     font.setPixelSize(14);
     QGuiApplication::setFont(font);
 }
@@ -26,7 +31,7 @@ void prepareApplication(QGuiApplication &app)
 bool loadRoot(QQmlApplicationEngine &engine)
 {
     engine.addImportPath(QStringLiteral("qrc:/qt/qml"));
-    engine.load(QUrl(QStringLiteral("qrc:/qt/qml/Trelvo/app/Main.qml")));
+    engine.load(QUrl(QStringLiteral("qrc:/qt/qml/Trelvo/app/AppRoot.qml")));
     return !engine.rootObjects().isEmpty();
 }
 

@@ -1,2 +1,11 @@
-target_sources(trelvo PRIVATE app/Startup.h app/Startup.cpp)
-qt_target_qml_sources(trelvo QML_FILES app/Main.qml)
+target_sources(trelvo PRIVATE
+    app/Startup.h app/Startup.cpp
+    app/AppStateContainer.h app/AppStateContainer.cpp
+    app/LocaleSwitcher.h app/LocaleSwitcher.cpp
+    app/AppRouter.h app/AppRouter.cpp
+)
+qt_target_qml_sources(trelvo QML_FILES
+    app/AppRoot.qml
+    app/MainLayout.qml
+    app/SectionPlaceholder.qml
+)

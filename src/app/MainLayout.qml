@@ -1,0 +1,166 @@
+import QtQuick
+import QtQuick.Controls
+import QtQuick.Controls.Material
+import QtQuick.Layouts
+import Trelvo
+
+// The signed-in home: brand, Check-in and Logout on top, the ten section
+// tabs below them, and the selected section filling the rest.
+Page {
+    id: layout
+    objectName: "mainLayout"
+    property alias currentIndex: tabs.currentIndex
+
+    // One entry per tab, in tab order. `file` is the section's screen; a
+    // section without one shows its title.
+    readonly property var sections: [
+        { title: qsTr("Dashboard"), icon: "dashboard", file: "" },
+        { title: qsTr("Members"), icon: "people", file: "" },
+        { title: qsTr("Member Subscriptions"), icon: "card_membership", file: "" },
+        { title: qsTr("Attendance"), icon: "event_available", file: "" },
+        { title: qsTr("Plans"), icon: "list_alt", file: "" },
+        { title: qsTr("Lockers"), icon: "lock", file: "" },
+        { title: qsTr("Equipment"), icon: "fitness_center", file: "" },
+        { title: qsTr("Inventory"), icon: "shopping_cart", file: "" },
+        { title: qsTr("Staff"), icon: "supervisor_account", file: "" },
+        { title: qsTr("Settings"), icon: "settings", file: "" }
+    ]
+
+    background: Rectangle { color: Theme.background }
+
+    header: Rectangle {
+        implicitHeight: topRow.height + tabs.height
+        color: Theme.surface
+
+        Rectangle {
+            anchors.left: parent.left
+            anchors.right: parent.right
+            anchors.bottom: parent.bottom
+            height: 1
+            color: Theme.outline
+        }
+
+        RowLayout {
+            id: topRow
+            anchors.left: parent.left
+            anchors.right: parent.right
+            anchors.top: parent.top
+            anchors.leftMargin: 16
+            anchors.rightMargin: 8
+            height: 64
+            spacing: 8
+
+            Row {
+                Layout.preferredWidth: 150
+                spacing: 10
+                Image {
+                    source: "../assets/images/logo.png"
+                    width: 36
+                    height: 36
+                    sourceSize: Qt.size(72, 72)
+                    anchors.verticalCenter: parent.verticalCenter
+                }
+                Label {
+                    text: "Trelvo"
+                    color: Theme.primary
+                    font.pixelSize: 16
+                    font.bold: true
+                    anchors.verticalCenter: parent.verticalCenter
+                }
+            }
+
+            Item { Layout.fillWidth: true }
+
+            Button {
+                id: checkInButton
+                objectName: "checkInButton"
+                highlighted: true
+                Material.accent: Theme.primary
+                Material.roundedScale: Material.FullScale
+                leftPadding: 16
+                rightPadding: 18
+                contentItem: Row {
+                    spacing: 8
+                    Icon {
+                        name: "qr_code_scanner"
+                        size: 20
+                        color: Theme.onPrimary
+                        anchors.verticalCenter: parent.verticalCenter
+                    }
+                    Label {
+                        text: qsTr("Check-in")
+                        color: Theme.onPrimary
+                        font.weight: Font.DemiBold
+                        anchors.verticalCenter: parent.verticalCenter
+                    }
+                }
+                onClicked: RouterHolder.router.go("/checkin")
+            }
+
+            ToolButton {
+                objectName: "logoutButton"
+                text: "logout"
+                font.family: Theme.iconFamily
+                font.pixelSize: 24
+                ToolTip.visible: hovered
+                ToolTip.text: qsTr("Logout")
+                onClicked: AppStateContainer.authState.logoutFromQml()
+            }
+        }
+
+        TabBar {
+            id: tabs
+            objectName: "sectionTabs"
+            anchors.left: parent.left
+            anchors.right: parent.right
+            anchors.top: topRow.bottom
+            Material.accent: Theme.primary
+            background: Item {}
+            Repeater {
+                model: layout.sections
+                TabButton {
+                    required property var modelData
+                    required property int index
+                    width: implicitWidth
+                    padding: 12
+                    contentItem: Row {
+                        spacing: 8
+                        Icon {
+                            name: modelData.icon
+                            size: 20
+                            color: tabs.currentIndex === index ? Theme.primary : Theme.textMuted
+                            anchors.verticalCenter: parent.verticalCenter
+                        }
+                        Label {
+                            text: modelData.title
+                            color: tabs.currentIndex === index ? Theme.primary : Theme.textMuted
+                            font.weight: tabs.currentIndex === index ? Font.DemiBold : Font.Normal
+                            anchors.verticalCenter: parent.verticalCenter
+                        }
+                    }
+                }
+            }
+        }
+    }
+
+    StackLayout {
+        anchors.fill: parent
+        currentIndex: tabs.currentIndex
+        Repeater {
+            model: layout.sections
+            Loader {
+                required property var modelData
+                required property int index
+                // Built at the first visit, then kept so the section keeps its state.
+                active: tabs.currentIndex === index || item !== null
+                Component.onCompleted: {
+                    if (modelData.file)
+                        setSource(Qt.resolvedUrl(modelData.file))
+                    else
+                        setSource(Qt.resolvedUrl("SectionPlaceholder.qml"),
+                                  { title: Qt.binding(() => layout.sections[index].title), iconName: modelData.icon })
+                }
+            }
+        }
+    }
+}

@@ -1,0 +1,87 @@
+#include "auth/AuthState.h"
+
+#include "auth/AuthService.h"
+#include "auth/SessionStore.h"
+#include "cloud/CloudClient.h"
+
+#include <cstdio>
+
+namespace trelvo {
+
+AuthState::AuthState(QObject *parent) : AuthState(CloudClient::instance(), parent) {}
+
+AuthState::AuthState(CloudClient &client, QObject *parent) : QObject(parent), m_client(client)
+{
+    loadStoredFlag();
+}
+
+QCoro::Task<void> AuthState::loadStoredFlag()
+{
+    const bool stored = co_await SessionStore::isLoggedIn();
+    // A sign-in or sign-out finished first: it is the newer truth.
+    if (!m_changedBeforeLoad)
+        setValue(stored);
+    m_loaded = true;
+    emit loadedChanged();
+}
+
+void AuthState::setValue(bool value)
+{
+    if (!m_loaded)
+        m_changedBeforeLoad = true;
+    if (m_value == value)
+        return;
+    m_value = value;
+    emit valueChanged();
+}
+
+QCoro::Task<QVariantMap> AuthState::login(QString email, QString password)
+{
+    AuthService service(m_client);
+    QVariantMap result = co_await service.signIn(email, password);
+    if (!result.value(QStringLiteral("success")).toBool())
+        co_return result;
+    const auto user = m_client.currentUser();
+    if (!user) {
+        co_return QVariantMap{{QStringLiteral("success"), false},
+                              {QStringLiteral("error"), QStringLiteral("Login succeeded but user not found.")}};
+    }
+    co_await SessionStore::setLoggedIn();
+    co_await SessionStore::setUserId(user->id);
+    setValue(true);
+    co_return result;
+}
+
+QCoro::Task<void> AuthState::logout()
+{
+    co_await SessionStore::clear();
+    setValue(false);
+    bool failed = false;
+    QString reason;
+    try {
+        AuthService service(m_client);
+        co_await service.signOut();
+    } catch (const std::exception &e) {
+        // The local sign-out stands; the backend forgets the token when it expires.
+        failed = true;
+        reason = errorText(e);
+    }
+    if (failed) {
+        std::printf("Backend sign-out failed: %s\n", qPrintable(reason));
+        std::fflush(stdout);
+    }
+}
+
+QCoro::QmlTask AuthState::loginFromQml(const QString &email, const QString &password)
+{
+    return [](AuthState *self, QString e, QString p) -> QCoro::Task<QVariant> {
+        co_return QVariant(co_await self->login(e, p));
+    }(this, email, password);
+}
+
+void AuthState::logoutFromQml()
+{
+    logout();
+}
+
+} // namespace trelvo

@@ -1,0 +1,195 @@
+import QtQuick
+import QtQuick.Controls
+import QtQuick.Controls.Material
+import QtQuick.Layouts
+import Trelvo
+
+// The page at /login: e-mail and password handed to AuthState. It never
+// navigates itself; a successful sign-in flips AuthState and the router moves on.
+Item {
+    id: screen
+    objectName: "loginScreen"
+
+    property bool isLoading: false
+    property string errorMessage: ""
+    property bool submitted: false
+    readonly property bool emailInvalid: submitted && email.text.length === 0
+    readonly property bool passwordInvalid: submitted && password.text.length === 0
+
+    function submit() {
+        submitted = true
+        if (email.text.length === 0 || password.text.length === 0)
+            return
+        if (isLoading)
+            return
+        isLoading = true
+        errorMessage = ""
+        AppStateContainer.authState.loginFromQml(email.text, password.text).then(function(result) {
+            if (!screen)
+                return
+            if (result && result.success) {
+                Messages.success(qsTr("Login Successful!"))
+            } else {
+                errorMessage = (result && result.error) ? result.error
+                                                        : qsTr("Login failed. Please check your credentials.")
+            }
+            isLoading = false
+        }, function(error) {
+            if (!screen)
+                return
+            errorMessage = qsTr("Login failed. Please check your credentials.")
+            isLoading = false
+        })
+    }
+
+    Image {
+        anchors.fill: parent
+        source: "../assets/images/login_background.jpg"
+        fillMode: Image.PreserveAspectCrop
+        asynchronous: true
+    }
+    Rectangle {
+        anchors.fill: parent
+        color: "#000000"
+        opacity: 0.45
+    }
+
+    Flickable {
+        anchors.fill: parent
+        contentHeight: Math.max(height, card.height + 48)
+        clip: true
+
+        Rectangle {
+            id: card
+            objectName: "loginCard"
+            width: Math.min(400, screen.width - 32)
+            height: form.implicitHeight + 64
+            anchors.horizontalCenter: parent.horizontalCenter
+            y: Math.max(24, (screen.height - height) / 2)
+            radius: Theme.radiusLarge
+            color: Theme.surface
+
+            ColumnLayout {
+                id: form
+                anchors.fill: parent
+                anchors.margins: 32
+                spacing: 16
+
+                Rectangle {
+                    Layout.alignment: Qt.AlignHCenter
+                    width: 96
+                    height: 96
+                    radius: 48
+                    color: Theme.primaryContainer
+                    Image {
+                        anchors.centerIn: parent
+                        source: "../assets/images/logo.png"
+                        width: 64
+                        height: 64
+                        sourceSize: Qt.size(128, 128)
+                    }
+                }
+
+                ColumnLayout {
+                    Layout.fillWidth: true
+                    spacing: 4
+                    Label {
+                        Layout.alignment: Qt.AlignHCenter
+                        text: qsTr("Welcome Back")
+                        font.pixelSize: 26
+                        font.weight: Font.Bold
+                        color: Theme.text
+                    }
+                    Label {
+                        Layout.alignment: Qt.AlignHCenter
+                        text: qsTr("Sign in to continue")
+                        font.pixelSize: 15
+                        color: Theme.textMuted
+                    }
+                }
+
+                LabeledField {
+                    id: email
+                    objectName: "emailField"
+                    Layout.fillWidth: true
+                    Layout.topMargin: 8
+                    label: qsTr("Email")
+                    iconName: "email"
+                    errorText: screen.emailInvalid ? qsTr("Please enter email") : ""
+                }
+
+                LabeledField {
+                    id: password
+                    objectName: "passwordField"
+                    Layout.fillWidth: true
+                    label: qsTr("Password")
+                    iconName: "lock"
+                    echoMode: TextInput.Password
+                    errorText: screen.passwordInvalid ? qsTr("Please enter your password") : ""
+                }
+
+                Rectangle {
+                    objectName: "loginError"
+                    visible: screen.errorMessage.length > 0
+                    Layout.fillWidth: true
+                    implicitHeight: errorRow.implicitHeight + 24
+                    radius: Theme.radiusSmall
+                    color: Theme.errorContainer
+                    border.color: Theme.error
+                    RowLayout {
+                        id: errorRow
+                        anchors.fill: parent
+                        anchors.margins: 12
+                        spacing: 10
+                        Icon {
+                            name: "error_outline"
+                            color: Theme.error
+                            size: 22
+                            Layout.alignment: Qt.AlignTop
+                        }
+                        Label {
+                            Layout.fillWidth: true
+                            text: screen.errorMessage
+                            color: "#B71C1C"
+                            wrapMode: Text.Wrap
+                        }
+                    }
+                }
+
+                Button {
+                    id: loginButton
+                    objectName: "loginButton"
+                    Layout.fillWidth: true
+                    Layout.preferredHeight: 52
+                    Layout.topMargin: 4
+                    enabled: !screen.isLoading
+                    highlighted: true
+                    Material.accent: Theme.primary
+                    Material.roundedScale: Material.SmallScale
+                    text: qsTr("Login")
+                    font.pixelSize: 16
+                    font.weight: Font.DemiBold
+                    contentItem: Item {
+                        implicitHeight: 24
+                        BusyIndicator {
+                            anchors.centerIn: parent
+                            visible: screen.isLoading
+                            running: visible
+                            width: 28
+                            height: 28
+                            Material.accent: Theme.onPrimary
+                        }
+                        Label {
+                            anchors.centerIn: parent
+                            visible: !screen.isLoading
+                            text: loginButton.text
+                            font: loginButton.font
+                            color: Theme.onPrimary
+                        }
+                    }
+                    onClicked: screen.submit()
+                }
+            }
+        }
+    }
+}

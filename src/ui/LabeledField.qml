@@ -1,0 +1,63 @@
+import QtQuick
+import QtQuick.Controls
+import QtQuick.Controls.Material
+import QtQuick.Layouts
+
+// An outlined text field with a leading icon, its label above and a
+// validation message below.
+ColumnLayout {
+    id: root
+    property string label
+    property string iconName
+    property string errorText
+    property alias text: input.text
+    property alias echoMode: input.echoMode
+    property alias field: input
+    property alias placeholderText: input.placeholderText
+    property alias inputMethodHints: input.inputMethodHints
+    property alias readOnly: input.readOnly
+
+    spacing: 6
+
+    Label {
+        text: root.label
+        font.pixelSize: 13
+        font.weight: Font.Medium
+        color: root.errorText.length > 0 ? Theme.error : Theme.textMuted
+    }
+
+    TextField {
+        id: input
+        objectName: root.objectName ? root.objectName + "Input" : ""
+        Layout.fillWidth: true
+        Layout.preferredHeight: 48
+        leftPadding: root.iconName ? 44 : 12
+        rightPadding: 12
+        verticalAlignment: TextInput.AlignVCenter
+        selectByMouse: true
+        background: Rectangle {
+            radius: Theme.radiusSmall
+            color: Theme.surface
+            border.width: input.activeFocus || root.errorText.length > 0 ? 2 : 1
+            border.color: root.errorText.length > 0 ? Theme.error
+                         : input.activeFocus ? Theme.primary : Theme.outline
+        }
+        Icon {
+            visible: root.iconName.length > 0
+            name: root.iconName
+            size: 20
+            color: input.activeFocus ? Theme.primary : Theme.textMuted
+            anchors.verticalCenter: parent.verticalCenter
+            anchors.left: parent.left
+            anchors.leftMargin: 12
+        }
+    }
+
+    Label {
+        objectName: root.objectName ? root.objectName + "Error" : ""
+        visible: root.errorText.length > 0
+        text: root.errorText
+        color: Theme.error
+        font.pixelSize: 12
+    }
+}

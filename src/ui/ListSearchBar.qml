@@ -1,0 +1,67 @@
+import QtQuick
+import QtQuick.Controls
+import QtQuick.Controls.Material
+import QtQuick.Layouts
+
+// The search row at the top of every list screen. Each change of the text is
+// handed over at once; trailing action buttons go in as children.
+RowLayout {
+    id: root
+    property alias hint: field.placeholderText
+    property alias text: field.text
+    default property alias actions: trailing.data
+    // The window width decides how much of the row the field takes.
+    property real windowWidth: ApplicationWindow.window ? ApplicationWindow.window.width : width
+
+    signal searchChanged(string text)
+
+    spacing: 8
+
+    TextField {
+        id: field
+        objectName: "searchField"
+        Layout.preferredWidth: root.windowWidth > 800 ? root.windowWidth / 2 : -1
+        Layout.fillWidth: root.windowWidth <= 800
+        Layout.preferredHeight: 48
+        leftPadding: 44
+        rightPadding: clearButton.visible ? 44 : 12
+        verticalAlignment: TextInput.AlignVCenter
+        selectByMouse: true
+        Material.containerStyle: Material.Outlined
+        background: Rectangle {
+            radius: Theme.radius
+            color: Theme.surface
+            border.width: field.activeFocus ? 2 : 1
+            border.color: field.activeFocus ? Theme.primary : Theme.outline
+        }
+        onTextChanged: root.searchChanged(text)
+
+        Icon {
+            name: "search"
+            size: 22
+            color: Theme.textMuted
+            anchors.verticalCenter: parent.verticalCenter
+            anchors.left: parent.left
+            anchors.leftMargin: 12
+        }
+        ToolButton {
+            id: clearButton
+            objectName: "searchClear"
+            visible: field.text.length > 0
+            anchors.verticalCenter: parent.verticalCenter
+            anchors.right: parent.right
+            anchors.rightMargin: 2
+            text: "clear"
+            font.family: Theme.iconFamily
+            font.pixelSize: 20
+            onClicked: field.clear()
+        }
+    }
+
+    Item { Layout.fillWidth: root.windowWidth > 800 }
+
+    RowLayout {
+        id: trailing
+        spacing: 4
+    }
+}

@@ -1,0 +1,10 @@
+set_source_files_properties(ui/Theme.qml ui/Messages.qml PROPERTIES QT_QML_SINGLETON_TYPE TRUE)
+qt_target_qml_sources(trelvo QML_FILES
+    ui/Theme.qml
+    ui/Messages.qml
+    ui/Icon.qml
+    ui/ErrorMessageBar.qml
+    ui/ListSearchBar.qml
+    ui/ConfirmDeleteDialog.qml
+    ui/LabeledField.qml
+)

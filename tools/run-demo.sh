@@ -1,0 +1,50 @@
+#!/usr/bin/env bash
+# Installs the packages, builds Trelvo, starts the local backend with a demo
+# account and opens the application. Data of this demo lives in ./run/.
+set -euo pipefail
+cd "$(dirname "$0")/.."
+root="$(pwd)"
+
+demo_email="${TRELVO_DEMO_EMAIL:-demo@trelvo.app}"
+demo_password="${TRELVO_DEMO_PASSWORD:-Demo-Trelvo-2026}"
+port=54321
+
+bash tools/install-deps.sh
+cmake --preset release
+cmake --build --preset release
+
+mkdir -p run/app
+backend="$root/build/release/devbackend/trelvo-devbackend"
+rm -f run/backend-ready.json
+"$backend" --data "$root/run/backend" --port "$port" \
+    --add-user "$demo_email" "$demo_password" \
+    --ready-file "$root/run/backend-ready.json" > run/backend.log 2>&1 &
+backend_pid=$!
+trap 'kill "$backend_pid" 2>/dev/null || true; wait "$backend_pid" 2>/dev/null || true' EXIT
+
+for _ in $(seq 1 120); do
+    [ -s run/backend-ready.json ] && break
+    if ! kill -0 "$backend_pid" 2>/dev/null; then
+        echo "The local backend did not start; see run/backend.log" >&2
+        exit 1
+    fi
+    sleep 0.5
+done
+[ -s run/backend-ready.json ] || { echo "The local backend did not become ready; see run/backend.log" >&2; exit 1; }
+
+cat <<MSG
+
+  Local backend:  http://127.0.0.1:$port   (log: run/backend.log)
+  Demo account:   $demo_email
+  Password:       $demo_password
+
+MSG
+
+cd run/app
+if [ -n "${DISPLAY:-}${WAYLAND_DISPLAY:-}" ]; then
+    "$root/build/release/src/trelvo"
+else
+    echo "No display found: running the application under Xvfb (close with Ctrl+C)."
+    echo "To see it, render screens with tools/shots.sh (see README)."
+    xvfb-run -a -s "-screen 0 1280x800x24" "$root/build/release/src/trelvo"
+fi
