@@ -1,0 +1,135 @@
+#pragma once
+
+#include "data/Row.h"
+#include "data/SqlConnection.h"
+
+#include <QCoro/QCoroFuture>
+#include <QCoro/QCoroTask>
+#include <QFuture>
+#include <QPromise>
+
+#include <exception>
+#include <functional>
+#include <memory>
+#include <type_traits>
+
+namespace trelvo {
+
+// The local SQLite database (gym_management.db, schema version 7).
+//
+// One connection, owned by one worker thread that runs jobs one at a time in
+// the order they were issued. Every operation is a job; a transaction is one job
+// (a function given the connection), so nothing interleaves with it. Callers
+// co_await the result, which resumes them on their own thread (it needs a
+// running event loop there); the calling thread never blocks.
+//
+// The file is opened by the first job: jobs issued while that open is pending
+// share its outcome; after a failed open the connection stays closed and the
+// next job opens again from scratch. Opening runs the create or upgrade steps
+// (see schema::migrate). Errors arrive as DatabaseError (an AppError) carrying
+// SQLite's message.
+//
+// Values: see Row.h for how SQLite storage classes map to QVariant.
+class LocalDatabase
+{
+public:
+    static QString fileName() { return QStringLiteral("gym_management.db"); }
+    // "<current working directory>/databases", absolute. The backup finds the
+    // file through this too.
+    static QString defaultDirectory();
+    static QString defaultPath();
+    // The process-wide instance on defaultPath(), created at first use.
+    static LocalDatabase &instance();
+
+    // A database on a path of the caller's choice (tests, tools). The folder is
+    // created at open when missing. Nothing is opened before the first job.
+    explicit LocalDatabase(QString path);
+    // Finishes the jobs already issued, then closes the connection.
+    virtual ~LocalDatabase();
+    LocalDatabase(const LocalDatabase &) = delete;
+    LocalDatabase &operator=(const LocalDatabase &) = delete;
+
+    QString path() const { return m_path; }
+    bool isOpen() const;
+    // How many times opening the file was tried (diagnostics and tests).
+    int openAttempts() const;
+
+    // Obtains the open connection (opening the file when needed).
+    QCoro::Task<void> open();
+
+    QCoro::Task<QList<Row>> query(QString table, QueryOptions options = {});
+    QCoro::Task<QList<Row>> rawQuery(QString sql, QVariantList args = {});
+    QCoro::Task<qint64> insert(QString table, Row row, ConflictRule rule = ConflictRule::Abort);
+    QCoro::Task<qint64> update(QString table, Row values, QString where = {}, QVariantList args = {});
+    QCoro::Task<qint64> remove(QString table, QString where = {}, QVariantList args = {});
+    QCoro::Task<void> execute(QString sql, QVariantList args = {});
+
+    // Runs fn(SqlConnection &) on the worker inside a transaction and returns its
+    // result: commits when fn returns, rolls back when it throws (the error is
+    // rethrown to the caller). fn must not touch the caller's objects without
+    // care: it runs on the worker thread while the caller waits.
+    template<typename F>
+    auto transaction(F fn, TransactionMode mode = TransactionMode::Immediate)
+        -> QCoro::Task<std::invoke_result_t<F &, SqlConnection &>>;
+
+    // Runs fn(SqlConnection &) on the worker without opening a transaction.
+    template<typename F>
+    auto run(F fn) -> QCoro::Task<std::invoke_result_t<F &, SqlConnection &>>;
+
+protected:
+    // Called on the worker thread right before each attempt to open the file.
+    virtual void aboutToOpen() {}
+
+private:
+    // A job gets the connection, or the error of the open that failed for it.
+    using Job = std::function<void(SqlConnection *, std::exception_ptr)>;
+    class Worker;
+
+    void enqueue(Job job);
+
+    template<typename R, typename F>
+    QFuture<R> submit(F fn);
+
+    QString m_path;
+    std::unique_ptr<Worker> m_worker;
+};
+
+template<typename R, typename F>
+QFuture<R> LocalDatabase::submit(F fn)
+{
+    auto promise = std::make_shared<QPromise<R>>();
+    QFuture<R> future = promise->future();
+    promise->start();
+    enqueue([promise, fn = std::move(fn)](SqlConnection *connection, std::exception_ptr openError) mutable {
+        try {
+            if (openError)
+                std::rethrow_exception(openError);
+            if constexpr (std::is_void_v<R>)
+                fn(*connection);
+            else
+                promise->addResult(fn(*connection));
+        } catch (...) {
+            promise->setException(std::current_exception());
+        }
+        promise->finish();
+    });
+    return future;
+}
+
+template<typename F>
+auto LocalDatabase::transaction(F fn, TransactionMode mode) -> QCoro::Task<std::invoke_result_t<F &, SqlConnection &>>
+{
+    using R = std::invoke_result_t<F &, SqlConnection &>;
+    co_return co_await submit<R>([fn = std::move(fn), mode](SqlConnection &c) mutable -> R {
+        return c.transaction(fn, mode);
+    });
+}
+
+template<typename F>
+auto LocalDatabase::run(F fn) -> QCoro::Task<std::invoke_result_t<F &, SqlConnection &>>
+{
+    using R = std::invoke_result_t<F &, SqlConnection &>;
+    co_return co_await submit<R>(std::move(fn));
+}
+
+} // namespace trelvo

@@ -1,0 +1,138 @@
+#pragma once
+
+#include "common/AppError.h"
+#include "data/Row.h"
+
+#include <QHash>
+#include <QList>
+#include <QString>
+#include <QVariantList>
+
+#include <memory>
+#include <optional>
+#include <type_traits>
+#include <utility>
+
+struct sqlite3;
+struct sqlite3_stmt;
+
+namespace trelvo {
+
+// An error reported by SQLite (or by the checks in front of it). The message is
+// SQLite's own text, e.g. "UNIQUE constraint failed: lockers.user_id, ...".
+class DatabaseError : public AppError
+{
+public:
+    DatabaseError(const QString &message, int code) : AppError(message), m_code(code) {}
+    // SQLite's extended result code (SQLITE_ERROR for the schema checks).
+    int code() const { return m_code; }
+
+private:
+    int m_code;
+};
+
+// INSERT OR <rule>; Abort is SQLite's default (a plain INSERT).
+enum class ConflictRule { Abort, Rollback, Fail, Ignore, Replace };
+
+enum class TransactionMode { Deferred, Immediate, Exclusive };
+
+// A SELECT on one table. `columns`, `where` and `orderBy` are SQL text written by
+// the program (never outside input); every value goes into `args`, one per "?".
+struct QueryOptions
+{
+    QStringList columns;          // empty: "*"; expressions such as "COUNT(*) as count" allowed
+    QString where;                // empty: every row
+    QVariantList args;
+    QString orderBy;              // e.g. "created_at DESC"
+    std::optional<qint64> limit;  // bound as arguments
+    std::optional<qint64> offset;
+};
+
+// The one SQLite connection, used synchronously. It belongs to the database
+// worker thread: only code running there (a job given to LocalDatabase) may use
+// it. Statements are prepared once and cached by their text.
+//
+// Table and column names given to query/insert/update/remove are checked against
+// the file's schema before a statement is first prepared, so names that come
+// from outside (downloaded rows) can never change the SQL.
+class SqlConnection
+{
+public:
+    // Opens (creating when missing) the file read-write. Throws DatabaseError.
+    static std::unique_ptr<SqlConnection> open(const QString &path);
+    ~SqlConnection();
+    SqlConnection(const SqlConnection &) = delete;
+    SqlConnection &operator=(const SqlConnection &) = delete;
+
+    QList<Row> query(const QString &table, const QueryOptions &options = {});
+    // One statement of any kind; the rows it returns.
+    QList<Row> rawQuery(const QString &sql, const QVariantList &args = {});
+    // The new row's rowid, or 0 when nothing was written (OR IGNORE).
+    qint64 insert(const QString &table, const Row &row, ConflictRule rule = ConflictRule::Abort);
+    // Sets every column of `values`; returns the number of rows changed.
+    qint64 update(const QString &table, const Row &values, const QString &where = {}, const QVariantList &args = {});
+    // Returns the number of rows deleted.
+    qint64 remove(const QString &table, const QString &where = {}, const QVariantList &args = {});
+    // With arguments: one statement. Without: every statement of the text, in order.
+    void execute(const QString &sql, const QVariantList &args = {});
+
+    // Runs fn(*this) in a transaction: commits when it returns, rolls back and
+    // rethrows when it throws. Nested calls use a savepoint.
+    template<typename F>
+    std::invoke_result_t<F &, SqlConnection &> transaction(F &&fn, TransactionMode mode = TransactionMode::Immediate);
+
+    bool inTransaction() const;
+    // The table's column names in order; empty when there is no such table.
+    QStringList tableColumns(const QString &table);
+    bool hasTable(const QString &table) { return !tableColumns(table).isEmpty(); }
+
+    QString path() const { return m_path; }
+    sqlite3 *handle() const { return m_db; }
+
+private:
+    class Transaction;
+    SqlConnection(sqlite3 *db, QString path);
+
+    sqlite3_stmt *cachedStatement(const QString &sql);
+    QList<Row> collect(sqlite3_stmt *stmt, const QVariantList &args);
+    void checkTable(const QString &table);
+    void checkColumns(const QString &table, const QStringList &columns);
+    [[noreturn]] void fail() const;
+    void forgetSchema();
+
+    sqlite3 *m_db = nullptr;
+    QString m_path;
+    QHash<QString, sqlite3_stmt *> m_statements;
+    QHash<QString, QStringList> m_columns;
+    int m_depth = 0;
+};
+
+// Begins on construction; rolls back on destruction unless committed.
+class SqlConnection::Transaction
+{
+public:
+    Transaction(SqlConnection &connection, TransactionMode mode);
+    ~Transaction();
+    void commit();
+
+private:
+    SqlConnection &m_connection;
+    QString m_savepoint;
+    bool m_done = false;
+};
+
+template<typename F>
+std::invoke_result_t<F &, SqlConnection &> SqlConnection::transaction(F &&fn, TransactionMode mode)
+{
+    Transaction transaction(*this, mode);
+    if constexpr (std::is_void_v<std::invoke_result_t<F &, SqlConnection &>>) {
+        fn(*this);
+        transaction.commit();
+    } else {
+        auto result = fn(*this);
+        transaction.commit();
+        return result;
+    }
+}
+
+} // namespace trelvo

@@ -1,0 +1,158 @@
+#include "data/TrackedWrites.h"
+
+#include <QSettings>
+
+namespace trelvo {
+
+namespace {
+
+const QString kUsers = QStringLiteral("users");
+
+void stampUpdate(Row &row, const WriteStamp &stamp)
+{
+    row.set(QStringLiteral("dirty"), qint64(1));
+    row.set(QStringLiteral("change_type"), changeTypeText(ChangeType::Update));
+    row.set(QStringLiteral("updated_at"), stamp.now.toString());
+}
+
+QString idOf(const Row &row)
+{
+    const QVariant id = row.value(QStringLiteral("id"));
+    if (id.typeId() != QMetaType::QString)
+        throw AppError(QStringLiteral("Cannot update a row without an id"));
+    return id.toString();
+}
+
+} // namespace
+
+QString changeTypeText(ChangeType type)
+{
+    switch (type) {
+    case ChangeType::Insert: return QStringLiteral("insert");
+    case ChangeType::Update: return QStringLiteral("update");
+    case ChangeType::Delete: return QStringLiteral("delete");
+    }
+    return {};
+}
+
+WriteStamp WriteStamp::current()
+{
+    WriteStamp stamp;
+    const QVariant userId = QSettings().value(QStringLiteral("userId"));
+    if (userId.isValid() && !userId.isNull())
+        stamp.user_id = userId.toString();
+    stamp.now = Timestamp::now();
+    return stamp;
+}
+
+Row tracking::forInsert(const QString &table, Row row, const WriteStamp &stamp, Owner owner)
+{
+    if (owner == Owner::SignedInUser && table != kUsers)
+        row.set(QStringLiteral("user_id"), stamp.user_id ? QVariant(*stamp.user_id) : QVariant());
+    row.set(QStringLiteral("dirty"), qint64(1));
+    row.set(QStringLiteral("change_type"), changeTypeText(ChangeType::Insert));
+    row.set(QStringLiteral("updated_at"), stamp.now.toString());
+    row.set(QStringLiteral("is_deleted"), qint64(0));
+    return row;
+}
+
+Row tracking::forUpdate(Row row, const WriteStamp &stamp)
+{
+    stampUpdate(row, stamp);
+    return row;
+}
+
+void TrackedTransaction::touched(const QString &table)
+{
+    if (!m_changed.contains(table))
+        m_changed.append(table);
+}
+
+qint64 TrackedTransaction::insert(const QString &table, Row row, Owner owner)
+{
+    const qint64 rowId = m_connection.insert(table, tracking::forInsert(table, std::move(row), m_stamp, owner),
+                                             ConflictRule::Replace);
+    touched(table);
+    return rowId;
+}
+
+qint64 TrackedTransaction::update(const QString &table, Row row)
+{
+    const QString id = idOf(row);
+    const qint64 changed = m_connection.update(table, tracking::forUpdate(std::move(row), m_stamp),
+                                               QStringLiteral("id = ?"), {id});
+    touched(table);
+    return changed;
+}
+
+qint64 TrackedTransaction::updateWhere(const QString &table, Row values, const QString &where, const QVariantList &args)
+{
+    const qint64 changed = m_connection.update(table, tracking::forUpdate(std::move(values), m_stamp), where, args);
+    touched(table);
+    return changed;
+}
+
+qint64 TrackedTransaction::softDelete(const QString &table, const QString &id)
+{
+    const Row values = {
+        {QStringLiteral("is_deleted"), qint64(1)},
+        {QStringLiteral("dirty"), qint64(1)},
+        {QStringLiteral("change_type"), changeTypeText(ChangeType::Delete)},
+        {QStringLiteral("updated_at"), m_stamp.now.toString()},
+    };
+    const qint64 changed = m_connection.update(table, values, QStringLiteral("id = ?"), {id});
+    touched(table);
+    return changed;
+}
+
+void TrackedWrites::announce(const QStringList &tables)
+{
+    for (const QString &table : tables)
+        DataChanges::instance().notifyChanged(table);
+}
+
+QCoro::Task<qint64> TrackedWrites::insert(QString table, Row row, Owner owner)
+{
+    const Row tracked = tracking::forInsert(table, std::move(row), WriteStamp::current(), owner);
+    const qint64 rowId = co_await m_database->insert(table, tracked, ConflictRule::Replace);
+    announce({table});
+    co_return rowId;
+}
+
+QCoro::Task<qint64> TrackedWrites::update(QString table, Row row)
+{
+    const QString id = idOf(row);
+    const Row tracked = tracking::forUpdate(std::move(row), WriteStamp::current());
+    QVariantList args;
+    args.append(id);
+    const qint64 changed = co_await m_database->update(table, tracked, QStringLiteral("id = ?"), args);
+    announce({table});
+    co_return changed;
+}
+
+QCoro::Task<qint64> TrackedWrites::softDelete(QString table, QString id)
+{
+    co_return co_await transaction([table, id](TrackedTransaction &t) { return t.softDelete(table, id); });
+}
+
+QCoro::Task<qint64> TrackedWrites::insertAll(QString table, QList<Row> rows, Owner owner)
+{
+    co_return co_await transaction([table, rows = std::move(rows), owner](TrackedTransaction &t) {
+        for (const Row &row : rows)
+            t.insert(table, row, owner);
+        return qint64(rows.size());
+    });
+}
+
+QCoro::Task<qint64> TrackedWrites::clearDirty(QString table, QList<DirtyMark> marks)
+{
+    co_return co_await m_database->transaction([table, marks = std::move(marks)](SqlConnection &c) {
+        const Row clean = {{QStringLiteral("dirty"), qint64(0)}};
+        qint64 cleared = 0;
+        for (const DirtyMark &mark : marks)
+            cleared += c.update(table, clean, QStringLiteral("id = ? AND updated_at IS ?"), {mark.id, mark.updated_at});
+        return cleared;
+    });
+}
+
+} // namespace trelvo

@@ -1,0 +1,28 @@
+#pragma once
+
+#include "data/Row.h"
+#include "data/Timestamp.h"
+
+#include <optional>
+
+namespace trelvo {
+
+// A row of `users`; written only (one row per sign-in).
+struct AppUser
+{
+    QString id;
+    QString name;
+    QString email;
+    QString password; // a digest, never the password itself
+    QString role;
+    std::optional<QString> photo;
+    Timestamp created_at;
+    Timestamp updated_at;
+
+    // All eight fields in the order above.
+    Row toRow() const;
+
+    friend bool operator==(const AppUser &, const AppUser &) = default;
+};
+
+} // namespace trelvo

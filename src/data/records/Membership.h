@@ -1,0 +1,38 @@
+#pragma once
+
+#include "data/Row.h"
+#include "data/Timestamp.h"
+
+#include <optional>
+
+namespace trelvo {
+
+// A row of `memberships`: a member's subscription to a plan.
+struct Membership
+{
+    QString id;
+    std::optional<QString> user_id;
+    std::optional<QString> member_id;
+    QString plan_id;
+    std::optional<Timestamp> start_date;
+    std::optional<Timestamp> end_date;
+    QString status; // a NULL column reads as "active"
+    Timestamp created_at;
+    Timestamp updated_at;
+
+    struct Changes
+    {
+        QString status;                    // always given
+        Timestamp updated_at;              // always given
+        std::optional<Timestamp> end_date; // kept when empty
+    };
+
+    static Membership fromRow(const Row &row);
+    // All nine fields in the order above.
+    Row toRow() const;
+    Membership copyWith(const Changes &changes) const;
+
+    friend bool operator==(const Membership &, const Membership &) = default;
+};
+
+} // namespace trelvo
