@@ -1,0 +1,376 @@
+#include "AuthApi.h"
+
+#include "Backend.h"
+#include "PasswordHash.h"
+#include "PgConnection.h"
+#include "common/AppError.h"
+
+#include <QCryptographicHash>
+#include <QDate>
+#include <QDateTime>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QRandomGenerator>
+#include <QUuid>
+
+namespace trelvo::devbackend {
+
+namespace {
+
+// The API version a request asks for; any date from 2024-01-01 on selects
+// the current error shape, which the answer then names.
+bool wantsCurrentErrors(const HttpRequest &request)
+{
+    const QDate date = QDate::fromString(QString::fromLatin1(request.header("X-Supabase-Api-Version")), Qt::ISODate);
+    return date.isValid() && date >= QDate(2024, 1, 1);
+}
+
+HttpResponse authError(const HttpRequest &request, int status, const QString &code, const QString &message)
+{
+    QJsonObject body;
+    HttpResponse response;
+    if (wantsCurrentErrors(request)) {
+        body = {{QStringLiteral("code"), code}, {QStringLiteral("message"), message}};
+        response = HttpResponse::json(status, QJsonDocument(body).toJson(QJsonDocument::Compact));
+        response.setHeader("X-Supabase-Api-Version", "2024-01-01");
+    } else {
+        body = {{QStringLiteral("code"), status}, {QStringLiteral("error_code"), code}, {QStringLiteral("msg"), message}};
+        response = HttpResponse::json(status, QJsonDocument(body).toJson(QJsonDocument::Compact));
+    }
+    response.setHeader("x-sb-error-code", code.toUtf8());
+    return response;
+}
+
+// OAuth-style error, which the auth service uses for malformed grants.
+HttpResponse oauthError(const QString &error, const QString &description)
+{
+    const QJsonObject body{{QStringLiteral("error"), error}, {QStringLiteral("error_description"), description}};
+    return HttpResponse::json(400, QJsonDocument(body).toJson(QJsonDocument::Compact));
+}
+
+QString isoTime(const QString &pgTimestamp)
+{
+    // PostgreSQL's text form ("2024-01-02 03:04:05.123456+00") as ISO-8601.
+    QString t = pgTimestamp;
+    t.replace(QLatin1Char(' '), QLatin1Char('T'));
+    if (t.endsWith(QLatin1String("+00")))
+        t = t.left(t.size() - 3) + QLatin1Char('Z');
+    return t;
+}
+
+QByteArray newRefreshToken()
+{
+    QByteArray raw(24, Qt::Uninitialized);
+    QRandomGenerator::system()->fillRange(reinterpret_cast<quint32 *>(raw.data()), 6);
+    return raw.toBase64(QByteArray::Base64UrlEncoding | QByteArray::OmitTrailingEquals);
+}
+
+QByteArray tokenHash(const QByteArray &token)
+{
+    return QCryptographicHash::hash(token, QCryptographicHash::Sha256).toHex();
+}
+
+struct UserRow
+{
+    QString id;
+    QString email;
+    QString passwordHash;
+    int jwtExpiry = -1;
+    QString createdAt;
+    QString updatedAt;
+    QString confirmedAt;
+    QString lastSignInAt;
+};
+
+constexpr const char *kUserColumns =
+    "id::text, email, encrypted_password, coalesce(jwt_expiry, -1), created_at::text, updated_at::text, "
+    "coalesce(email_confirmed_at::text, ''), coalesce(last_sign_in_at::text, '')";
+
+UserRow readUser(const PgResult &r, int row = 0)
+{
+    return {r.text(row, 0), r.text(row, 1), r.text(row, 2), r.text(row, 3).toInt(),
+            r.text(row, 4), r.text(row, 5), r.text(row, 6), r.text(row, 7)};
+}
+
+QJsonObject userJson(const UserRow &user)
+{
+    auto timeOrNull = [](const QString &t) { return t.isEmpty() ? QJsonValue(QJsonValue::Null) : QJsonValue(isoTime(t)); };
+    return {{QStringLiteral("id"), user.id},
+            {QStringLiteral("aud"), QStringLiteral("authenticated")},
+            {QStringLiteral("role"), QStringLiteral("authenticated")},
+            {QStringLiteral("email"), user.email},
+            {QStringLiteral("email_confirmed_at"), timeOrNull(user.confirmedAt)},
+            {QStringLiteral("phone"), QString()},
+            {QStringLiteral("confirmed_at"), timeOrNull(user.confirmedAt)},
+            {QStringLiteral("last_sign_in_at"), timeOrNull(user.lastSignInAt)},
+            {QStringLiteral("app_metadata"),
+             QJsonObject{{QStringLiteral("provider"), QStringLiteral("email")},
+                         {QStringLiteral("providers"), QJsonArray{QStringLiteral("email")}}}},
+            {QStringLiteral("user_metadata"), QJsonObject()},
+            {QStringLiteral("identities"), QJsonArray()},
+            {QStringLiteral("created_at"), isoTime(user.createdAt)},
+            {QStringLiteral("updated_at"), isoTime(user.updatedAt)},
+            {QStringLiteral("is_anonymous"), false}};
+}
+
+} // namespace
+
+AuthApi::AuthApi(Backend &backend)
+    : m_backend(backend)
+{
+}
+
+QString AuthApi::addUser(PgConnection &admin, const QString &email, const QString &password, int iterations,
+                         int jwtExpirySeconds)
+{
+    if (email.trimmed().isEmpty() || password.isEmpty())
+        throw AppError(QStringLiteral("A user needs an e-mail address and a password."));
+    const QString hash = PasswordHash::make(password, iterations);
+    const PgParam expiry = jwtExpirySeconds < 0 ? PgParam::null() : PgParam(QByteArray::number(jwtExpirySeconds));
+    const PgResult r = admin.exec(
+        "INSERT INTO auth.users (email, encrypted_password, jwt_expiry) VALUES ($1, $2, $3::integer) "
+        "ON CONFLICT (lower(email)) DO UPDATE SET encrypted_password = EXCLUDED.encrypted_password, "
+        "jwt_expiry = EXCLUDED.jwt_expiry, updated_at = now() RETURNING id::text",
+        {email, hash, expiry});
+    return r.text(0, 0);
+}
+
+HttpResponse AuthApi::handle(const HttpRequest &request, const QByteArray &path)
+{
+    try {
+        if (path == "token" && request.method == "POST")
+            return token(request);
+        if (path == "logout" && request.method == "POST")
+            return logout(request);
+        if (path == "user" && request.method == "GET")
+            return user(request);
+        return authError(request, 404, QStringLiteral("not_found"), QStringLiteral("404 page not found"));
+    } catch (const PgException &e) {
+        return authError(request, 500, QStringLiteral("unexpected_failure"), e.error().message);
+    } catch (const AppError &e) {
+        return authError(request, 500, QStringLiteral("unexpected_failure"), e.message());
+    }
+}
+
+HttpResponse AuthApi::token(const HttpRequest &request)
+{
+    QJsonParseError parseError;
+    const QJsonDocument doc = QJsonDocument::fromJson(request.body, &parseError);
+    if (parseError.error != QJsonParseError::NoError || !doc.isObject())
+        return authError(request, 400, QStringLiteral("bad_json"),
+                         QStringLiteral("Could not parse request body as JSON: %1").arg(parseError.errorString()));
+    const QString grant = request.queryValue(QStringLiteral("grant_type"));
+    if (grant == QLatin1String("password"))
+        return passwordGrant(request, doc.object());
+    if (grant == QLatin1String("refresh_token"))
+        return refreshGrant(request, doc.object());
+    return oauthError(QStringLiteral("unsupported_grant_type"), QString());
+}
+
+namespace {
+
+// Issues an access token for the session and the answer of a token grant.
+HttpResponse sessionResponse(Backend &backend, const UserRow &user, const QString &sessionId,
+                             const QByteArray &refreshToken)
+{
+    const qint64 now = QDateTime::currentSecsSinceEpoch();
+    const int lifetime = user.jwtExpiry >= 0 ? user.jwtExpiry : backend.settings().jwtExpirySeconds;
+    const qint64 expiresAt = now + lifetime;
+    const QJsonObject claims{
+        {QStringLiteral("iss"), backend.settings().publicUrl + QStringLiteral("/auth/v1")},
+        {QStringLiteral("sub"), user.id},
+        {QStringLiteral("aud"), QStringLiteral("authenticated")},
+        {QStringLiteral("exp"), double(expiresAt)},
+        {QStringLiteral("iat"), double(now)},
+        {QStringLiteral("email"), user.email},
+        {QStringLiteral("phone"), QString()},
+        {QStringLiteral("app_metadata"),
+         QJsonObject{{QStringLiteral("provider"), QStringLiteral("email")},
+                     {QStringLiteral("providers"), QJsonArray{QStringLiteral("email")}}}},
+        {QStringLiteral("user_metadata"), QJsonObject()},
+        {QStringLiteral("role"), QStringLiteral("authenticated")},
+        {QStringLiteral("aal"), QStringLiteral("aal1")},
+        {QStringLiteral("amr"), QJsonArray{QJsonObject{{QStringLiteral("method"), QStringLiteral("password")},
+                                                       {QStringLiteral("timestamp"), double(now)}}}},
+        {QStringLiteral("session_id"), sessionId},
+        {QStringLiteral("is_anonymous"), false}};
+    const QJsonObject body{{QStringLiteral("access_token"), QString::fromLatin1(backend.jwt().sign(claims))},
+                           {QStringLiteral("token_type"), QStringLiteral("bearer")},
+                           {QStringLiteral("expires_in"), lifetime},
+                           {QStringLiteral("expires_at"), double(expiresAt)},
+                           {QStringLiteral("refresh_token"), QString::fromLatin1(refreshToken)},
+                           {QStringLiteral("user"), userJson(user)}};
+    return HttpResponse::json(200, QJsonDocument(body).toJson(QJsonDocument::Compact));
+}
+
+} // namespace
+
+HttpResponse AuthApi::passwordGrant(const HttpRequest &request, const QJsonObject &body)
+{
+    const QString email = body.value(QLatin1String("email")).toString();
+    const QString password = body.value(QLatin1String("password")).toString();
+    if (email.isEmpty() && body.value(QLatin1String("phone")).toString().isEmpty())
+        return authError(request, 400, QStringLiteral("validation_failed"),
+                         QStringLiteral("missing email or phone"));
+    PgConnection &db = m_backend.adminConnection();
+    const PgResult found = db.exec(QByteArray("SELECT ") + kUserColumns + " FROM auth.users WHERE lower(email) = lower($1)",
+                                   {email});
+    // An unknown address costs the same hashing work as a wrong password.
+    static const QString decoy = PasswordHash::make(QStringLiteral("decoy"), m_backend.settings().pbkdf2Iterations);
+    const bool known = found.rows() == 1;
+    const bool matches = PasswordHash::verify(password, known ? found.text(0, 2) : decoy);
+    if (!known || !matches)
+        return authError(request, 400, QStringLiteral("invalid_credentials"),
+                         QStringLiteral("Invalid login credentials"));
+
+    const QString sessionId = QUuid::createUuid().toString(QUuid::WithoutBraces);
+    const QByteArray refresh = newRefreshToken();
+    PgTransaction transaction(db);
+    const PgResult updated = db.exec(QByteArray("UPDATE auth.users SET last_sign_in_at = now() WHERE id = $1::uuid "
+                                                "RETURNING ") + kUserColumns,
+                                     {found.text(0, 0)});
+    db.exec("INSERT INTO auth.sessions (id, user_id, refreshed_at) VALUES ($1::uuid, $2::uuid, now())",
+            {sessionId, found.text(0, 0)});
+    db.exec("INSERT INTO auth.refresh_tokens (token_hash, session_id) VALUES ($1, $2::uuid)",
+            {tokenHash(refresh), sessionId});
+    transaction.commit();
+    return sessionResponse(m_backend, readUser(updated), sessionId, refresh);
+}
+
+HttpResponse AuthApi::refreshGrant(const HttpRequest &request, const QJsonObject &body)
+{
+    const QByteArray presented = body.value(QLatin1String("refresh_token")).toString().toUtf8();
+    if (presented.isEmpty())
+        return oauthError(QStringLiteral("invalid_request"), QStringLiteral("refresh_token required"));
+    PgConnection &db = m_backend.adminConnection();
+    PgTransaction transaction(db);
+    // The row lock serialises concurrent refreshes of one token.
+    const PgResult token = db.exec("SELECT id, session_id::text, revoked FROM auth.refresh_tokens "
+                                   "WHERE token_hash = $1 FOR UPDATE",
+                                   {tokenHash(presented)});
+    if (token.rows() == 0)
+        return authError(request, 400, QStringLiteral("refresh_token_not_found"),
+                         QStringLiteral("Invalid Refresh Token: Refresh Token Not Found"));
+    const QString tokenId = token.text(0, 0);
+    const QString sessionId = token.text(0, 1);
+    QString parentId = tokenId;
+    if (token.text(0, 2) == QLatin1String("t")) {
+        // A spent token is accepted only when it is the direct parent of the
+        // session's live token: the client lost the answer of its last
+        // refresh. That live token is then spent in its place.
+        const PgResult live = db.exec("SELECT id FROM auth.refresh_tokens WHERE session_id = $1::uuid "
+                                      "AND parent_id = $2 AND NOT revoked FOR UPDATE",
+                                      {sessionId, tokenId});
+        if (live.rows() == 0) {
+            // Reuse of an older token: someone else may hold the chain, so
+            // the whole session ends.
+            db.exec("UPDATE auth.refresh_tokens SET revoked = true, updated_at = now() WHERE session_id = $1::uuid",
+                    {sessionId});
+            transaction.commit();
+            return authError(request, 400, QStringLiteral("refresh_token_already_used"),
+                             QStringLiteral("Invalid Refresh Token: Already Used"));
+        }
+        parentId = live.text(0, 0);
+    }
+    const QByteArray fresh = newRefreshToken();
+    db.exec("UPDATE auth.refresh_tokens SET revoked = true, updated_at = now() WHERE id = $1", {parentId});
+    db.exec("INSERT INTO auth.refresh_tokens (token_hash, session_id, parent_id) VALUES ($1, $2::uuid, $3)",
+            {tokenHash(fresh), sessionId, parentId});
+    db.exec("UPDATE auth.sessions SET refreshed_at = now() WHERE id = $1::uuid", {sessionId});
+    const PgResult user = db.exec(QByteArray("SELECT ") + kUserColumns +
+                                      " FROM auth.users WHERE id = (SELECT user_id FROM auth.sessions WHERE id = $1::uuid)",
+                                  {sessionId});
+    if (user.rows() == 0)
+        return authError(request, 400, QStringLiteral("refresh_token_not_found"),
+                         QStringLiteral("Invalid Refresh Token: Refresh Token Not Found"));
+    transaction.commit();
+    return sessionResponse(m_backend, readUser(user), sessionId, fresh);
+}
+
+namespace {
+
+// The signed-in caller of an endpoint that needs one, or the error to send.
+struct Authenticated
+{
+    std::optional<HttpResponse> failure;
+    QString userId;
+    QString sessionId;
+};
+
+Authenticated requireUser(const HttpRequest &request, Backend &backend)
+{
+    const Caller caller = resolveCaller(request, backend);
+    const QByteArray authorization = request.header("Authorization");
+    if (authorization.isEmpty() || authorization.left(7).compare("bearer ", Qt::CaseInsensitive) != 0)
+        return {authError(request, 401, QStringLiteral("no_authorization"),
+                          QStringLiteral("This endpoint requires a valid Bearer token")),
+                {}, {}};
+    if (caller.kind != Caller::Kind::User) {
+        QString reason;
+        switch (caller.token.status) {
+        case Jwt::Status::Expired:
+            reason = QStringLiteral("token has invalid claims: token is expired");
+            break;
+        case Jwt::Status::BadSignature:
+            reason = QStringLiteral("token signature is invalid: signature is invalid");
+            break;
+        case Jwt::Status::BadAlgorithm:
+            reason = QStringLiteral("token is unverifiable: signing method is invalid");
+            break;
+        case Jwt::Status::Valid:
+            reason = QStringLiteral("token has invalid claims: role is not authenticated");
+            break;
+        default:
+            reason = QStringLiteral("token is malformed: token contains an invalid number of segments");
+            break;
+        }
+        return {authError(request, 403, QStringLiteral("bad_jwt"),
+                          QStringLiteral("invalid JWT: unable to parse or verify signature, ") + reason),
+                {}, {}};
+    }
+    return {std::nullopt, caller.userId, caller.sessionId};
+}
+
+} // namespace
+
+HttpResponse AuthApi::logout(const HttpRequest &request)
+{
+    const Authenticated who = requireUser(request, m_backend);
+    if (who.failure)
+        return *who.failure;
+    const QString scope = request.queryValue(QStringLiteral("scope"));
+    PgConnection &db = m_backend.adminConnection();
+    if (scope == QLatin1String("local")) {
+        db.exec("DELETE FROM auth.sessions WHERE id = $1::uuid", {who.sessionId});
+    } else if (scope == QLatin1String("others")) {
+        db.exec("DELETE FROM auth.sessions WHERE user_id = $1::uuid AND id <> $2::uuid", {who.userId, who.sessionId});
+    } else if (scope.isEmpty() || scope == QLatin1String("global")) {
+        db.exec("DELETE FROM auth.sessions WHERE user_id = $1::uuid", {who.userId});
+    } else {
+        return authError(request, 400, QStringLiteral("validation_failed"),
+                         QStringLiteral("Unsupported logout scope \"%1\"").arg(scope));
+    }
+    return HttpResponse::empty(204);
+}
+
+HttpResponse AuthApi::user(const HttpRequest &request)
+{
+    const Authenticated who = requireUser(request, m_backend);
+    if (who.failure)
+        return *who.failure;
+    PgConnection &db = m_backend.adminConnection();
+    if (!who.sessionId.isEmpty()) {
+        const PgResult session = db.exec("SELECT 1 FROM auth.sessions WHERE id = $1::uuid", {who.sessionId});
+        if (session.rows() == 0)
+            return authError(request, 403, QStringLiteral("session_not_found"),
+                             QStringLiteral("Session from session_id claim in JWT does not exist"));
+    }
+    const PgResult found =
+        db.exec(QByteArray("SELECT ") + kUserColumns + " FROM auth.users WHERE id = $1::uuid", {who.userId});
+    if (found.rows() == 0)
+        return authError(request, 404, QStringLiteral("user_not_found"),
+                         QStringLiteral("User from sub claim in JWT does not exist"));
+    return HttpResponse::json(200, QJsonDocument(userJson(readUser(found))).toJson(QJsonDocument::Compact));
+}
+
+} // namespace trelvo::devbackend
