@@ -81,7 +81,8 @@ bool AppLocalizations::isRightToLeft(const QString &locale)
 void AppLocalizations::load(const QString &locale)
 {
     if (!isSupported(locale))
-        throw AppError(QStringLiteral("AppLocalizations.delegate failed to load unsupported locale ") + locale);
+        throw AppError(QStringLiteral("AppLocalizations.delegate failed to load unsupported locale ") +
+                       locale);
     const QString code = languageCode(locale);
 
     // Build the new set completely before touching the installed one, so a

@@ -6,8 +6,7 @@
 namespace trelvo {
 
 // Reads run off the UI thread for the same reason as in LocaleController.
-CurrencyController::CurrencyController(QObject *parent)
-    : QObject(parent)
+CurrencyController::CurrencyController(QObject *parent) : QObject(parent)
 {
     runPreferenceTask(
         this, [] { return AppSettings::instance().currencyCode(); },

@@ -4,10 +4,7 @@
 
 namespace trelvo {
 
-Format::Format(QObject *parent)
-    : QObject(parent)
-{
-}
+Format::Format(QObject *parent) : QObject(parent) {}
 
 QString Format::formatAmount(const QString &currencyCode, double amount) const
 {

@@ -29,7 +29,8 @@ QString twoDecimals(double magnitude)
     const double cents = std::round(magnitude * 100.0);
     const double whole = std::floor(cents / 100.0);
     const int fraction = int(cents - whole * 100.0);
-    return groupedDigits(whole) + QLatin1Char('.') + QStringLiteral("%1").arg(fraction, 2, 10, QLatin1Char('0'));
+    return groupedDigits(whole) + QLatin1Char('.') +
+           QStringLiteral("%1").arg(fraction, 2, 10, QLatin1Char('0'));
 }
 
 QString nonFinite(double amount)

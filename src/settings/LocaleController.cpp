@@ -8,8 +8,7 @@
 
 namespace trelvo {
 
-LocaleController::LocaleController(QObject *parent)
-    : QObject(parent)
+LocaleController::LocaleController(QObject *parent) : QObject(parent)
 {
     startLoading();
 }

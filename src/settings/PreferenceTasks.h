@@ -21,8 +21,7 @@ QThreadPool *preferenceThread();
 // Runs fn() on the preference thread; co_await the future (QCoro) or watch it.
 // The future carries no runnable, so a caller that blocks on it (tests) waits
 // for its turn instead of running fn() itself ahead of earlier tasks.
-template<typename Fn>
-auto runPreferenceTask(Fn &&fn) -> QFuture<std::invoke_result_t<Fn>>
+template <typename Fn> auto runPreferenceTask(Fn &&fn) -> QFuture<std::invoke_result_t<Fn>>
 {
     using Result = std::invoke_result_t<Fn>;
     auto promise = std::make_shared<QPromise<Result>>();
@@ -44,8 +43,7 @@ auto runPreferenceTask(Fn &&fn) -> QFuture<std::invoke_result_t<Fn>>
 
 // Runs fn() on the preference thread and hands its result to onResult on the
 // owner's thread. Nothing is delivered once the owner is gone.
-template<typename Fn, typename OnResult>
-void runPreferenceTask(QObject *owner, Fn &&fn, OnResult &&onResult)
+template <typename Fn, typename OnResult> void runPreferenceTask(QObject *owner, Fn &&fn, OnResult &&onResult)
 {
     using Result = std::invoke_result_t<Fn>;
     static_assert(!std::is_void_v<Result>, "use the one-argument form for writes");

@@ -38,8 +38,8 @@ QList<FoundText> translatableTexts(const QString &code)
     static const QString wrapper = QStringLiteral(R"((?:QStringLiteral\(|QLatin1String\(|u8?)?\s*)");
     static const QList<QRegularExpression> calls{
         QRegularExpression(QStringLiteral(R"(\b(?:qsTr|tr|QT_TR_NOOP)\(\s*)") + literal),
-        QRegularExpression(QStringLiteral(R"(\b(?:qsTranslate|translate|QT_TRANSLATE_NOOP)\(\s*)") + literal
-                           + QStringLiteral(R"(\s*,\s*)") + literal),
+        QRegularExpression(QStringLiteral(R"(\b(?:qsTranslate|translate|QT_TRANSLATE_NOOP)\(\s*)") + literal +
+                           QStringLiteral(R"(\s*,\s*)") + literal),
         QRegularExpression(QStringLiteral(R"(\bAppLocalizations::text\(\s*)") + wrapper + literal),
     };
     QList<FoundText> found;

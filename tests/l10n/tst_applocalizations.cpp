@@ -88,9 +88,15 @@ private slots:
         QTest::addColumn<QString>("language");
         QTest::addColumn<QString>("members");
         QTest::addColumn<Qt::LayoutDirection>("direction");
-        QTest::addRow("en") << "en" << "en" << "Members" << Qt::LeftToRight;
-        QTest::addRow("fa_AF") << "fa_AF" << "fa" << "اعضا" << Qt::RightToLeft;
-        QTest::addRow("ps") << "ps" << "ps" << "غړي" << Qt::RightToLeft;
+        QTest::addRow("en") << "en"
+                            << "en"
+                            << "Members" << Qt::LeftToRight;
+        QTest::addRow("fa_AF") << "fa_AF"
+                               << "fa"
+                               << "اعضا" << Qt::RightToLeft;
+        QTest::addRow("ps") << "ps"
+                            << "ps"
+                            << "غړي" << Qt::RightToLeft;
     }
 
     void loadSelectsTable()
@@ -149,10 +155,13 @@ private slots:
     {
         QTest::addColumn<QString>("language");
         QTest::addColumn<QString>("expected");
-        QTest::addRow("en") << "en" << "Are you sure you want to delete Sara Ahmadi? This action cannot be undone.";
-        QTest::addRow("fa") << "fa"
-                            << "آیا مطمئن هستید که میخواهید Sara Ahmadi را حذف کنید؟ این عملیات غیرقابل بازگشت است.";
-        QTest::addRow("ps") << "ps" << "ایا تاسو ډاډه یاست چې غواړئ Sara Ahmadi حذف کړئ؟ دا عمل بیرته نه راګرځي.";
+        QTest::addRow("en") << "en"
+                            << "Are you sure you want to delete Sara Ahmadi? This action cannot be undone.";
+        QTest::addRow("fa")
+            << "fa"
+            << "آیا مطمئن هستید که میخواهید Sara Ahmadi را حذف کنید؟ این عملیات غیرقابل بازگشت است.";
+        QTest::addRow("ps") << "ps"
+                            << "ایا تاسو ډاډه یاست چې غواړئ Sara Ahmadi حذف کړئ؟ دا عمل بیرته نه راګرځي.";
     }
 
     void templatesPlaceValues()
@@ -161,7 +170,8 @@ private slots:
         QFETCH(QString, expected);
         AppLocalizations::load(language);
         const QString sentence =
-            AppLocalizations::text(QStringLiteral("Are you sure you want to delete %1? This action cannot be undone."))
+            AppLocalizations::text(
+                QStringLiteral("Are you sure you want to delete %1? This action cannot be undone."))
                 .arg(QStringLiteral("Sara Ahmadi"));
         QCOMPARE(sentence, expected);
     }
@@ -200,9 +210,15 @@ private slots:
         QTest::addColumn<QString>("language");
         QTest::addColumn<QString>("discard");
         QTest::addColumn<QString>("cancel");
-        QTest::addRow("en") << "en" << "Discard" << "Cancel";
-        QTest::addRow("fa") << "fa" << "دورانداختن" << "لغو";
-        QTest::addRow("ps") << "ps" << "Discard" << "لغوه کول";
+        QTest::addRow("en") << "en"
+                            << "Discard"
+                            << "Cancel";
+        QTest::addRow("fa") << "fa"
+                            << "دورانداختن"
+                            << "لغو";
+        QTest::addRow("ps") << "ps"
+                            << "Discard"
+                            << "لغوه کول";
     }
 
     void toolkitTexts()

@@ -44,8 +44,8 @@ TextTable readTable(const QString &language)
             source = xml.readElementText();
         } else if (xml.name() == QLatin1String("translation")) {
             if (xml.attributes().hasAttribute(QLatin1String("type")))
-                table.problems << source + QStringLiteral(": marked ")
-                                      + xml.attributes().value(QLatin1String("type")).toString();
+                table.problems << source + QStringLiteral(": marked ") +
+                                      xml.attributes().value(QLatin1String("type")).toString();
             const QString translation = xml.readElementText(QXmlStreamReader::IncludeChildElements);
             table.messages.append({source, translation});
             table.bySource.insert(source, translation);
@@ -75,7 +75,8 @@ bool inTableOrder(const QString &a, const QString &b)
 }
 
 // Texts that are the same in every language.
-const QSet<QString> untranslated{QStringLiteral("Trelvo"), QStringLiteral("UUID"), QStringLiteral("UUID: %1")};
+const QSet<QString> untranslated{QStringLiteral("Trelvo"), QStringLiteral("UUID"),
+                                 QStringLiteral("UUID: %1")};
 
 } // namespace
 
@@ -102,8 +103,10 @@ private slots:
         for (qsizetype i = 1; i < table.messages.size(); ++i) {
             const QString &before = table.messages[i - 1].first;
             const QString &after = table.messages[i].first;
-            QVERIFY2(inTableOrder(before, after),
-                     qPrintable(QStringLiteral("out of order or repeated: \"%1\" before \"%2\"").arg(before, after)));
+            QVERIFY2(
+                inTableOrder(before, after),
+                qPrintable(
+                    QStringLiteral("out of order or repeated: \"%1\" before \"%2\"").arg(before, after)));
         }
     }
 
@@ -138,7 +141,8 @@ private slots:
     {
         QFile file(QStringLiteral(TRELVO_L10N_TEST_DIR "/required_keys.txt"));
         QVERIFY(file.open(QIODevice::ReadOnly | QIODevice::Text));
-        const QStringList required = QString::fromUtf8(file.readAll()).split(QLatin1Char('\n'), Qt::SkipEmptyParts);
+        const QStringList required =
+            QString::fromUtf8(file.readAll()).split(QLatin1Char('\n'), Qt::SkipEmptyParts);
         QVERIFY(required.size() > 200);
         const TextTable persian = readTable(QStringLiteral("fa"));
         QStringList missing;
@@ -158,7 +162,8 @@ private slots:
         QTest::addRow("template") << "qsTr(\"Page %1 of %2\").arg(p).arg(n)" << QStringList{"Page %1 of %2"};
         QTest::addRow("escaped quote") << "qsTr( \"Say \\\"hi\\\"\" )" << QStringList{"Say \"hi\""};
         QTest::addRow("tr") << "emit failed(tr(\"Sync completed\"));" << QStringList{"Sync completed"};
-        QTest::addRow("translate") << "QCoreApplication::translate(\"X\", \"Refresh\")" << QStringList{"Refresh"};
+        QTest::addRow("translate") << "QCoreApplication::translate(\"X\", \"Refresh\")"
+                                   << QStringList{"Refresh"};
         QTest::addRow("noop") << "QT_TR_NOOP(\"Morning\"), qsTranslate(\"C\", \"Night\")"
                               << QStringList{"Morning", "Night"};
         QTest::addRow("text()") << "AppLocalizations::text(QStringLiteral(\"Members\"))"
@@ -195,11 +200,15 @@ private slots:
             ++scanned;
             for (const FoundText &found : translatableTexts(QString::fromUtf8(file.readAll()))) {
                 if (!persian.bySource.contains(found.text) || !pashto.bySource.contains(found.text))
-                    missing << QStringLiteral("%1:%2: \"%3\"").arg(file.fileName()).arg(found.line).arg(found.text);
+                    missing << QStringLiteral("%1:%2: \"%3\"")
+                                   .arg(file.fileName())
+                                   .arg(found.line)
+                                   .arg(found.text);
             }
         }
         QVERIFY(scanned > 0);
-        QVERIFY2(missing.isEmpty(), qPrintable(QStringLiteral("texts without a translation:\n") + missing.join('\n')));
+        QVERIFY2(missing.isEmpty(),
+                 qPrintable(QStringLiteral("texts without a translation:\n") + missing.join('\n')));
     }
 };
 

@@ -7,8 +7,6 @@
 #include <QTest>
 #include <QtQml/qqmlextensionplugin.h>
 
-#include <cmath>
-#include <limits>
 #include <memory>
 
 Q_IMPORT_QML_PLUGIN(TrelvoPlugin)
@@ -82,19 +80,25 @@ private slots:
         {
             const char *stored, *persian, *pashto;
         } shifts[] = {
-            {"Morning", "صبح", "سهار"},      {"Afternoon", "بعد از ظهر", "ماسپښین"}, {"Evening", "عصر", "ماښام"},
-            {"Night", "شب", "شپه"},          {"Full Day", "تمام روز", "پوره ورځ"},
+            {"Morning", "صبح", "سهار"}, {"Afternoon", "بعد از ظهر", "ماسپښین"}, {"Evening", "عصر", "ماښام"},
+            {"Night", "شب", "شپه"},     {"Full Day", "تمام روز", "پوره ورځ"},
         };
         for (const auto &shift : shifts) {
             QTest::addRow("%s en", shift.stored) << shift.stored << "en" << shift.stored;
             QTest::addRow("%s fa", shift.stored) << shift.stored << "fa" << shift.persian;
             QTest::addRow("%s ps", shift.stored) << shift.stored << "ps" << shift.pashto;
         }
-        QTest::addRow("fa with a country") << "Full Day" << "fa_AF" << "تمام روز";
+        QTest::addRow("fa with a country") << "Full Day"
+                                           << "fa_AF"
+                                           << "تمام روز";
         for (const char *language : {"en", "fa", "ps", "de"})
             QTest::addRow("Weekend %s", language) << "Weekend" << language << "Weekend";
-        QTest::addRow("other letter case is another value") << "morning" << "fa" << "morning";
-        QTest::addRow("empty") << "" << "ps" << "";
+        QTest::addRow("other letter case is another value") << "morning"
+                                                            << "fa"
+                                                            << "morning";
+        QTest::addRow("empty") << ""
+                               << "ps"
+                               << "";
     }
 
     void localizeShift()
@@ -121,19 +125,21 @@ private slots:
     {
         QTest::addColumn<QString>("language");
         QTest::addColumn<QDateTime>("moment");
-        QTest::addColumn<QStringList>("expected"); // medium, time, date-time, padded, month-year, month, weekday
+        QTest::addColumn<QStringList>(
+            "expected"); // medium, time, date-time, padded, month-year, month, weekday
         const QDateTime afternoon(QDate(2024, 3, 5), QTime(17, 8));
-        const QStringList afternoonTexts{"Mar 5, 2024", "5:08 PM", "Mar 5, 2024 5:08 PM", "Mar 05, 2024",
-                                         "Mar 2024", "Mar", "Tue"};
+        const QStringList afternoonTexts{
+            "Mar 5, 2024", "5:08 PM", "Mar 5, 2024 5:08 PM", "Mar 05, 2024", "Mar 2024", "Mar", "Tue"};
         for (const char *language : {"en", "fa", "ps"})
             QTest::addRow("%s afternoon", language) << language << afternoon << afternoonTexts;
         QTest::addRow("just after midnight")
             << "fa" << QDateTime(QDate(2024, 12, 25), QTime(0, 5))
-            << QStringList{"Dec 25, 2024", "12:05 AM", "Dec 25, 2024 12:05 AM", "Dec 25, 2024", "Dec 2024", "Dec",
-                           "Wed"};
-        QTest::addRow("UTC stays UTC") << "en" << QDateTime(QDate(2024, 3, 5), QTime(5, 45), Qt::UTC)
-                                       << QStringList{"Mar 5, 2024", "5:45 AM", "Mar 5, 2024 5:45 AM",
-                                                      "Mar 05, 2024", "Mar 2024", "Mar", "Tue"};
+            << QStringList{"Dec 25, 2024", "12:05 AM", "Dec 25, 2024 12:05 AM", "Dec 25, 2024", "Dec 2024",
+                           "Dec",          "Wed"};
+        QTest::addRow("UTC stays UTC")
+            << "en" << QDateTime(QDate(2024, 3, 5), QTime(5, 45), Qt::UTC)
+            << QStringList{"Mar 5, 2024", "5:45 AM", "Mar 5, 2024 5:45 AM", "Mar 05, 2024", "Mar 2024",
+                           "Mar",         "Tue"};
         QTest::addRow("invalid") << "en" << QDateTime() << QStringList{"", "", "", "", "", "", ""};
     }
 
@@ -144,8 +150,9 @@ private slots:
         QFETCH(QStringList, expected);
         AppLocalizations::load(language);
         QLocale::setDefault(QLocale(language));
-        const QStringList texts{formatDateMedium(moment),   formatTimeShort(moment),  formatDateTimeMedium(moment),
-                                formatDatePadded(moment),   formatMonthYear(moment),  formatMonthShort(moment),
+        const QStringList texts{formatDateMedium(moment),     formatTimeShort(moment),
+                                formatDateTimeMedium(moment), formatDatePadded(moment),
+                                formatMonthYear(moment),      formatMonthShort(moment),
                                 formatWeekdayShort(moment)};
         QCOMPARE(texts, expected);
     }

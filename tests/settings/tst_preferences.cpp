@@ -18,8 +18,7 @@ QVariant storedValue(const char *key)
     return runPreferenceTask([key] { return QSettings().value(QLatin1String(key)); }).result();
 }
 
-template<typename Controller>
-void waitUntilLoaded(Controller &controller)
+template <typename Controller> void waitUntilLoaded(Controller &controller)
 {
     if (!controller.isLoaded())
         QVERIFY(QSignalSpy(&controller, &Controller::loadedChanged).wait());
@@ -71,10 +70,14 @@ private slots:
         QTest::addColumn<QString>("stored"); // empty: nothing stored
         QTest::addColumn<QString>("expected");
         QTest::addColumn<bool>("rightToLeft");
-        QTest::addRow("nothing stored") << "" << "en" << false;
-        QTest::addRow("fa") << "fa" << "fa" << true;
-        QTest::addRow("ps") << "ps" << "ps" << true;
-        QTest::addRow("unsupported kept as it is") << "de" << "de" << false;
+        QTest::addRow("nothing stored") << ""
+                                        << "en" << false;
+        QTest::addRow("fa") << "fa"
+                            << "fa" << true;
+        QTest::addRow("ps") << "ps"
+                            << "ps" << true;
+        QTest::addRow("unsupported kept as it is") << "de"
+                                                   << "de" << false;
     }
 
     void localeStartsEnglishThenTakesStoredValue()
@@ -95,9 +98,12 @@ private slots:
     {
         QTest::addColumn<QString>("locale");
         QTest::addColumn<QString>("storedCode");
-        QTest::addRow("ps") << "ps" << "ps";
-        QTest::addRow("fa with a country") << "fa_AF" << "fa";
-        QTest::addRow("en") << "en" << "en";
+        QTest::addRow("ps") << "ps"
+                            << "ps";
+        QTest::addRow("fa with a country") << "fa_AF"
+                                           << "fa";
+        QTest::addRow("en") << "en"
+                            << "en";
     }
 
     void setLocaleIsImmediateAndStoresLanguageCode()
@@ -128,8 +134,10 @@ private slots:
     {
         QTest::addColumn<QString>("stored"); // empty: nothing stored
         QTest::addColumn<QString>("expected");
-        QTest::addRow("nothing stored") << "" << "AFN";
-        QTest::addRow("USD") << "USD" << "USD";
+        QTest::addRow("nothing stored") << ""
+                                        << "AFN";
+        QTest::addRow("USD") << "USD"
+                             << "USD";
     }
 
     void currencyStartsAfnThenTakesStoredValue()
