@@ -253,11 +253,12 @@ HttpResponse AuthApi::refreshGrant(const HttpRequest &request, const QJsonObject
                          QStringLiteral("Invalid Refresh Token: Refresh Token Not Found"));
     const QString tokenId = token.text(0, 0);
     const QString sessionId = token.text(0, 1);
-    QString parentId = tokenId;
+    QString spentId = tokenId;
     if (token.text(0, 2) == QLatin1String("t")) {
         // A spent token is accepted only when it is the direct parent of the
         // session's live token: the client lost the answer of its last
-        // refresh. That live token is then spent in its place.
+        // refresh. The live token is spent instead and the new one replaces
+        // it as the presented token's child.
         const PgResult live = db.exec("SELECT id FROM auth.refresh_tokens WHERE session_id = $1::uuid "
                                       "AND parent_id = $2 AND NOT revoked FOR UPDATE",
                                       {sessionId, tokenId});
@@ -270,12 +271,12 @@ HttpResponse AuthApi::refreshGrant(const HttpRequest &request, const QJsonObject
             return authError(request, 400, QStringLiteral("refresh_token_already_used"),
                              QStringLiteral("Invalid Refresh Token: Already Used"));
         }
-        parentId = live.text(0, 0);
+        spentId = live.text(0, 0);
     }
     const QByteArray fresh = newRefreshToken();
-    db.exec("UPDATE auth.refresh_tokens SET revoked = true, updated_at = now() WHERE id = $1", {parentId});
+    db.exec("UPDATE auth.refresh_tokens SET revoked = true, updated_at = now() WHERE id = $1", {spentId});
     db.exec("INSERT INTO auth.refresh_tokens (token_hash, session_id, parent_id) VALUES ($1, $2::uuid, $3)",
-            {tokenHash(fresh), sessionId, parentId});
+            {tokenHash(fresh), sessionId, tokenId});
     db.exec("UPDATE auth.sessions SET refreshed_at = now() WHERE id = $1::uuid", {sessionId});
     const PgResult user = db.exec(QByteArray("SELECT ") + kUserColumns +
                                       " FROM auth.users WHERE id = (SELECT user_id FROM auth.sessions WHERE id = $1::uuid)",

@@ -244,9 +244,12 @@ void HttpConnection::deliver(Reply reply)
         return;
     case Delivery::DropMidway: {
         const QByteArray bytes = serialize(reply.response, true);
-        // Half of the answer, then the end of the stream: the client sees a
-        // body shorter than its Content-Length.
-        m_socket->write(bytes.left(bytes.size() / 2));
+        // The head and half the body, then the end of the stream: the client
+        // sees a body shorter than its Content-Length (or, without a body, a
+        // head cut short).
+        const qsizetype headEnd = bytes.indexOf("\r\n\r\n") + 4;
+        const qsizetype cut = reply.response.body.isEmpty() ? headEnd / 2 : headEnd + reply.response.body.size() / 2;
+        m_socket->write(bytes.left(cut));
         m_socket->disconnectFromHost();
         m_busy = true;
         return;

@@ -72,7 +72,9 @@ DevBackendTestClient::Response DevBackendTestClient::send(const QByteArray &meth
     response.body = reply->readAll();
     for (const auto &pair : reply->rawHeaderPairs())
         response.headers.append({pair.first, pair.second});
-    if (reply->error() != QNetworkReply::NoError && response.status == 0)
+    // Transport failures (refused, closed, cut short, timed out) are codes
+    // below 100; a status may still be set when the answer broke off midway.
+    if (reply->error() != QNetworkReply::NoError && reply->error() < QNetworkReply::ContentAccessDenied)
         response.networkError = reply->errorString();
     reply->deleteLater();
     return response;

@@ -24,7 +24,7 @@ public:
         int status = 0; // 0: no HTTP answer (connection refused, dropped...)
         QByteArray body;
         QList<QPair<QByteArray, QByteArray>> headers;
-        QString networkError;
+        QString networkError; // set when the transport failed, even after a status line
 
         QByteArray header(const QByteArray &name) const;
         QJsonValue json() const;

@@ -1,0 +1,234 @@
+// Auth endpoints of the local backend: password and refresh grants, logout,
+// current user, and the project key check in front of every service.
+
+#include "backendtest.h"
+
+#include <QDateTime>
+#include <QTest>
+
+using namespace trelvo::test;
+
+class TestDevBackendAuth : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void initTestCase();
+    void passwordSignIn_data();
+    void passwordSignIn();
+    void refreshTokensRotate();
+    void currentUser_data();
+    void currentUser();
+    void projectKey_data();
+    void projectKey();
+
+private:
+    DevBackendTestClient::Response token(const QByteArray &grant, const QJsonObject &body, bool currentErrors = false);
+
+    std::optional<DevBackendTestClient> m_backend;
+    DevBackendTestClient::User m_user;
+};
+
+DevBackendTestClient::Response TestDevBackendAuth::token(const QByteArray &grant, const QJsonObject &body,
+                                                         bool currentErrors)
+{
+    Headers headers{{"Content-Type", "application/json"}};
+    if (currentErrors)
+        headers.push_back({"X-Supabase-Api-Version", "2024-01-01"});
+    return m_backend->send("POST", "/auth/v1/token?grant_type=" + grant, compact(body), headers);
+}
+
+void TestDevBackendAuth::initTestCase()
+{
+    m_backend.emplace(DevBackendTestClient::fromEnvironment());
+    m_user = m_backend->createUser(QStringLiteral("auth"));
+}
+
+void TestDevBackendAuth::passwordSignIn_data()
+{
+    QTest::addColumn<bool>("knownUser");
+    QTest::addColumn<bool>("rightPassword");
+    QTest::addColumn<bool>("currentErrors");
+    QTest::addColumn<int>("status");
+
+    QTest::addRow("success") << true << true << false << 200;
+    QTest::addRow("wrong password, legacy error shape") << true << false << false << 400;
+    QTest::addRow("wrong password, 2024-01-01 error shape") << true << false << true << 400;
+    QTest::addRow("unknown user, legacy error shape") << false << true << false << 400;
+    QTest::addRow("unknown user, 2024-01-01 error shape") << false << true << true << 400;
+}
+
+void TestDevBackendAuth::passwordSignIn()
+{
+    QFETCH(bool, knownUser);
+    QFETCH(bool, rightPassword);
+    QFETCH(bool, currentErrors);
+    QFETCH(int, status);
+
+    const QString email = knownUser ? m_user.email : QStringLiteral("nobody@test.trelvo.local");
+    const QString password = rightPassword ? m_user.password : QStringLiteral("not-the-password");
+    const auto r = token("password", {{QStringLiteral("email"), email}, {QStringLiteral("password"), password}},
+                         currentErrors);
+    QCOMPARE(r.status, status);
+    const QJsonObject body = r.json().toObject();
+
+    if (status == 200) {
+        const qint64 now = QDateTime::currentSecsSinceEpoch();
+        QCOMPARE(body.value("token_type").toString(), QStringLiteral("bearer"));
+        QCOMPARE(body.value("expires_in").toInt(), 3600);
+        QVERIFY(qAbs(qint64(body.value("expires_at").toDouble()) - (now + 3600)) <= 5);
+        QVERIFY(!body.value("refresh_token").toString().isEmpty());
+        const QJsonObject user = body.value("user").toObject();
+        QCOMPARE(user.value("id").toString(), m_user.id);
+        QCOMPARE(user.value("aud").toString(), QStringLiteral("authenticated"));
+        QCOMPARE(user.value("role").toString(), QStringLiteral("authenticated"));
+        QCOMPARE(user.value("email").toString(), m_user.email);
+        const QJsonObject claims = payloadOf(body.value("access_token").toString());
+        QCOMPARE(claims.value("sub").toString(), m_user.id);
+        QCOMPARE(claims.value("role").toString(), QStringLiteral("authenticated"));
+        QCOMPARE(claims.value("aud").toString(), QStringLiteral("authenticated"));
+        QCOMPARE(claims.value("email").toString(), m_user.email);
+        QCOMPARE(qint64(claims.value("exp").toDouble()), qint64(body.value("expires_at").toDouble()));
+        return;
+    }
+    if (currentErrors) {
+        QCOMPARE(r.header("X-Supabase-Api-Version"), QByteArray("2024-01-01"));
+        QCOMPARE(body, (QJsonObject{{"code", "invalid_credentials"}, {"message", "Invalid login credentials"}}));
+    } else {
+        QVERIFY(r.header("X-Supabase-Api-Version").isEmpty());
+        QCOMPARE(body, (QJsonObject{{"code", 400}, {"error_code", "invalid_credentials"},
+                                    {"msg", "Invalid login credentials"}}));
+    }
+}
+
+void TestDevBackendAuth::refreshTokensRotate()
+{
+    const auto session = m_backend->signIn(m_user);
+    auto refresh = [this](const QString &refreshToken) {
+        return token("refresh_token", {{QStringLiteral("refresh_token"), refreshToken}}, true);
+    };
+    auto refreshTokenOf = [](const DevBackendTestClient::Response &r) {
+        return r.json().toObject().value("refresh_token").toString();
+    };
+
+    const auto first = refresh(session.refreshToken);
+    QCOMPARE(first.status, 200);
+    const QString r1 = refreshTokenOf(first);
+    QVERIFY(!r1.isEmpty() && r1 != session.refreshToken);
+    const QString access1 = first.json().toObject().value("access_token").toString();
+    QCOMPARE(m_backend->send("GET", "/auth/v1/user", {}, bearer(access1)).status, 200);
+
+    const auto second = refresh(r1);
+    QCOMPARE(second.status, 200);
+    const QString r2 = refreshTokenOf(second);
+
+    // r1 is the parent of the live token r2: a client that lost the answer
+    // of its last refresh may present it once more, and r2 is spent instead.
+    const auto retried = refresh(r1);
+    QCOMPARE(retried.status, 200);
+    const QString r3 = refreshTokenOf(retried);
+    QVERIFY(r3 != r2);
+    // Any other spent token is reuse.
+    const auto spent = refresh(r2);
+    QCOMPARE(spent.status, 400);
+    QCOMPARE(spent.json().toObject().value("code").toString(), QStringLiteral("refresh_token_already_used"));
+
+    // That reuse ended the session: its live token is refused too.
+    const auto afterReuse = refresh(r3);
+    QCOMPARE(afterReuse.status, 400);
+    QCOMPARE(afterReuse.json().toObject().value("code").toString(), QStringLiteral("refresh_token_already_used"));
+
+    const auto unknown = refresh(QStringLiteral("no-such-token"));
+    QCOMPARE(unknown.status, 400);
+    QCOMPARE(unknown.json().toObject().value("code").toString(), QStringLiteral("refresh_token_not_found"));
+}
+
+void TestDevBackendAuth::currentUser_data()
+{
+    QTest::addColumn<QString>("tokenKind");
+    QTest::addColumn<int>("status");
+    QTest::addColumn<QString>("code");
+
+    QTest::addRow("valid token") << "valid" << 200 << "";
+    QTest::addRow("no bearer") << "none" << 401 << "no_authorization";
+    QTest::addRow("garbage") << "garbage" << 403 << "bad_jwt";
+    QTest::addRow("wrong signature") << "tampered" << 403 << "bad_jwt";
+    QTest::addRow("expired") << "expired" << 403 << "bad_jwt";
+    QTest::addRow("after local logout") << "loggedOut" << 403 << "session_not_found";
+}
+
+void TestDevBackendAuth::currentUser()
+{
+    QFETCH(QString, tokenKind);
+    QFETCH(int, status);
+    QFETCH(QString, code);
+
+    Headers headers{{"X-Supabase-Api-Version", "2024-01-01"}};
+    QString expectedId = m_user.id;
+    if (tokenKind == QLatin1String("valid")) {
+        headers += bearer(m_backend->signIn(m_user).accessToken);
+    } else if (tokenKind == QLatin1String("garbage")) {
+        headers += bearer(QStringLiteral("not-a-jwt"));
+    } else if (tokenKind == QLatin1String("tampered")) {
+        headers += bearer(tampered(m_backend->signIn(m_user).accessToken));
+    } else if (tokenKind == QLatin1String("expired")) {
+        const auto shortLived = m_backend->createUser(QStringLiteral("expired"), 0);
+        headers += bearer(m_backend->signIn(shortLived).accessToken);
+    } else if (tokenKind == QLatin1String("loggedOut")) {
+        const auto session = m_backend->signIn(m_user);
+        QCOMPARE(m_backend->send("POST", "/auth/v1/logout?scope=local", {}, bearer(session.accessToken)).status, 204);
+        headers += bearer(session.accessToken);
+        // The session's refresh token went with it.
+        const auto refreshed = token("refresh_token", {{QStringLiteral("refresh_token"), session.refreshToken}}, true);
+        QCOMPARE(refreshed.json().toObject().value("code").toString(), QStringLiteral("refresh_token_not_found"));
+    }
+
+    const auto r = m_backend->send("GET", "/auth/v1/user", {}, headers);
+    QCOMPARE(r.status, status);
+    if (status == 200)
+        QCOMPARE(r.json().toObject().value("id").toString(), expectedId);
+    else
+        QCOMPARE(r.json().toObject().value("code").toString(), code);
+}
+
+void TestDevBackendAuth::projectKey_data()
+{
+    QTest::addColumn<QByteArray>("pathAndQuery");
+    QTest::addColumn<QByteArray>("key");
+    QTest::addColumn<int>("status");
+    QTest::addColumn<QString>("message");
+
+    QTest::addRow("auth without key") << QByteArray("/auth/v1/user") << QByteArray() << 401
+                                      << "No API key found in request";
+    QTest::addRow("rest without key") << QByteArray("/rest/v1/members?select=*") << QByteArray() << 401
+                                      << "No API key found in request";
+    QTest::addRow("storage without key") << QByteArray("/storage/v1/object/b/x.png") << QByteArray() << 401
+                                         << "No API key found in request";
+    QTest::addRow("wrong key") << QByteArray("/rest/v1/members?select=*") << QByteArray("wrong-key") << 401
+                               << "Invalid API key";
+    // Past the gateway: the auth service itself asks for a bearer token.
+    QTest::addRow("key as url parameter") << QByteArray("/auth/v1/user?apikey=trelvo-local-anon-key")
+                                          << QByteArray() << 401 << "";
+}
+
+void TestDevBackendAuth::projectKey()
+{
+    QFETCH(QByteArray, pathAndQuery);
+    QFETCH(QByteArray, key);
+    QFETCH(int, status);
+    QFETCH(QString, message);
+
+    Headers headers;
+    if (!key.isEmpty())
+        headers.push_back({"apikey", key});
+    const auto r = m_backend->send("GET", pathAndQuery, {}, headers, false);
+    QCOMPARE(r.status, status);
+    const QJsonObject body = r.json().toObject();
+    if (message.isEmpty())
+        QCOMPARE(body.value("error_code").toString(), QStringLiteral("no_authorization"));
+    else
+        QCOMPARE(body.value("message").toString(), message);
+}
+
+QTEST_GUILESS_MAIN(TestDevBackendAuth)
+#include "tst_devbackend_auth.moc"
