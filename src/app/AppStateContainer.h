@@ -5,6 +5,10 @@
 
 #include <memory>
 
+Q_MOC_INCLUDE("settings/LocaleController.h")
+Q_MOC_INCLUDE("settings/CurrencyController.h")
+Q_MOC_INCLUDE("auth/AuthState.h")
+
 namespace trelvo {
 
 class LocaleController;

@@ -71,39 +71,19 @@ Page {
 
             Item { Layout.fillWidth: true }
 
-            Button {
+            PrimaryButton {
                 id: checkInButton
                 objectName: "checkInButton"
-                highlighted: true
-                Material.accent: Theme.primary
-                Material.roundedScale: Material.FullScale
-                leftPadding: 16
-                rightPadding: 18
-                contentItem: Row {
-                    spacing: 8
-                    Icon {
-                        name: "qr_code_scanner"
-                        size: 20
-                        color: Theme.onPrimary
-                        anchors.verticalCenter: parent.verticalCenter
-                    }
-                    Label {
-                        text: qsTr("Check-in")
-                        color: Theme.onPrimary
-                        font.weight: Font.DemiBold
-                        anchors.verticalCenter: parent.verticalCenter
-                    }
-                }
+                iconName: "qr_code_scanner"
+                text: qsTr("Check-in")
+                cornerRadius: height / 2
                 onClicked: RouterHolder.router.go("/checkin")
             }
 
-            ToolButton {
+            IconButton {
                 objectName: "logoutButton"
-                text: "logout"
-                font.family: Theme.iconFamily
-                font.pixelSize: 24
-                ToolTip.visible: hovered
-                ToolTip.text: qsTr("Logout")
+                iconName: "logout"
+                tooltip: qsTr("Logout")
                 onClicked: AppStateContainer.authState.logoutFromQml()
             }
         }

@@ -24,15 +24,13 @@ Rectangle {
 
     color: Theme.background
 
-    ToolButton {
+    IconButton {
         visible: root.showBack
         objectName: "backButton"
         anchors.top: parent.top
         anchors.left: parent.left
         anchors.margins: 8
-        text: root.LayoutMirroring.enabled ? "arrow_forward" : "arrow_back"
-        font.family: Theme.iconFamily
-        font.pixelSize: 24
+        iconName: root.LayoutMirroring.enabled ? "arrow_forward" : "arrow_back"
         onClicked: RouterHolder.router.back()
     }
 

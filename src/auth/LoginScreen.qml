@@ -94,14 +94,16 @@ Item {
                     Layout.fillWidth: true
                     spacing: 4
                     Label {
-                        Layout.alignment: Qt.AlignHCenter
+                        Layout.fillWidth: true
+                        horizontalAlignment: Text.AlignHCenter
                         text: qsTr("Welcome Back")
                         font.pixelSize: 26
                         font.weight: Font.Bold
                         color: Theme.text
                     }
                     Label {
-                        Layout.alignment: Qt.AlignHCenter
+                        Layout.fillWidth: true
+                        horizontalAlignment: Text.AlignHCenter
                         text: qsTr("Sign in to continue")
                         font.pixelSize: 15
                         color: Theme.textMuted
@@ -156,37 +158,16 @@ Item {
                     }
                 }
 
-                Button {
+                PrimaryButton {
                     id: loginButton
                     objectName: "loginButton"
                     Layout.fillWidth: true
                     Layout.preferredHeight: 52
                     Layout.topMargin: 4
                     enabled: !screen.isLoading
-                    highlighted: true
-                    Material.accent: Theme.primary
-                    Material.roundedScale: Material.SmallScale
+                    busy: screen.isLoading
                     text: qsTr("Login")
                     font.pixelSize: 16
-                    font.weight: Font.DemiBold
-                    contentItem: Item {
-                        implicitHeight: 24
-                        BusyIndicator {
-                            anchors.centerIn: parent
-                            visible: screen.isLoading
-                            running: visible
-                            width: 28
-                            height: 28
-                            Material.accent: Theme.onPrimary
-                        }
-                        Label {
-                            anchors.centerIn: parent
-                            visible: !screen.isLoading
-                            text: loginButton.text
-                            font: loginButton.font
-                            color: Theme.onPrimary
-                        }
-                    }
                     onClicked: screen.submit()
                 }
             }

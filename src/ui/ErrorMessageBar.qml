@@ -1,6 +1,6 @@
 import QtQuick
 import QtQuick.Controls
-import QtQuick.Controls.Material
+
 import QtQuick.Layouts
 
 // The message bar at the bottom of the window: red for failures, green for
@@ -52,12 +52,11 @@ Rectangle {
             wrapMode: Text.Wrap
             font.pixelSize: 14
         }
-        ToolButton {
+        IconButton {
             objectName: "messageBarClose"
-            text: "close"
-            font.family: Theme.iconFamily
-            font.pixelSize: 18
-            Material.foreground: "white"
+            iconName: "close"
+            iconSize: 18
+            iconColor: "white"
             onClicked: bar.visible = false
         }
     }

@@ -44,16 +44,16 @@ RowLayout {
             anchors.left: parent.left
             anchors.leftMargin: 12
         }
-        ToolButton {
+        IconButton {
             id: clearButton
             objectName: "searchClear"
             visible: field.text.length > 0
             anchors.verticalCenter: parent.verticalCenter
             anchors.right: parent.right
             anchors.rightMargin: 2
-            text: "clear"
-            font.family: Theme.iconFamily
-            font.pixelSize: 20
+            iconName: "clear"
+            iconSize: 20
+            iconColor: Theme.textMuted
             onClicked: field.clear()
         }
     }

@@ -20,6 +20,6 @@ QtObject {
         const localized = qsTranslate("Trelvo", text)
         if (localized !== text)
             return localized
-        return qsTr("Error: ") + text
+        return qsTr("Error: %1").arg(text)
     }
 }

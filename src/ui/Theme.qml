@@ -5,9 +5,9 @@ import QtQuick
 QtObject {
     readonly property color primary: "#009688"
     readonly property color primaryDark: "#00796B"
-    readonly property color onPrimary: "#FFFFFF"
+    readonly property color textOnPrimary: "#FFFFFF"
     readonly property color primaryContainer: "#C9EDE8"
-    readonly property color onPrimaryContainer: "#00201D"
+    readonly property color textOnPrimaryContainer: "#00201D"
     readonly property color secondary: "#FF9800"
     readonly property color secondaryContainer: "#FFE0B2"
     readonly property color background: "#F4F8F7"

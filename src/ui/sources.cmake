@@ -7,4 +7,6 @@ qt_target_qml_sources(trelvo QML_FILES
     ui/ListSearchBar.qml
     ui/ConfirmDeleteDialog.qml
     ui/LabeledField.qml
+    ui/PrimaryButton.qml
+    ui/IconButton.qml
 )
