@@ -44,6 +44,7 @@ QString Options::usage()
         "  --max-rows N               most rows one REST answer holds (default 1000)\n"
         "  --pg-bin DIR               PostgreSQL programs (default /usr/lib/postgresql/15/bin)\n"
         "  --log-requests             print one line per request\n"
+        "  --temporary                start with an empty database and delete it on exit\n"
         "  --help                     this text\n");
 }
 
@@ -87,6 +88,8 @@ Options Options::parse(const QStringList &arguments)
             o.pgBinDir = value(i, arg);
         else if (arg == QLatin1String("--log-requests"))
             o.logRequests = true;
+        else if (arg == QLatin1String("--temporary"))
+            o.temporary = true;
         else if (arg == QLatin1String("--help") || arg == QLatin1String("-h"))
             o.help = true;
         else

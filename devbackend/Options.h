@@ -23,6 +23,7 @@ struct Options
     int maxRows = 1000;
     int pbkdf2Iterations = 600000;
     bool logRequests = false;
+    bool temporary = false;     // fresh database, deleted on exit
     bool help = false;
 
     // Throws AppError with a sentence naming the bad argument.

@@ -2,6 +2,7 @@
 
 #include "common/AppError.h"
 
+#include <QCryptographicHash>
 #include <QDeadlineTimer>
 #include <QDir>
 #include <QFile>
@@ -34,6 +35,22 @@ int freeLoopbackPort()
     return probe.serverPort();
 }
 
+// Whether a user can walk down to `dir` (execute permission on every folder).
+bool reachableBy(const QString &dir, uid_t uid, gid_t gid)
+{
+    QString path;
+    for (const QString &part : dir.split(QLatin1Char('/'), Qt::SkipEmptyParts)) {
+        path += QLatin1Char('/') + part;
+        struct stat st = {};
+        if (::stat(QFile::encodeName(path).constData(), &st) != 0)
+            return false;
+        const mode_t bit = st.st_uid == uid ? S_IXUSR : st.st_gid == gid ? S_IXGRP : S_IXOTH;
+        if (!(st.st_mode & bit))
+            return false;
+    }
+    return true;
+}
+
 void chownTree(const QString &path, uid_t uid, gid_t gid)
 {
     if (::lchown(QFile::encodeName(path).constData(), uid, gid) != 0)
@@ -47,8 +64,8 @@ void chownTree(const QString &path, uid_t uid, gid_t gid)
 
 } // namespace
 
-PostgresInstance::PostgresInstance(QString dataDir, QString binDir)
-    : m_dataDir(QDir(dataDir).absolutePath()), m_binDir(std::move(binDir))
+PostgresInstance::PostgresInstance(QString dataDir, QString binDir, bool temporary)
+    : m_dataDir(QDir(dataDir).absolutePath()), m_binDir(std::move(binDir)), m_temporary(temporary)
 {
     m_pgData = m_dataDir + QStringLiteral("/pg");
     m_logFile = m_dataDir + QStringLiteral("/postgres.log");
@@ -83,6 +100,22 @@ void PostgresInstance::runAsServerUser(QProcess &process) const
         // down with us even if we are killed outright.
         ::prctl(PR_SET_PDEATHSIG, SIGINT);
     });
+}
+
+void PostgresInstance::chooseClusterDir()
+{
+    // The postgres user cannot reach a data folder below a private one (such
+    // as root's home): the cluster then lives in a folder of its own under
+    // /var/tmp, named after the data folder so that it is found again.
+    if (!m_dropPrivileges || reachableBy(m_dataDir, m_uid, m_gid))
+        return;
+    const QString base = QStringLiteral("/var/tmp/trelvo-devbackend-pg");
+    const QString key = QString::fromLatin1(
+        QCryptographicHash::hash(m_dataDir.toUtf8(), QCryptographicHash::Sha256).toHex().left(16));
+    QDir().mkpath(base + QLatin1Char('/') + key);
+    ::chmod(QFile::encodeName(base).constData(), 0755);
+    ::chmod(QFile::encodeName(base + QLatin1Char('/') + key).constData(), 0755);
+    m_pgData = base + QLatin1Char('/') + key + QStringLiteral("/pg");
 }
 
 void PostgresInstance::createCluster()
@@ -177,6 +210,9 @@ QString PostgresInstance::logTail() const
 void PostgresInstance::start()
 {
     QDir().mkpath(m_dataDir);
+    chooseClusterDir();
+    if (m_temporary)
+        QDir(m_pgData).removeRecursively();
     createCluster();
     if (m_dropPrivileges)
         chownTree(m_pgData, m_uid, m_gid);
@@ -206,6 +242,12 @@ void PostgresInstance::stop()
     }
     if (!m_socketDir.isEmpty() && m_socketDir != m_pgData)
         QDir(m_socketDir).removeRecursively();
+    m_socketDir.clear();
+    if (m_temporary) {
+        QDir(m_pgData).removeRecursively();
+        if (!m_pgData.startsWith(m_dataDir + QLatin1Char('/')))
+            QDir().rmdir(QFileInfo(m_pgData).path());
+    }
 }
 
 QByteArray PostgresInstance::conninfo(const QString &user) const

@@ -15,7 +15,8 @@ namespace trelvo::devbackend {
 class PostgresInstance
 {
 public:
-    PostgresInstance(QString dataDir, QString binDir);
+    // temporary: the cluster is made afresh at start and deleted at stop.
+    PostgresInstance(QString dataDir, QString binDir, bool temporary = false);
     ~PostgresInstance();
 
     void start(); // throws AppError
@@ -24,8 +25,10 @@ public:
     int port() const { return m_port; }
     // libpq connection string for a role on the private socket.
     QByteArray conninfo(const QString &user) const;
+    QString clusterDir() const { return m_pgData; }
 
 private:
+    void chooseClusterDir();
     void createCluster();
     void prepareSocketDir();
     bool launch(int port);
@@ -40,6 +43,7 @@ private:
     QString m_logFile;
     QProcess m_server;
     int m_port = 0;
+    bool m_temporary = false;
     bool m_dropPrivileges = false;
     uid_t m_uid = 0;
     gid_t m_gid = 0;

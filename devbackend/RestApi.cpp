@@ -285,8 +285,9 @@ Window requestedWindow(const HttpRequest &request, int maxRows)
     return w;
 }
 
-void applyTimeZone(PgConnection &connection, const QHash<QString, QString> &prefs, HttpResponse *response,
-                   QStringList *applied)
+// Prefer: timezone=<zone> sets the zone that times are read and written in
+// for this request.
+void applyTimeZone(PgConnection &connection, const QHash<QString, QString> &prefs, QStringList *applied)
 {
     const QString zone = prefs.value(QStringLiteral("timezone"));
     if (zone.isEmpty())
@@ -296,7 +297,6 @@ void applyTimeZone(PgConnection &connection, const QHash<QString, QString> &pref
         "SELECT set_config('timezone', name, true) FROM pg_timezone_names WHERE name = $1 LIMIT 1", {zone});
     if (r.rows() == 1)
         *applied << QStringLiteral("timezone=") + zone;
-    Q_UNUSED(response);
 }
 
 } // namespace
@@ -431,8 +431,7 @@ HttpResponse RestApi::select(const HttpRequest &request, const TableInfo &table,
     PgTransaction transaction(db, true);
     actAs(db, caller);
     QStringList applied;
-    HttpResponse response;
-    applyTimeZone(db, prefs, &response, &applied);
+    applyTimeZone(db, prefs, &applied);
     const PgResult rows = db.exec(query, sql.params);
     std::optional<qint64> total;
     if (prefs.value(QStringLiteral("count")) == QLatin1String("exact")) {
@@ -448,7 +447,7 @@ HttpResponse RestApi::select(const HttpRequest &request, const TableInfo &table,
                      QStringLiteral("An offset of %1 was requested, but there are only %2 rows.")
                          .arg(window.start)
                          .arg(*total));
-    response = HttpResponse::json(200, rows.bytes(0, 0));
+    HttpResponse response = HttpResponse::json(200, rows.bytes(0, 0));
     const QByteArray totalText = total ? QByteArray::number(*total) : QByteArray("*");
     if (returned == 0)
         response.setHeader("Content-Range", "*/" + totalText);
@@ -563,7 +562,7 @@ HttpResponse RestApi::insert(const HttpRequest &request, const TableInfo &table,
     PgConnection &db = m_backend.dataConnection();
     PgTransaction transaction(db);
     actAs(db, caller);
-    applyTimeZone(db, prefs, &response, &applied);
+    applyTimeZone(db, prefs, &applied);
     const PgResult result = db.exec(statement, {PgParam(payload)});
     if (request.commitDelayMs > 0)
         QThread::msleep(request.commitDelayMs);

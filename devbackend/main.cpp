@@ -107,9 +107,11 @@ int run(QCoreApplication &app, const Options &options)
     ::chmod(QFile::encodeName(dataDir).constData(), 0755);
     ShutdownSignals shutdown;
 
-    PostgresInstance postgres(dataDir, options.pgBinDir);
+    PostgresInstance postgres(dataDir, options.pgBinDir, options.temporary);
     postgres.start();
-    say(QStringLiteral("PostgreSQL is running on port %1 (log: %2/postgres.log)").arg(postgres.port()).arg(dataDir));
+    say(QStringLiteral("PostgreSQL is running on port %1 in %2 (log: %3/postgres.log)")
+            .arg(postgres.port())
+            .arg(postgres.clusterDir(), dataDir));
 
     BackendSettings settings;
     settings.anonKey = options.anonKey.toUtf8();

@@ -17,7 +17,7 @@ chmod 755 "$run"
 watched=$PPID
 
 setsid "$exe" --data "$run/data" --port 0 --ready-file "$run/ready.json" --enable-admin \
-    --pbkdf2-iterations 1000 --exit-with-pid "$watched" \
+    --pbkdf2-iterations 1000 --temporary --exit-with-pid "$watched" \
     </dev/null >"$run/devbackend.log" 2>&1 &
 pid=$!
 echo "$pid" >"$run/devbackend.pid"
