@@ -178,7 +178,11 @@ bool PostgresInstance::launch(int port)
                     QStringLiteral("-c"), QStringLiteral("max_connections=60"),
                     // Tests write many small transactions; a crash may lose the
                     // last few commits but never corrupts the cluster.
-                    QStringLiteral("-c"), QStringLiteral("synchronous_commit=off")});
+                    QStringLiteral("-c"), QStringLiteral("synchronous_commit=off"),
+                    // Planner statistics catch up within seconds after a bulk
+                    // upload, as they would on a long-running server.
+                    QStringLiteral("-c"), QStringLiteral("autovacuum_naptime=2"),
+                    QStringLiteral("-c"), QStringLiteral("autovacuum_analyze_scale_factor=0.05")});
     if (!m_server.waitForStarted(30000))
         throw AppError(QStringLiteral("Could not start PostgreSQL: %1").arg(m_server.errorString()));
     return waitUntilReady();
