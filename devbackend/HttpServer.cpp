@@ -3,6 +3,7 @@
 #include <QHostAddress>
 #include <QMetaObject>
 #include <QTcpSocket>
+#include <QTimer>
 
 namespace trelvo::devbackend {
 
@@ -250,8 +251,10 @@ void HttpConnection::deliver(Reply reply)
         const qsizetype headEnd = bytes.indexOf("\r\n\r\n") + 4;
         const qsizetype cut = reply.response.body.isEmpty() ? headEnd / 2 : headEnd + reply.response.body.size() / 2;
         m_socket->write(bytes.left(cut));
-        m_socket->disconnectFromHost();
         m_busy = true;
+        // Closed a moment later, once the client has taken the partial answer:
+        // a client that sees the close first may just send the request again.
+        QTimer::singleShot(50, this, [this]() { m_socket->disconnectFromHost(); });
         return;
     }
     case Delivery::Normal:

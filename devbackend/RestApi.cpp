@@ -176,13 +176,154 @@ QByteArray filterCondition(const TableInfo &table, const QString &column, const 
     return negate ? "NOT (" + condition + ')' : condition;
 }
 
+// A logic tree such as "(a.gt.1,and(b.eq.2,c.lt.3))" for the or= and and=
+// parameters; conditions are "column.op.value", values may be double-quoted.
+class LogicParser
+{
+public:
+    LogicParser(const TableInfo &table, const QString &text, Sql &sql)
+        : m_table(table), m_text(text), m_sql(sql)
+    {
+    }
+
+    QByteArray group(bool isOr)
+    {
+        expect(QLatin1Char('('));
+        QList<QByteArray> parts;
+        for (;;) {
+            parts << item();
+            if (peek() == QLatin1Char(','))
+                ++m_pos;
+            else
+                break;
+        }
+        expect(QLatin1Char(')'));
+        return '(' + parts.join(isOr ? " OR " : " AND ") + ')';
+    }
+
+    bool atEnd() const { return m_pos >= m_text.size(); }
+    [[noreturn]] void fail() const
+    {
+        throw RequestError{RestApi::error(400, QStringLiteral("PGRST100"),
+                                          QStringLiteral("\"failed to parse logic tree (%1)\" (line 1, column %2)")
+                                              .arg(m_text)
+                                              .arg(m_pos + 1))};
+    }
+
+private:
+    QChar peek() const { return m_pos < m_text.size() ? m_text.at(m_pos) : QChar(); }
+
+    void expect(QChar c)
+    {
+        if (peek() != c)
+            fail();
+        ++m_pos;
+    }
+
+    QByteArray item()
+    {
+        bool negate = false;
+        if (m_text.mid(m_pos, 4) == QLatin1String("not.")) {
+            const qsizetype after = m_pos + 4;
+            if (m_text.mid(after, 4) == QLatin1String("and(") || m_text.mid(after, 3) == QLatin1String("or(")) {
+                negate = true;
+                m_pos = after;
+            }
+        }
+        QByteArray condition;
+        if (m_text.mid(m_pos, 4) == QLatin1String("and(")) {
+            m_pos += 3;
+            condition = group(false);
+        } else if (m_text.mid(m_pos, 3) == QLatin1String("or(")) {
+            m_pos += 2;
+            condition = group(true);
+        } else {
+            condition = leaf();
+        }
+        return negate ? "NOT " + condition : condition;
+    }
+
+    QByteArray leaf()
+    {
+        const qsizetype dot = m_text.indexOf(QLatin1Char('.'), m_pos);
+        if (dot < 0)
+            fail();
+        const QString column = m_text.mid(m_pos, dot - m_pos);
+        m_pos = dot + 1;
+        // The operator part ("gt.", "not.eq.", "in.") ends at its last dot
+        // before the value.
+        QString expression;
+        for (;;) {
+            const qsizetype next = m_text.indexOf(QLatin1Char('.'), m_pos);
+            if (next < 0)
+                fail();
+            const QString word = m_text.mid(m_pos, next - m_pos);
+            expression += word + QLatin1Char('.');
+            m_pos = next + 1;
+            if (word != QLatin1String("not"))
+                break;
+        }
+        expression += value();
+        return filterCondition(m_table, column, expression, m_sql);
+    }
+
+    QString value()
+    {
+        if (peek() == QLatin1Char('"')) {
+            QString v;
+            ++m_pos;
+            while (m_pos < m_text.size() && m_text.at(m_pos) != QLatin1Char('"')) {
+                if (m_text.at(m_pos) == QLatin1Char('\\') && m_pos + 1 < m_text.size())
+                    ++m_pos;
+                v += m_text.at(m_pos++);
+            }
+            expect(QLatin1Char('"'));
+            return v;
+        }
+        const qsizetype start = m_pos;
+        int depth = 0;
+        while (m_pos < m_text.size()) {
+            const QChar c = m_text.at(m_pos);
+            if (c == QLatin1Char('('))
+                ++depth;
+            else if (c == QLatin1Char(')') && depth-- == 0)
+                break;
+            else if (c == QLatin1Char(',') && depth == 0)
+                break;
+            ++m_pos;
+        }
+        return m_text.mid(start, m_pos - start);
+    }
+
+    const TableInfo &m_table;
+    QString m_text;
+    Sql &m_sql;
+    qsizetype m_pos = 0;
+};
+
+QByteArray logicCondition(const TableInfo &table, const QString &name, const QString &value, Sql &sql)
+{
+    const bool negate = name.startsWith(QLatin1String("not."));
+    const bool isOr = name.endsWith(QLatin1String("or"));
+    LogicParser parser(table, value, sql);
+    const QByteArray condition = parser.group(isOr);
+    if (!parser.atEnd())
+        parser.fail();
+    return negate ? "NOT " + condition : condition;
+}
+
 QByteArray whereClause(const TableInfo &table, const HttpRequest &request, Sql &sql)
 {
+    static const QSet<QString> logicParams{QStringLiteral("or"), QStringLiteral("and"), QStringLiteral("not.or"),
+                                           QStringLiteral("not.and")};
     QList<QByteArray> conditions;
     for (const auto &[name, value] : request.queryItems()) {
         if (reservedParams().contains(name) || name == QLatin1String("apikey"))
             continue;
-        conditions << filterCondition(table, name, value, sql);
+        if (logicParams.contains(name))
+            conditions << logicCondition(table, name, value, sql);
+        else
+            conditions << filterCondition(table, name, value, sql);
     }
     return conditions.isEmpty() ? QByteArray() : " WHERE " + conditions.join(" AND ");
 }

@@ -76,6 +76,14 @@ DevBackendTestClient::Response DevBackendTestClient::send(const QByteArray &meth
     // below 100; a status may still be set when the answer broke off midway.
     if (reply->error() != QNetworkReply::NoError && reply->error() < QNetworkReply::ContentAccessDenied)
         response.networkError = reply->errorString();
+    // QNetworkAccessManager sometimes hands over an answer cut short by a
+    // closed connection as if it were complete: compare with Content-Length.
+    bool hasLength = false;
+    const qint64 length = response.header("Content-Length").toLongLong(&hasLength);
+    if (response.networkError.isEmpty() && hasLength && length != response.body.size())
+        response.networkError = QStringLiteral("The answer was cut short (%1 of %2 bytes)")
+                                    .arg(response.body.size())
+                                    .arg(length);
     reply->deleteLater();
     return response;
 }

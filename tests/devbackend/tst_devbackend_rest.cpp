@@ -146,6 +146,12 @@ void TestDevBackendRest::filters_data()
     QTest::addRow("limit and offset") << QByteArray("order=name.asc&limit=2&offset=1") << QList<int>{1, 2};
     QTest::addRow("in list") << QByteArray("name=in.(Ann,%22Di%22)&order=name.asc") << QList<int>{0, 3};
     QTest::addRow("not") << QByteArray("status=not.eq.active&order=name.asc") << QList<int>{1, 3};
+    // Keyset paging: after (updated_at, name) = (2024-05-02..., Bob) exclusive.
+    QTest::addRow("or with nested and") << QByteArray("or=(updated_at.gt.2024-05-02T10%3A00%3A00.000,and(updated_at.eq."
+                                                      "2024-05-02T10%3A00%3A00.000,name.gt.Bob))&order=updated_at.asc")
+                                        << QList<int>{2, 3};
+    QTest::addRow("or with quoted value") << QByteArray("or=(name.eq.%22Cy%22,name.eq.Ann)&order=name.asc")
+                                          << QList<int>{0, 2};
 }
 
 void TestDevBackendRest::filters()
@@ -232,6 +238,11 @@ void TestDevBackendRest::errors_data()
                                          << 404 << "PGRST205";
     QTest::addRow("unknown operator") << QByteArray("GET") << QByteArray("/rest/v1/members?name=like2.x") << "valid"
                                       << 400 << "PGRST100";
+    QTest::addRow("unclosed logic tree") << QByteArray("GET") << QByteArray("/rest/v1/members?or=(name.eq.x")
+                                         << "valid" << 400 << "PGRST100";
+    QTest::addRow("unknown column in logic tree") << QByteArray("GET")
+                                                  << QByteArray("/rest/v1/members?or=(nope.eq.1,name.eq.x)")
+                                                  << "valid" << 400 << "42703";
     QTest::addRow("expired token") << QByteArray("GET") << QByteArray("/rest/v1/members?select=*") << "expired"
                                    << 401 << "PGRST303";
     QTest::addRow("wrong signature") << QByteArray("GET") << QByteArray("/rest/v1/members?select=*") << "tampered"
