@@ -29,6 +29,7 @@ private slots:
     void changeStampAdvances();
     void paging_data();
     void paging();
+    void pagingReachesEveryRow_data();
     void pagingReachesEveryRow();
 
 private:
@@ -402,20 +403,41 @@ void TestDevBackendRest::paging()
     QCOMPARE(r.header("Content-Range"), contentRange);
 }
 
+void TestDevBackendRest::pagingReachesEveryRow_data()
+{
+    QTest::addColumn<bool>("byKey");
+    QTest::addRow("by offset") << false;
+    QTest::addRow("by key after the last stamp and id") << true;
+}
+
 void TestDevBackendRest::pagingReachesEveryRow()
 {
+    QFETCH(bool, byKey);
+
     // Pages in a stable order until a short page comes back.
     QSet<QString> seen;
-    for (int page = 0;; ++page) {
-        const QJsonArray rows = select(m_pagingToken, QStringLiteral("attendance"),
-                                       "select=id&order=server_updated_at.asc,id.asc&limit=1000&offset=" +
-                                           QByteArray::number(page * 1000));
+    int pages = 0;
+    QString lastStamp;
+    QString lastId;
+    for (;; ++pages) {
+        QByteArray query = "select=id,server_updated_at&order=server_updated_at.asc,id.asc&limit=1000";
+        if (!byKey)
+            query += "&offset=" + QByteArray::number(pages * 1000);
+        else if (!lastStamp.isEmpty())
+            query += "&or=" + enc(QStringLiteral("(server_updated_at.gt.%1,and(server_updated_at.eq.%1,id.gt.%2))")
+                                      .arg(lastStamp, lastId));
+        const QJsonArray rows = select(m_pagingToken, QStringLiteral("attendance"), query);
         for (const QJsonValue &row : rows)
             seen.insert(row.toObject().value("id").toString());
+        if (!rows.isEmpty()) {
+            lastStamp = rows.last().toObject().value("server_updated_at").toString();
+            lastId = rows.last().toObject().value("id").toString();
+        }
         if (rows.size() < 1000)
             break;
     }
     QCOMPARE(seen.size(), 2500);
+    QCOMPARE(pages, 2);
 }
 
 QTEST_GUILESS_MAIN(TestDevBackendRest)
