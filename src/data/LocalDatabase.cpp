@@ -162,46 +162,47 @@ void LocalDatabase::enqueue(Job job)
 
 QCoro::Task<void> LocalDatabase::open()
 {
-    co_await submit<void>([](SqlConnection &) {});
+    return awaitResult(submit<void>([](SqlConnection &) {}));
 }
 
 QCoro::Task<QList<Row>> LocalDatabase::query(QString table, QueryOptions options)
 {
-    co_return co_await submit<QList<Row>>(
-        [table = std::move(table), options = std::move(options)](SqlConnection &c) { return c.query(table, options); });
+    return awaitResult(submit<QList<Row>>(
+        [table = std::move(table), options = std::move(options)](SqlConnection &c) { return c.query(table, options); }));
 }
 
 QCoro::Task<QList<Row>> LocalDatabase::rawQuery(QString sql, QVariantList args)
 {
-    co_return co_await submit<QList<Row>>(
-        [sql = std::move(sql), args = std::move(args)](SqlConnection &c) { return c.rawQuery(sql, args); });
+    return awaitResult(submit<QList<Row>>(
+        [sql = std::move(sql), args = std::move(args)](SqlConnection &c) { return c.rawQuery(sql, args); }));
 }
 
 QCoro::Task<qint64> LocalDatabase::insert(QString table, Row row, ConflictRule rule)
 {
-    co_return co_await submit<qint64>(
-        [table = std::move(table), row = std::move(row), rule](SqlConnection &c) { return c.insert(table, row, rule); });
+    return awaitResult(submit<qint64>(
+        [table = std::move(table), row = std::move(row), rule](SqlConnection &c) { return c.insert(table, row, rule); }));
 }
 
 QCoro::Task<qint64> LocalDatabase::update(QString table, Row values, QString where, QVariantList args)
 {
-    co_return co_await submit<qint64>([table = std::move(table), values = std::move(values), where = std::move(where),
+    return awaitResult(submit<qint64>([table = std::move(table), values = std::move(values), where = std::move(where),
                                        args = std::move(args)](SqlConnection &c) {
         return c.update(table, values, where, args);
-    });
+    }));
 }
 
 QCoro::Task<qint64> LocalDatabase::remove(QString table, QString where, QVariantList args)
 {
-    co_return co_await submit<qint64>(
+    return awaitResult(submit<qint64>(
         [table = std::move(table), where = std::move(where), args = std::move(args)](SqlConnection &c) {
             return c.remove(table, where, args);
-        });
+        }));
 }
 
 QCoro::Task<void> LocalDatabase::execute(QString sql, QVariantList args)
 {
-    co_await submit<void>([sql = std::move(sql), args = std::move(args)](SqlConnection &c) { c.execute(sql, args); });
+    return awaitResult(
+        submit<void>([sql = std::move(sql), args = std::move(args)](SqlConnection &c) { c.execute(sql, args); }));
 }
 
 } // namespace trelvo

@@ -30,6 +30,12 @@ namespace trelvo {
 // SQLite's message.
 //
 // Values: see Row.h for how SQLite storage classes map to QVariant.
+//
+// GCC 12 note for callers: a lambda written inside a co_await expression is
+// destroyed twice (heap corruption). Name it first:
+//     auto job = [id](SqlConnection &c) { ... };
+//     const auto rows = co_await db.run(std::move(job));
+// or call run()/transaction() from a plain function that returns the task.
 class LocalDatabase
 {
 public:
@@ -90,6 +96,11 @@ private:
     template<typename R, typename F>
     QFuture<R> submit(F fn);
 
+    // The only coroutine here: it awaits a job's future. Jobs are built in plain
+    // functions, never inside a co_await expression (see the GCC note above).
+    template<typename R>
+    static QCoro::Task<R> awaitResult(QFuture<R> future);
+
     QString m_path;
     std::unique_ptr<Worker> m_worker;
 };
@@ -116,20 +127,29 @@ QFuture<R> LocalDatabase::submit(F fn)
     return future;
 }
 
+template<typename R>
+QCoro::Task<R> LocalDatabase::awaitResult(QFuture<R> future)
+{
+    if constexpr (std::is_void_v<R>)
+        co_await future;
+    else
+        co_return co_await future;
+}
+
 template<typename F>
 auto LocalDatabase::transaction(F fn, TransactionMode mode) -> QCoro::Task<std::invoke_result_t<F &, SqlConnection &>>
 {
     using R = std::invoke_result_t<F &, SqlConnection &>;
-    co_return co_await submit<R>([fn = std::move(fn), mode](SqlConnection &c) mutable -> R {
+    return awaitResult(submit<R>([fn = std::move(fn), mode](SqlConnection &c) mutable -> R {
         return c.transaction(fn, mode);
-    });
+    }));
 }
 
 template<typename F>
 auto LocalDatabase::run(F fn) -> QCoro::Task<std::invoke_result_t<F &, SqlConnection &>>
 {
     using R = std::invoke_result_t<F &, SqlConnection &>;
-    co_return co_await submit<R>(std::move(fn));
+    return awaitResult(submit<R>(std::move(fn)));
 }
 
 } // namespace trelvo

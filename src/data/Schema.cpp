@@ -156,6 +156,8 @@ void upgrade(SqlConnection &connection, int oldVersion)
 void migrate(SqlConnection &connection)
 {
     const int version = userVersion(connection);
+    // Reading the schema finds a damaged file now rather than at the first query.
+    connection.rawQuery(QStringLiteral("SELECT count(*) FROM sqlite_master"));
     if (version < 0)
         throw DatabaseError(QStringLiteral("the file has an unknown schema version (%1)").arg(version), SQLITE_ERROR);
     if (version > currentVersion) {

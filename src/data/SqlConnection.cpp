@@ -29,6 +29,7 @@ QLatin1String conflictClause(ConflictRule rule)
     case ConflictRule::Fail: return QLatin1String("INSERT OR FAIL INTO ");
     case ConflictRule::Ignore: return QLatin1String("INSERT OR IGNORE INTO ");
     case ConflictRule::Replace: return QLatin1String("INSERT OR REPLACE INTO ");
+    case ConflictRule::ReplaceById: return QLatin1String("INSERT INTO ");
     }
     return QLatin1String("INSERT INTO ");
 }
@@ -300,6 +301,15 @@ QList<Row> SqlConnection::rawQuery(const QString &sql, const QVariantList &args)
 
 qint64 SqlConnection::insert(const QString &table, const Row &row, ConflictRule rule)
 {
+    if (rule == ConflictRule::ReplaceById) {
+        const QVariant id = row.value(u"id");
+        if (id.isNull())
+            throw DatabaseError(QStringLiteral("Replacing a row needs its id"), SQLITE_MISUSE);
+        return transaction([&](SqlConnection &c) {
+            c.remove(table, QStringLiteral("id = ?"), {id});
+            return c.insert(table, row, ConflictRule::Abort);
+        });
+    }
     QString sql = conflictClause(rule) + quoted(table);
     if (row.isEmpty()) {
         sql += QLatin1String(" DEFAULT VALUES");

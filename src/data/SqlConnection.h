@@ -32,7 +32,11 @@ private:
 };
 
 // INSERT OR <rule>; Abort is SQLite's default (a plain INSERT).
-enum class ConflictRule { Abort, Rollback, Fail, Ignore, Replace };
+// ReplaceById replaces a row with the same id whole (delete, then insert, as one
+// step) while any other constraint still fails. Use it rather than Replace on
+// tables with other unique indexes: SQLite's REPLACE silently deletes every row
+// that conflicts on any unique index (e.g. another locker with the same name).
+enum class ConflictRule { Abort, Rollback, Fail, Ignore, Replace, ReplaceById };
 
 enum class TransactionMode { Deferred, Immediate, Exclusive };
 

@@ -71,7 +71,7 @@ void TrackedTransaction::touched(const QString &table)
 qint64 TrackedTransaction::insert(const QString &table, Row row, Owner owner)
 {
     const qint64 rowId = m_connection.insert(table, tracking::forInsert(table, std::move(row), m_stamp, owner),
-                                             ConflictRule::Replace);
+                                             ConflictRule::ReplaceById);
     touched(table);
     return rowId;
 }
@@ -111,33 +111,30 @@ void TrackedWrites::announce(const QStringList &tables)
         DataChanges::instance().notifyChanged(table);
 }
 
+// Plain functions returning the task: no lambda sits inside a co_await
+// expression, which GCC 12 would destroy twice.
 QCoro::Task<qint64> TrackedWrites::insert(QString table, Row row, Owner owner)
 {
-    const Row tracked = tracking::forInsert(table, std::move(row), WriteStamp::current(), owner);
-    const qint64 rowId = co_await m_database->insert(table, tracked, ConflictRule::Replace);
-    announce({table});
-    co_return rowId;
+    return transaction([table = std::move(table), row = std::move(row), owner](TrackedTransaction &t) {
+        return t.insert(table, row, owner);
+    });
 }
 
 QCoro::Task<qint64> TrackedWrites::update(QString table, Row row)
 {
-    const QString id = idOf(row);
-    const Row tracked = tracking::forUpdate(std::move(row), WriteStamp::current());
-    QVariantList args;
-    args.append(id);
-    const qint64 changed = co_await m_database->update(table, tracked, QStringLiteral("id = ?"), args);
-    announce({table});
-    co_return changed;
+    return transaction(
+        [table = std::move(table), row = std::move(row)](TrackedTransaction &t) { return t.update(table, row); });
 }
 
 QCoro::Task<qint64> TrackedWrites::softDelete(QString table, QString id)
 {
-    co_return co_await transaction([table, id](TrackedTransaction &t) { return t.softDelete(table, id); });
+    return transaction(
+        [table = std::move(table), id = std::move(id)](TrackedTransaction &t) { return t.softDelete(table, id); });
 }
 
 QCoro::Task<qint64> TrackedWrites::insertAll(QString table, QList<Row> rows, Owner owner)
 {
-    co_return co_await transaction([table, rows = std::move(rows), owner](TrackedTransaction &t) {
+    return transaction([table = std::move(table), rows = std::move(rows), owner](TrackedTransaction &t) {
         for (const Row &row : rows)
             t.insert(table, row, owner);
         return qint64(rows.size());
@@ -146,7 +143,7 @@ QCoro::Task<qint64> TrackedWrites::insertAll(QString table, QList<Row> rows, Own
 
 QCoro::Task<qint64> TrackedWrites::clearDirty(QString table, QList<DirtyMark> marks)
 {
-    co_return co_await m_database->transaction([table, marks = std::move(marks)](SqlConnection &c) {
+    return m_database->transaction([table = std::move(table), marks = std::move(marks)](SqlConnection &c) {
         const Row clean = {{QStringLiteral("dirty"), qint64(0)}};
         qint64 cleared = 0;
         for (const DirtyMark &mark : marks)

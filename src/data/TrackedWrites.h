@@ -51,7 +51,7 @@ class TrackedTransaction
 public:
     TrackedTransaction(SqlConnection &connection, WriteStamp stamp) : m_connection(connection), m_stamp(std::move(stamp)) {}
 
-    // INSERT OR REPLACE; returns the rowid.
+    // Replaces a row with the same id whole (ConflictRule::ReplaceById); returns the rowid.
     qint64 insert(const QString &table, Row row, Owner owner = Owner::SignedInUser);
     // Rewrites the row whose id is row["id"]; returns the number of rows changed.
     qint64 update(const QString &table, Row row);
@@ -87,7 +87,8 @@ class TrackedWrites
 public:
     explicit TrackedWrites(LocalDatabase &database = LocalDatabase::instance()) : m_database(&database) {}
 
-    // INSERT OR REPLACE of the row under the insert rule; returns the rowid.
+    // Writes the row under the insert rule, replacing a row with the same id
+    // whole; any other unique conflict fails. Returns the rowid.
     QCoro::Task<qint64> insert(QString table, Row row, Owner owner = Owner::SignedInUser);
     // UPDATE ... WHERE id = row["id"], every column of the row plus the update
     // tracking; returns the number of rows changed.
@@ -112,6 +113,7 @@ public:
 
     // Runs fn(TrackedTransaction &) on the worker in one transaction; after the
     // commit, announces every table it wrote. On failure nothing is announced.
+    // Inside a coroutine, name the lambda before co_await (see LocalDatabase.h).
     template<typename F>
     auto transaction(F fn) -> QCoro::Task<std::invoke_result_t<F &, TrackedTransaction &>>;
 
@@ -122,9 +124,25 @@ public:
 
 private:
     static void announce(const QStringList &tables);
+    // Awaits a write, then announces the tables it wrote (filled in by the job).
+    template<typename R>
+    static QCoro::Task<R> announceAfter(QCoro::Task<R> write, std::shared_ptr<QStringList> tables);
 
     LocalDatabase *m_database;
 };
+
+template<typename R>
+QCoro::Task<R> TrackedWrites::announceAfter(QCoro::Task<R> write, std::shared_ptr<QStringList> tables)
+{
+    if constexpr (std::is_void_v<R>) {
+        co_await write;
+        announce(*tables);
+    } else {
+        R result = co_await write;
+        announce(*tables);
+        co_return result;
+    }
+}
 
 template<typename F>
 auto TrackedWrites::transaction(F fn) -> QCoro::Task<std::invoke_result_t<F &, TrackedTransaction &>>
@@ -142,14 +160,7 @@ auto TrackedWrites::transaction(F fn) -> QCoro::Task<std::invoke_result_t<F &, T
             return result;
         }
     };
-    if constexpr (std::is_void_v<R>) {
-        co_await m_database->transaction(std::move(job));
-        announce(*changed);
-    } else {
-        R result = co_await m_database->transaction(std::move(job));
-        announce(*changed);
-        co_return result;
-    }
+    return announceAfter<R>(m_database->transaction(std::move(job)), changed);
 }
 
 } // namespace trelvo
