@@ -39,6 +39,13 @@ CurrencyController *AppStateContainer::currencyController()
 
 namespace trelvo {
 
+void AppStateContainer::setAuthState(AuthState *state)
+{
+    Q_ASSERT(!m_auth);
+    state->setParent(this);
+    m_auth = state;
+}
+
 AuthState *AppStateContainer::authState()
 {
     if (!m_auth)

@@ -34,6 +34,9 @@ public:
     LocaleController *localeController();
     CurrencyController *currencyController();
     AuthState *authState();
+    // Tests and tools connect the signed-in state to a backend of their own;
+    // must happen before anything asked for the default one.
+    void setAuthState(AuthState *state);
 
     // Holders added by later features register here, keyed by type name, so
     // the container stays the one owner without knowing every feature.

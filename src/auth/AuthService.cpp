@@ -54,11 +54,14 @@ QCoro::Task<QVariantMap> AuthService::signIn(QString email, QString password)
         user.name = at >= 0 ? email.left(at) : email;
         user.email = email;
         // The slow hash runs on a pool thread, never on the UI thread.
-        user.password = co_await QtConcurrent::run([password] { return passwordDigest(password); });
+        auto digest = QtConcurrent::run([password] { return passwordDigest(password); });
+        user.password = co_await digest;
         user.role = QStringLiteral("user");
         user.created_at = Timestamp::now();
         user.updated_at = user.created_at;
-        co_await TrackedWrites().insert(QStringLiteral("users"), user);
+        TrackedWrites writes;
+        const QString table = QStringLiteral("users");
+        co_await writes.insert(table, user);
         co_return QVariantMap{{QStringLiteral("success"), true}, {QStringLiteral("token"), session->accessToken}};
     } catch (const AuthError &e) {
         authFailed = true;

@@ -4,6 +4,8 @@
 #include "auth/SessionStore.h"
 #include "cloud/CloudClient.h"
 
+#include <QPointer>
+
 #include <cstdio>
 
 namespace trelvo {
@@ -17,7 +19,11 @@ AuthState::AuthState(CloudClient &client, QObject *parent) : QObject(parent), m_
 
 QCoro::Task<void> AuthState::loadStoredFlag()
 {
+    // The holder may be gone by the time the store answers.
+    QPointer<AuthState> self(this);
     const bool stored = co_await SessionStore::isLoggedIn();
+    if (!self)
+        co_return;
     // A sign-in or sign-out finished first: it is the newer truth.
     if (!m_changedBeforeLoad)
         setValue(stored);
@@ -75,7 +81,8 @@ QCoro::Task<void> AuthState::logout()
 QCoro::QmlTask AuthState::loginFromQml(const QString &email, const QString &password)
 {
     return [](AuthState *self, QString e, QString p) -> QCoro::Task<QVariant> {
-        co_return QVariant(co_await self->login(e, p));
+        const QVariantMap result = co_await self->login(e, p);
+        co_return QVariant(result);
     }(this, email, password);
 }
 

@@ -65,6 +65,32 @@ std::pair<QString, QString> parseError(const QByteArray &body)
     return {message, code};
 }
 
+// A connection closed mid-answer can reach us as a "successful" short body;
+// taking it for the whole answer would merge half a page or save half a photo.
+void checkComplete(const QNetworkReply &reply, const QByteArray &body)
+{
+    if (reply.error() != QNetworkReply::NoError && reply.error() < QNetworkReply::ContentAccessDenied)
+        throw CloudError(reply.errorString(), 0, QStringLiteral("network"));
+    // With a content encoding the length counts compressed bytes, which Qt has
+    // already unpacked; only an identity body can be measured.
+    if (reply.hasRawHeader("Content-Encoding"))
+        return;
+    const QVariant length = reply.header(QNetworkRequest::ContentLengthHeader);
+    if (length.isValid() && length.toLongLong() != body.size())
+        throw CloudError(QStringLiteral("The connection closed before the whole answer arrived"), 0,
+                         QStringLiteral("network"));
+}
+
+// An access token that expired on its way: PostgREST says 401 PGRST303,
+// storage says 400/403 "jwt expired".
+bool isExpiredToken(int status, const QByteArray &body)
+{
+    if (status != 400 && status != 401 && status != 403)
+        return false;
+    const auto [message, code] = parseError(body);
+    return code == QLatin1String("PGRST303") || message.contains(QLatin1String("expired"), Qt::CaseInsensitive);
+}
+
 } // namespace
 
 CloudClient &CloudClient::instance()
@@ -171,9 +197,9 @@ QCoro::Task<CloudClient::Answer> CloudClient::send(QByteArray verb, QNetworkRequ
     Answer answer;
     answer.status = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt();
     answer.body = reply->readAll();
-    if (answer.status == 0) {
+    if (answer.status == 0)
         throw CloudError(reply->errorString(), 0, QStringLiteral("network"));
-    }
+    checkComplete(*reply, answer.body);
     co_return answer;
 }
 
@@ -200,10 +226,8 @@ QCoro::Task<CloudClient::Answer> CloudClient::sendAuthorized(Kind kind, QByteArr
         if (answer.status >= 200 && answer.status < 300)
             co_return answer;
         // An access token that expired in flight: refresh once and repeat.
-        const bool expired =
-            answer.status == 401 && (parseError(answer.body).second == QLatin1String("PGRST303") ||
-                                     parseError(answer.body).first.contains(QLatin1String("exp")));
-        if (expired && attempt == 0 && m_session && !m_session->refreshToken.isEmpty()) {
+        if (isExpiredToken(answer.status, answer.body) && attempt == 0 && m_session &&
+            !m_session->refreshToken.isEmpty()) {
             co_await refreshSession();
             continue;
         }
@@ -224,7 +248,8 @@ QCoro::Task<std::optional<CloudSession>> CloudClient::signInWithPassword(QString
     const QByteArray body =
         QJsonDocument(QJsonObject{{QStringLiteral("email"), email}, {QStringLiteral("password"), password}})
             .toJson(QJsonDocument::Compact);
-    const Answer answer = co_await send(QByteArray("POST"), req, body);
+    const QByteArray post("POST");
+    const Answer answer = co_await send(post, req, body);
     if (answer.status < 200 || answer.status >= 300)
         throwFor(Kind::Auth, answer);
     auto session = CloudSession::fromTokenResponse(QJsonDocument::fromJson(answer.body).object());
@@ -252,7 +277,8 @@ QCoro::Task<void> CloudClient::refreshSession()
         const QByteArray body =
             QJsonDocument(QJsonObject{{QStringLiteral("refresh_token"), m_session->refreshToken}})
                 .toJson(QJsonDocument::Compact);
-        const Answer answer = co_await send(QByteArray("POST"), req, body);
+        const QByteArray post("POST");
+    const Answer answer = co_await send(post, req, body);
         if (answer.status >= 400 && answer.status < 500) {
             // The refresh token is spent or revoked: this sign-in is over.
             co_await forgetSession();
@@ -292,7 +318,8 @@ QCoro::Task<void> CloudClient::signOut()
         request(endpoint(QStringLiteral("/auth/v1/logout"), {{QStringLiteral("scope"), QStringLiteral("local")}}),
                 false);
     req.setRawHeader("Authorization", "Bearer " + token.toUtf8());
-    const Answer answer = co_await send(QByteArray("POST"), req, QByteArray());
+    const QByteArray post("POST");
+    const Answer answer = co_await send(post, req, QByteArray());
     if (answer.status >= 300 && answer.status != 401 && answer.status != 403 && answer.status != 404)
         throwFor(Kind::Auth, answer);
 }
@@ -309,7 +336,8 @@ QCoro::Task<void> CloudClient::adoptSession(CloudSession session)
     m_session = std::move(session);
     scheduleRefresh();
     QSettings().setValue(m_sessionKey, m_session->publicJson());
-    co_await m_secrets.write(m_sessionKey, m_session->secretJson());
+    const QByteArray secret = m_session->secretJson();
+    co_await m_secrets.write(m_sessionKey, secret);
     emit sessionChanged();
 }
 
@@ -341,7 +369,8 @@ QCoro::Task<QJsonArray> CloudClient::select(QString table, QList<QueryParam> par
     QList<std::pair<QByteArray, QByteArray>> headers;
     headers.append({QByteArray("Accept"), QByteArray("application/json")});
     const QUrl url = endpoint(QStringLiteral("/rest/v1/") + percent(table), params);
-    const Answer answer = co_await sendAuthorized(Kind::Rest, "GET", url, QByteArray(), headers);
+    const QByteArray get("GET");
+    const Answer answer = co_await sendAuthorized(Kind::Rest, get, url, QByteArray(), headers);
     const QJsonDocument doc = QJsonDocument::fromJson(answer.body);
     if (!doc.isArray())
         throw CloudError(QStringLiteral("Unexpected answer from the server for table %1").arg(table),
@@ -360,7 +389,9 @@ QCoro::Task<void> CloudClient::upsert(QString table, QJsonArray rows, QStringLis
     QList<std::pair<QByteArray, QByteArray>> headers;
     headers.append({QByteArray("Content-Type"), QByteArray("application/json")});
     headers.append({QByteArray("Prefer"), QByteArray("resolution=merge-duplicates,return=minimal")});
-    co_await sendAuthorized(Kind::Rest, "POST", url, QJsonDocument(rows).toJson(QJsonDocument::Compact), headers);
+    const QByteArray post("POST");
+    const QByteArray body = QJsonDocument(rows).toJson(QJsonDocument::Compact);
+    co_await sendAuthorized(Kind::Rest, post, url, body, headers);
 }
 
 // ---------------------------------------------------------------- storage
@@ -397,8 +428,7 @@ QCoro::Task<void> CloudClient::uploadObject(QString bucket, QString name, QByteA
             throw CloudError(reply->errorString(), 0, QStringLiteral("network"));
         if (answer.status >= 200 && answer.status < 300)
             co_return;
-        if ((answer.status == 401 || answer.status == 403) && attempt == 0 && m_session &&
-            parseError(answer.body).first.contains(QLatin1String("exp"))) {
+        if (isExpiredToken(answer.status, answer.body) && attempt == 0 && m_session) {
             co_await refreshSession();
             continue;
         }
@@ -411,7 +441,8 @@ QCoro::Task<QByteArray> CloudClient::downloadObject(QString bucket, QString name
     const QUrl url = endpoint(QStringLiteral("/storage/v1/object/") + percent(bucket) + QLatin1Char('/') +
                               encodeObjectPath(name));
     const QList<std::pair<QByteArray, QByteArray>> noHeaders;
-    const Answer answer = co_await sendAuthorized(Kind::Storage, "GET", url, QByteArray(), noHeaders);
+    const QByteArray get("GET");
+    const Answer answer = co_await sendAuthorized(Kind::Storage, get, url, QByteArray(), noHeaders);
     co_return answer.body;
 }
 

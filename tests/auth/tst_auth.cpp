@@ -1,0 +1,170 @@
+// Sign-in and sign-out against the real local backend: the result map, the
+// `users` row and the two preference keys after each outcome.
+#include "auth/AuthState.h"
+#include "auth/SessionStore.h"
+#include "cloud/CloudClient.h"
+#include "data/LocalDatabase.h"
+#include "testsupport.h"
+
+#include <DevBackendTestClient.h>
+
+#include <QSettings>
+#include <QTest>
+
+using namespace trelvo;
+using trelvo::test::await;
+
+class AuthTest : public QObject
+{
+    Q_OBJECT
+
+    std::optional<test::DevBackendTestClient> m_backend;
+
+    std::unique_ptr<CloudClient> client() const
+    {
+        return std::make_unique<CloudClient>(m_backend->url(), m_backend->anonKey());
+    }
+    static QList<Row> userRows(const QString &id)
+    {
+        QueryOptions options;
+        options.where = QStringLiteral("id = ?");
+        options.args = {id};
+        return await(LocalDatabase::instance().query(QStringLiteral("users"), options));
+    }
+    static bool keysStored()
+    {
+        QSettings settings;
+        return settings.contains(QStringLiteral("isLoggedIn")) || settings.contains(QStringLiteral("userId"));
+    }
+
+private slots:
+    void initTestCase() { m_backend = test::DevBackendTestClient::fromEnvironment(); }
+    void init() { QSettings().clear(); }
+
+    void signInSucceeds()
+    {
+        const auto user = m_backend->createUser(QStringLiteral("desk"));
+        auto cloud = client();
+        AuthState state(*cloud, nullptr);
+        const QVariantMap result = await(state.login(user.email, user.password));
+        QCOMPARE(result.value("success").toBool(), true);
+        QVERIFY(!result.value("token").toString().isEmpty());
+        QVERIFY(!result.contains("error"));
+        QVERIFY(state.value());
+
+        QCOMPARE(await(SessionStore::isLoggedIn()), true);
+        QCOMPARE(await(SessionStore::userId()).value_or(QString()), user.id);
+
+        const auto rows = userRows(user.id);
+        QCOMPARE(rows.size(), 1);
+        const Row &row = rows.first();
+        QCOMPARE(row.value(u"email").toString(), user.email);
+        QCOMPARE(row.value(u"name").toString(), user.email.section('@', 0, 0));
+        QCOMPARE(row.value(u"role").toString(), QStringLiteral("user"));
+        QVERIFY(row.isNull(u"photo"));
+        QCOMPARE(row.value(u"dirty").toLongLong(), 1);
+        QCOMPARE(row.value(u"change_type").toString(), QStringLiteral("insert"));
+        // Never the password, nor a bare digest of it.
+        const QString stored = row.value(u"password").toString();
+        QVERIFY2(stored.startsWith(QStringLiteral("pbkdf2-sha256$")), qPrintable(stored));
+        QVERIFY(!stored.contains(user.password));
+        QCOMPARE(stored.split('$').size(), 4);
+    }
+
+    void signInTwiceKeepsOneRow()
+    {
+        const auto user = m_backend->createUser(QStringLiteral("twice"));
+        auto cloud = client();
+        AuthState state(*cloud, nullptr);
+        QVERIFY(await(state.login(user.email, user.password)).value("success").toBool());
+        const QString firstCreated = userRows(user.id).first().value(u"created_at").toString();
+        QTest::qWait(5);
+        QVERIFY(await(state.login(user.email, user.password)).value("success").toBool());
+        const auto rows = userRows(user.id);
+        QCOMPARE(rows.size(), 1);
+        QVERIFY(rows.first().value(u"created_at").toString() > firstCreated);
+    }
+
+    void refusedSignIn_data()
+    {
+        QTest::addColumn<bool>("knownUser");
+        QTest::addRow("wrong password") << true;
+        QTest::addRow("unknown user") << false;
+    }
+    void refusedSignIn()
+    {
+        QFETCH(bool, knownUser);
+        const auto user = m_backend->createUser(QStringLiteral("refused"));
+        const QString email = knownUser ? user.email : QStringLiteral("nobody-%1@example.com").arg(user.id);
+        auto cloud = client();
+        AuthState state(*cloud, nullptr);
+        const QVariantMap result = await(state.login(email, QStringLiteral("not the password")));
+        QCOMPARE(result.value("success").toBool(), false);
+        // The backend's own message, in English whatever the UI language.
+        QCOMPARE(result.value("error").toString(), QStringLiteral("Invalid login credentials"));
+        QVERIFY(!state.value());
+        QVERIFY(!keysStored());
+        QVERIFY(userRows(user.id).isEmpty());
+        QVERIFY(!cloud->session());
+    }
+
+    void networkDown()
+    {
+        // Nothing listens on port 1 of the loopback address.
+        CloudClient cloud(QUrl(QStringLiteral("http://127.0.0.1:1")), m_backend->anonKey());
+        AuthState state(cloud, nullptr);
+        const QVariantMap result = await(state.login(QStringLiteral("a@b.c"), QStringLiteral("x")));
+        QCOMPARE(result.value("success").toBool(), false);
+        QVERIFY2(result.value("error").toString().startsWith(QStringLiteral("An error occurred: ")),
+                 qPrintable(result.value("error").toString()));
+        QVERIFY(!keysStored());
+    }
+
+    void plainHttpToARemoteHostIsRefused()
+    {
+        CloudClient cloud(QUrl(QStringLiteral("http://backend.example.com")), m_backend->anonKey());
+        QVERIFY(!cloud.isUrlAllowed());
+        AuthState state(cloud, nullptr);
+        const QVariantMap result = await(state.login(QStringLiteral("a@b.c"), QStringLiteral("x")));
+        QCOMPARE(result.value("success").toBool(), false);
+        QCOMPARE(result.value("error").toString(),
+                 QStringLiteral("An error occurred: The backend address must use https."));
+    }
+
+    void expiringTokenIsRefreshedBeforeUse()
+    {
+        // Tokens of this user live 60 s, inside the 90 s refresh margin.
+        const auto user = m_backend->createUser(QStringLiteral("refresh"), 60);
+        auto cloud = client();
+        const auto session = await(cloud->signInWithPassword(user.email, user.password));
+        QVERIFY(session);
+        const QJsonArray rows = await(cloud->select(
+            QStringLiteral("users"), {{QStringLiteral("select"), QStringLiteral("*")},
+                                      {QStringLiteral("id"), QStringLiteral("eq.") + user.id}}));
+        QVERIFY(rows.isEmpty());
+        QVERIFY(cloud->session());
+        // Refresh tokens rotate, so a new one proves the session was renewed
+        // (the access token may match when issued within the same second).
+        QVERIFY(cloud->session()->refreshToken != session->refreshToken);
+        QCOMPARE(cloud->currentUser()->id, user.id);
+    }
+
+    void signOutWithoutNetworkCompletesLocally()
+    {
+        const auto user = m_backend->createUser(QStringLiteral("leave"));
+        auto cloud = client();
+        AuthState state(*cloud, nullptr);
+        QVERIFY(await(state.login(user.email, user.password)).value("success").toBool());
+        m_backend->addFault(QJsonObject{{"path", "/auth/v1/logout"}, {"action", "drop"}, {"times", 1}});
+        await(state.logout());
+        m_backend->clearFaults();
+        QVERIFY(!state.value());
+        QVERIFY(!keysStored());
+        QVERIFY(!cloud->session());
+        // Local data stays: the user row is still there.
+        QCOMPARE(userRows(user.id).size(), 1);
+    }
+};
+
+QTEST_GUILESS_MAIN(AuthTest)
+#include "tst_auth.moc"

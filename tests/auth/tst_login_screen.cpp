@@ -1,0 +1,140 @@
+// The real login screen inside the real root window, signing in against the
+// local backend.
+#include "app/AppStateContainer.h"
+#include "app/Startup.h"
+#include "auth/AuthState.h"
+#include "cloud/CloudClient.h"
+
+#include <DevBackendTestClient.h>
+
+#include <QGuiApplication>
+#include <QNetworkReply>
+#include <QQmlApplicationEngine>
+#include <QQuickItem>
+#include <QQuickWindow>
+#include <QSettings>
+#include <QSignalSpy>
+#include <QTest>
+#include <QtQml/qqmlextensionplugin.h>
+
+Q_IMPORT_QML_PLUGIN(TrelvoPlugin)
+
+using namespace trelvo;
+
+class LoginScreenTest : public QObject
+{
+    Q_OBJECT
+
+    std::optional<test::DevBackendTestClient> m_backend;
+    std::unique_ptr<CloudClient> m_cloud;
+    AuthState *m_auth = nullptr;
+    std::unique_ptr<QQmlApplicationEngine> m_engine;
+    QQuickWindow *m_window = nullptr;
+    int m_tokenRequests = 0;
+
+    // Items of loaded pages hang off the visual tree, not the QObject tree.
+    static QQuickItem *search(QQuickItem *root, const QString &name)
+    {
+        if (root->objectName() == name)
+            return root;
+        for (QQuickItem *child : root->childItems()) {
+            if (auto *found = search(child, name))
+                return found;
+        }
+        return nullptr;
+    }
+    QQuickItem *find(const char *name) const { return search(m_window->contentItem(), QLatin1String(name)); }
+    QQuickItem *item(const char *name) const
+    {
+        auto *found = find(name);
+        if (!found)
+            qFatal("no item %s", name);
+        return found;
+    }
+    void click(QQuickItem *target)
+    {
+        const QPointF centre = target->mapToScene(QPointF(target->width() / 2, target->height() / 2));
+        QTest::mouseClick(m_window, Qt::LeftButton, {}, centre.toPoint());
+    }
+    void type(const char *field, const QString &text)
+    {
+        item(field)->setProperty("text", text);
+    }
+
+private slots:
+    void initTestCase()
+    {
+        QSettings().clear();
+        m_backend = test::DevBackendTestClient::fromEnvironment();
+        m_cloud = std::make_unique<CloudClient>(m_backend->url(), m_backend->anonKey());
+        connect(m_cloud->network(), &QNetworkAccessManager::finished, this, [this](QNetworkReply *reply) {
+            if (reply->url().path().endsWith(QLatin1String("/auth/v1/token")))
+                ++m_tokenRequests;
+        });
+        m_auth = new AuthState(*m_cloud, nullptr);
+        AppStateContainer::instance().setAuthState(m_auth);
+        m_engine = std::make_unique<QQmlApplicationEngine>();
+        QVERIFY(loadRoot(*m_engine));
+        m_window = qobject_cast<QQuickWindow *>(m_engine->rootObjects().constFirst());
+        m_window->resize(500, 900);
+        QVERIFY(QTest::qWaitForWindowExposed(m_window));
+        QTRY_VERIFY(find("loginScreen"));
+    }
+
+    void emptyFieldsShowBothMessagesAndSendNothing()
+    {
+        click(item("loginButton"));
+        QTRY_VERIFY(item("emailFieldError")->isVisible());
+        QVERIFY(item("passwordFieldError")->isVisible());
+        QCOMPARE(item("emailFieldError")->property("text").toString(), QStringLiteral("Please enter email"));
+        QCOMPARE(item("passwordFieldError")->property("text").toString(),
+                 QStringLiteral("Please enter your password"));
+        QTest::qWait(100);
+        QCOMPARE(m_tokenRequests, 0);
+    }
+
+    void doublePressSignsInOnceAndShowsTheError()
+    {
+        const auto user = m_backend->createUser(QStringLiteral("screen"));
+        // Slow the answer so the second press lands while the first runs.
+        m_backend->addFault(QJsonObject{{"path", "/auth/v1/token"}, {"action", "delay"}, {"delayMs", 600}});
+        type("emailFieldInput", user.email);
+        type("passwordFieldInput", QStringLiteral("   ")); // blanks pass validation and are sent
+        click(item("loginButton"));
+        QTRY_VERIFY(!item("loginButton")->isEnabled());
+        click(item("loginButton"));
+        QTRY_VERIFY_WITH_TIMEOUT(item("loginButton")->isEnabled(), 10000);
+        QCOMPARE(m_tokenRequests, 1);
+        QVERIFY(item("loginError")->isVisible());
+        QCOMPARE(item("loginScreen")->property("errorMessage").toString(),
+                 QStringLiteral("Invalid login credentials"));
+        QVERIFY(!m_auth->value());
+    }
+
+    void successLeavesForTheMainLayout()
+    {
+        const auto user = m_backend->createUser(QStringLiteral("screen-ok"));
+        type("emailFieldInput", user.email);
+        type("passwordFieldInput", user.password);
+        click(item("loginButton"));
+        // The error of the earlier attempt goes as soon as this one starts.
+        QTRY_VERIFY(!item("loginError")->isVisible());
+        QTRY_VERIFY_WITH_TIMEOUT(m_auth->value(), 10000);
+        QTRY_VERIFY(find("mainLayout"));
+        QTRY_VERIFY(!find("loginScreen"));
+
+        // Logout goes back to the login screen.
+        click(item("logoutButton"));
+        QTRY_VERIFY(find("loginScreen"));
+        QVERIFY(!m_auth->value());
+    }
+};
+
+int main(int argc, char *argv[])
+{
+    QGuiApplication app(argc, argv);
+    trelvo::prepareApplication(app);
+    LoginScreenTest test;
+    return QTest::qExec(&test, argc, argv);
+}
+#include "tst_login_screen.moc"
