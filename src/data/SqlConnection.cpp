@@ -191,6 +191,7 @@ sqlite3_stmt *SqlConnection::cachedStatement(const QString &sql)
         for (sqlite3_stmt *old : std::as_const(m_statements))
             sqlite3_finalize(old);
         m_statements.clear();
+        m_lastInsert = {};
     }
     const QByteArray utf8 = sql.toUtf8();
     sqlite3_stmt *stmt = nullptr;
@@ -266,6 +267,7 @@ void SqlConnection::checkColumns(const QString &table, const QStringList &column
 void SqlConnection::forgetSchema()
 {
     m_columns.clear();
+    m_lastInsert = {}; // an upsert lists the table's columns
 }
 
 QList<Row> SqlConnection::query(const QString &table, const QueryOptions &options)
@@ -301,15 +303,26 @@ QList<Row> SqlConnection::rawQuery(const QString &sql, const QVariantList &args)
 
 qint64 SqlConnection::insert(const QString &table, const Row &row, ConflictRule rule)
 {
-    if (rule == ConflictRule::ReplaceById) {
-        const QVariant id = row.value(u"id");
-        if (id.isNull())
-            throw DatabaseError(QStringLiteral("Replacing a row needs its id"), SQLITE_MISUSE);
-        return transaction([&](SqlConnection &c) {
-            c.remove(table, QStringLiteral("id = ?"), {id});
-            return c.insert(table, row, ConflictRule::Abort);
-        });
+    const bool memoHit = m_lastInsert.stmt && m_lastInsert.rule == rule && m_lastInsert.table == table
+        && m_lastInsert.columns == row.columns();
+    sqlite3_stmt *stmt = memoHit ? m_lastInsert.stmt : prepareInsert(table, row, rule);
+    StatementUse use{stmt};
+    bindAll(stmt, row.values());
+    int rc = sqlite3_step(stmt);
+    qint64 rowId = 0;
+    if (rc == SQLITE_ROW) { // RETURNING
+        rowId = sqlite3_column_int64(stmt, 0);
+        rc = sqlite3_step(stmt);
+    } else if (rc == SQLITE_DONE) {
+        rowId = sqlite3_changes64(m_db) > 0 ? qint64(sqlite3_last_insert_rowid(m_db)) : 0;
     }
+    if (rc != SQLITE_DONE)
+        fail();
+    return rowId;
+}
+
+sqlite3_stmt *SqlConnection::prepareInsert(const QString &table, const Row &row, ConflictRule rule)
+{
     QString sql = conflictClause(rule) + quoted(table);
     if (row.isEmpty()) {
         sql += QLatin1String(" DEFAULT VALUES");
@@ -325,14 +338,28 @@ qint64 SqlConnection::insert(const QString &table, const Row &row, ConflictRule 
             sql += QLatin1String(", ?");
         sql += QLatin1Char(')');
     }
+    if (rule == ConflictRule::ReplaceById) {
+        if (row.isNull(u"id"))
+            throw DatabaseError(QStringLiteral("Replacing a row needs its id"), SQLITE_MISUSE);
+        // `excluded` holds the declared default of every column the row leaves
+        // out, so the old row is replaced whole, as REPLACE would.
+        sql += QLatin1String(" ON CONFLICT(\"id\") DO UPDATE SET ");
+        bool first = true;
+        for (const QString &column : tableColumns(table)) {
+            if (column.compare(QLatin1String("id"), Qt::CaseInsensitive) == 0)
+                continue;
+            if (!first)
+                sql += QLatin1String(", ");
+            first = false;
+            sql += quoted(column) + QLatin1String(" = excluded.") + quoted(column);
+        }
+        sql += QLatin1String(" RETURNING rowid");
+    }
     if (!m_statements.contains(sql))
         checkColumns(table, row.columns());
     sqlite3_stmt *stmt = cachedStatement(sql);
-    StatementUse use{stmt};
-    bindAll(stmt, row.values());
-    if (sqlite3_step(stmt) != SQLITE_DONE)
-        fail();
-    return sqlite3_changes64(m_db) > 0 ? qint64(sqlite3_last_insert_rowid(m_db)) : 0;
+    m_lastInsert = {table, rule, row.columns(), stmt};
+    return stmt;
 }
 
 qint64 SqlConnection::update(const QString &table, const Row &values, const QString &where, const QVariantList &args)
@@ -374,7 +401,13 @@ qint64 SqlConnection::remove(const QString &table, const QString &where, const Q
 
 void SqlConnection::execute(const QString &sql, const QVariantList &args)
 {
+    // The statement may change the schema; column lists are read again on demand.
     forgetSchema();
+    run(sql, args);
+}
+
+void SqlConnection::run(const QString &sql, const QVariantList &args)
+{
     if (!args.isEmpty()) {
         sqlite3_stmt *stmt = cachedStatement(sql);
         StatementUse use{stmt};
@@ -412,17 +445,17 @@ SqlConnection::Transaction::Transaction(SqlConnection &connection, TransactionMo
     if (connection.m_depth == 0) {
         static const QString begin[] = {QStringLiteral("BEGIN DEFERRED"), QStringLiteral("BEGIN IMMEDIATE"),
                                         QStringLiteral("BEGIN EXCLUSIVE")};
-        connection.execute(begin[int(mode)]);
+        connection.run(begin[int(mode)]);
     } else {
         m_savepoint = QStringLiteral("trelvo_savepoint_%1").arg(connection.m_depth);
-        connection.execute(QLatin1String("SAVEPOINT ") + m_savepoint);
+        connection.run(QLatin1String("SAVEPOINT ") + m_savepoint);
     }
     ++connection.m_depth;
 }
 
 void SqlConnection::Transaction::commit()
 {
-    m_connection.execute(m_savepoint.isEmpty() ? QStringLiteral("COMMIT") : QLatin1String("RELEASE ") + m_savepoint);
+    m_connection.run(m_savepoint.isEmpty() ? QStringLiteral("COMMIT") : QLatin1String("RELEASE ") + m_savepoint);
     m_done = true;
 }
 
@@ -434,12 +467,14 @@ SqlConnection::Transaction::~Transaction()
     // SQLite may already have abandoned the transaction (disk full, I/O error).
     if (!m_connection.inTransaction())
         return;
+    // Schema changes may be undone too.
+    m_connection.forgetSchema();
     try {
         if (m_savepoint.isEmpty()) {
-            m_connection.execute(QStringLiteral("ROLLBACK"));
+            m_connection.run(QStringLiteral("ROLLBACK"));
         } else {
-            m_connection.execute(QLatin1String("ROLLBACK TO ") + m_savepoint);
-            m_connection.execute(QLatin1String("RELEASE ") + m_savepoint);
+            m_connection.run(QLatin1String("ROLLBACK TO ") + m_savepoint);
+            m_connection.run(QLatin1String("RELEASE ") + m_savepoint);
         }
     } catch (const DatabaseError &) {
         // Nothing more can be done; the error that caused the rollback is on its way.

@@ -32,8 +32,8 @@ private:
 };
 
 // INSERT OR <rule>; Abort is SQLite's default (a plain INSERT).
-// ReplaceById replaces a row with the same id whole (delete, then insert, as one
-// step) while any other constraint still fails. Use it rather than Replace on
+// ReplaceById replaces a row with the same id whole (an upsert on "id" that
+// sets every other column) while any other constraint still fails. Use it rather than Replace on
 // tables with other unique indexes: SQLite's REPLACE silently deletes every row
 // that conflicts on any unique index (e.g. another locker with the same name).
 enum class ConflictRule { Abort, Rollback, Fail, Ignore, Replace, ReplaceById };
@@ -98,15 +98,27 @@ private:
     SqlConnection(sqlite3 *db, QString path);
 
     sqlite3_stmt *cachedStatement(const QString &sql);
+    sqlite3_stmt *prepareInsert(const QString &table, const Row &row, ConflictRule rule);
     QList<Row> collect(sqlite3_stmt *stmt, const QVariantList &args);
     void checkTable(const QString &table);
     void checkColumns(const QString &table, const QStringList &columns);
     [[noreturn]] void fail() const;
     void forgetSchema();
+    // execute() without forgetting the schema (transaction control).
+    void run(const QString &sql, const QVariantList &args = {});
 
     sqlite3 *m_db = nullptr;
     QString m_path;
     QHash<QString, sqlite3_stmt *> m_statements;
+    // The last insert's statement, so a batch of rows of one shape skips
+    // building and hashing its SQL text.
+    struct InsertMemo
+    {
+        QString table;
+        ConflictRule rule = ConflictRule::Abort;
+        QStringList columns;
+        sqlite3_stmt *stmt = nullptr;
+    } m_lastInsert;
     QHash<QString, QStringList> m_columns;
     int m_depth = 0;
 };

@@ -12,7 +12,7 @@ void stampUpdate(Row &row, const WriteStamp &stamp)
 {
     row.set(QStringLiteral("dirty"), qint64(1));
     row.set(QStringLiteral("change_type"), changeTypeText(ChangeType::Update));
-    row.set(QStringLiteral("updated_at"), stamp.now.toString());
+    row.set(QStringLiteral("updated_at"), stamp.updated_at);
 }
 
 QString idOf(const Row &row)
@@ -35,14 +35,18 @@ QString changeTypeText(ChangeType type)
     return {};
 }
 
+WriteStamp WriteStamp::make(std::optional<QString> userId, const Timestamp &now)
+{
+    return {std::move(userId), now, now.toString()};
+}
+
 WriteStamp WriteStamp::current()
 {
-    WriteStamp stamp;
     const QVariant userId = QSettings().value(QStringLiteral("userId"));
+    std::optional<QString> id;
     if (userId.isValid() && !userId.isNull())
-        stamp.user_id = userId.toString();
-    stamp.now = Timestamp::now();
-    return stamp;
+        id = userId.toString();
+    return make(std::move(id), Timestamp::now());
 }
 
 Row tracking::forInsert(const QString &table, Row row, const WriteStamp &stamp, Owner owner)
@@ -51,7 +55,7 @@ Row tracking::forInsert(const QString &table, Row row, const WriteStamp &stamp, 
         row.set(QStringLiteral("user_id"), stamp.user_id ? QVariant(*stamp.user_id) : QVariant());
     row.set(QStringLiteral("dirty"), qint64(1));
     row.set(QStringLiteral("change_type"), changeTypeText(ChangeType::Insert));
-    row.set(QStringLiteral("updated_at"), stamp.now.toString());
+    row.set(QStringLiteral("updated_at"), stamp.updated_at);
     row.set(QStringLiteral("is_deleted"), qint64(0));
     return row;
 }
@@ -98,7 +102,7 @@ qint64 TrackedTransaction::softDelete(const QString &table, const QString &id)
         {QStringLiteral("is_deleted"), qint64(1)},
         {QStringLiteral("dirty"), qint64(1)},
         {QStringLiteral("change_type"), changeTypeText(ChangeType::Delete)},
-        {QStringLiteral("updated_at"), m_stamp.now.toString()},
+        {QStringLiteral("updated_at"), m_stamp.updated_at},
     };
     const qint64 changed = m_connection.update(table, values, QStringLiteral("id = ?"), {id});
     touched(table);

@@ -30,9 +30,11 @@ struct WriteStamp
 {
     std::optional<QString> user_id; // preference "userId"; none when signed out
     Timestamp now;                  // local
+    QString updated_at;             // now, formatted once for all rows of the operation
 
     // Reads "userId" from the default QSettings store, and the clock.
     static WriteStamp current();
+    static WriteStamp make(std::optional<QString> userId, const Timestamp &now);
 };
 
 // The row transforms of the write rule, for any code that writes rows itself.

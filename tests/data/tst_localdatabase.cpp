@@ -136,10 +136,11 @@ private slots:
         QTest::addColumn<QString>("error");
         QTest::addColumn<QString>("nameAfter");
         QTest::addColumn<qint64>("result");
-        QTest::addRow("abort") << ConflictRule::Abort << "UNIQUE constraint failed: plans.id" << "Gold" << qint64(-1);
-        QTest::addRow("ignore") << ConflictRule::Ignore << "" << "Gold" << qint64(0);
-        QTest::addRow("replace") << ConflictRule::Replace << "" << "Platinum" << qint64(6);
-        QTest::addRow("replace by id") << ConflictRule::ReplaceById << "" << "Platinum" << qint64(6);
+        QTest::addColumn<bool>("replacedWhole"); // columns the row leaves out are reset
+        QTest::addRow("abort") << ConflictRule::Abort << "UNIQUE constraint failed: plans.id" << "Gold" << qint64(-1) << false;
+        QTest::addRow("ignore") << ConflictRule::Ignore << "" << "Gold" << qint64(0) << false;
+        QTest::addRow("replace") << ConflictRule::Replace << "" << "Platinum" << qint64(6) << true;
+        QTest::addRow("replace by id") << ConflictRule::ReplaceById << "" << "Platinum" << qint64(1) << true;
     }
     void conflictRules()
     {
@@ -147,7 +148,9 @@ private slots:
         QFETCH(QString, error);
         QFETCH(QString, nameAfter);
         QFETCH(qint64, result);
+        QFETCH(bool, replacedWhole);
         addPlans();
+        await(m_db->update("plans", {{"is_deleted", 1}}, "id = ?", {"p1"}));
         const Row row = {{"id", "p1"}, {"name", "Platinum"}};
         if (error.isEmpty())
             QCOMPARE(await(m_db->insert("plans", row, rule)), result);
@@ -156,6 +159,28 @@ private slots:
         const auto rows = await(m_db->query("plans", {.where = "id = ?", .args = {"p1"}}));
         QCOMPARE(rows.size(), 1);
         QCOMPARE(rows[0].value(u"name").toString(), nameAfter);
+        QCOMPARE(rows[0].isNull(u"price"), replacedWhole);
+        QCOMPARE(rows[0].value(u"is_deleted"), QVariant(qint64(replacedWhole ? 0 : 1))); // back to its default
+    }
+
+    // Consecutive inserts of other shapes, or after a schema change, get their own statement.
+    void insertStatementsFollowTheRow()
+    {
+        await(m_db->transaction([](SqlConnection &c) {
+            c.insert("loose", {{"id", 1}, {"v", "a"}});
+            c.insert("loose", {{"v", "b"}, {"id", 2}});
+            c.insert("loose", {{"id", 3}});
+        }));
+        QCOMPARE(await(m_db->rawQuery("SELECT group_concat(id || ':' || ifnull(v, '-')) AS r FROM loose"))[0].value(u"r"),
+                 QVariant("1:a,2:b,3:-"));
+
+        await(m_db->insert("loose", {{"id", 1}, {"v", "x"}}, ConflictRule::ReplaceById));
+        await(m_db->execute("ALTER TABLE loose ADD COLUMN w DEFAULT 5"));
+        await(m_db->update("loose", {{"w", 9}}));
+        await(m_db->insert("loose", {{"id", 1}, {"v", "y"}}, ConflictRule::ReplaceById));
+        const auto rows = await(m_db->query("loose", {.where = "id = ?", .args = {1}}));
+        QCOMPARE(rows[0].value(u"v"), QVariant("y"));
+        QCOMPARE(rows[0].value(u"w"), QVariant(qint64(5)));
     }
 
     void updateAndRemoveCount()
