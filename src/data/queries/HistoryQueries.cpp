@@ -1,0 +1,112 @@
+#include "data/queries/HistoryQueries.h"
+
+namespace trelvo {
+
+using namespace queries;
+
+namespace {
+
+const QString kAttendance = QStringLiteral("attendance");
+
+// The condition and its arguments, appended in this order.
+std::pair<QString, QVariantList> attendanceCondition(const AttendanceFilter &filter)
+{
+    QString where = QStringLiteral("is_deleted = 0");
+    QVariantList args;
+    if (filter.memberId) {
+        where += QStringLiteral(" AND member_id = ?");
+        args << *filter.memberId;
+    }
+    if (filter.from) {
+        where += QStringLiteral(" AND check_in >= ?");
+        args << filter.from->toString();
+    }
+    if (filter.to) {
+        where += QStringLiteral(" AND check_in <= ?");
+        args << filter.to->toString();
+    }
+    return {where, args};
+}
+
+} // namespace
+
+QCoro::Task<QList<Attendance>> AttendanceQueries::page(AttendanceFilter filter, int page, int pageSize) const
+{
+    auto [where, args] = attendanceCondition(filter);
+    QueryOptions options;
+    options.where = where;
+    options.args = args;
+    options.orderBy = QStringLiteral("check_in DESC");
+    options.limit = pageSize;
+    options.offset = qint64(pageSize) * (page - 1);
+    return queryRecords<Attendance>(*m_db, kAttendance, std::move(options));
+}
+
+QCoro::Task<qint64> AttendanceQueries::count(AttendanceFilter filter) const
+{
+    auto [where, args] = attendanceCondition(filter);
+    return countRows(*m_db, kAttendance, where, args, QStringLiteral("COUNT(*)"));
+}
+
+QCoro::Task<QList<Attendance>> AttendanceQueries::ofMember(QString memberId) const
+{
+    QueryOptions options;
+    options.where = QStringLiteral("member_id = ? AND is_deleted = 0");
+    options.args = {std::move(memberId)};
+    options.orderBy = QStringLiteral("check_in DESC");
+    return queryRecords<Attendance>(*m_db, kAttendance, std::move(options));
+}
+
+QCoro::Task<QList<Payment>> PaymentQueries::all() const
+{
+    QueryOptions options;
+    options.where = QStringLiteral("is_deleted = 0");
+    options.orderBy = QStringLiteral("created_at DESC");
+    options.limit = 1000;
+    return queryRecords<Payment>(*m_db, QStringLiteral("payments"), std::move(options));
+}
+
+QString PaymentQueries::ofMemberSql()
+{
+    return QStringList{
+        QStringLiteral("SELECT p.*"),
+        QStringLiteral("FROM payments p"),
+        QStringLiteral("JOIN invoices i ON p.invoice_id = i.id"),
+        QStringLiteral("WHERE i.member_id = ? AND p.is_deleted = 0"),
+        QStringLiteral("ORDER BY p.created_at DESC"),
+    }.join(QLatin1Char('\n'));
+}
+
+QCoro::Task<QList<Payment>> PaymentQueries::ofMember(QString memberId) const
+{
+    return selectRecords<Payment>(*m_db, ofMemberSql(), {std::move(memberId)});
+}
+
+QString SaleQueries::historySql(bool oneProduct)
+{
+    return QStringList{
+        QStringLiteral("SELECT"),
+        QStringLiteral("ps.sold_at as created_at,"),
+        QStringLiteral("ps.total as amount,"),
+        QStringLiteral("'' || ps.quantity as description,"),
+        QStringLiteral("m.name as member_name"),
+        QStringLiteral("FROM product_sales ps"),
+        QStringLiteral("INNER JOIN members m ON ps.member_id = m.id"),
+        QStringLiteral("INNER JOIN inventory i ON ps.product_id = i.id"),
+        oneProduct ? QStringLiteral("WHERE ps.product_id = ? AND ps.is_deleted = 0")
+                   : QStringLiteral("WHERE ps.is_deleted = 0"),
+        QStringLiteral("ORDER BY ps.sold_at DESC"),
+    }.join(QLatin1Char('\n'));
+}
+
+QCoro::Task<QList<Row>> SaleQueries::all() const
+{
+    return m_db->rawQuery(historySql(false));
+}
+
+QCoro::Task<QList<Row>> SaleQueries::ofProduct(QString productId) const
+{
+    return m_db->rawQuery(historySql(true), {std::move(productId)});
+}
+
+} // namespace trelvo

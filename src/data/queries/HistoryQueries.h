@@ -1,0 +1,81 @@
+#pragma once
+
+#include "data/LocalDatabase.h"
+#include "data/Timestamp.h"
+#include "data/queries/PagedQuery.h"
+#include "data/records/Attendance.h"
+#include "data/records/Payment.h"
+
+#include <optional>
+
+namespace trelvo {
+
+// Which check-ins the attendance page lists.
+struct AttendanceFilter
+{
+    std::optional<QString> memberId;
+    std::optional<Timestamp> from; // check_in >= from
+    std::optional<Timestamp> to;   // check_in <= to
+};
+
+// The state of the attendance page.
+struct AttendancePage
+{
+    QList<Attendance> items;
+    qint64 totalCount = 0;
+    int page = 1; // counted from 1
+    int pageSize = int(queries::kPageSize);
+    AttendanceFilter filter;
+};
+
+// Reads of `attendance`.
+class AttendanceQueries
+{
+public:
+    explicit AttendanceQueries(LocalDatabase &db = LocalDatabase::instance()) : m_db(&db) {}
+
+    // Page `page` (from 1) of `pageSize` rows, newest check-in first.
+    QCoro::Task<QList<Attendance>> page(AttendanceFilter filter, int page, int pageSize = int(queries::kPageSize)) const;
+    QCoro::Task<qint64> count(AttendanceFilter filter) const;
+    // A member's check-ins, newest first.
+    QCoro::Task<QList<Attendance>> ofMember(QString memberId) const;
+
+private:
+    LocalDatabase *m_db;
+};
+
+// Reads of `payments`.
+class PaymentQueries
+{
+public:
+    explicit PaymentQueries(LocalDatabase &db = LocalDatabase::instance()) : m_db(&db) {}
+
+    // Up to 1000 payments, newest first.
+    QCoro::Task<QList<Payment>> all() const;
+    // The payments of the member's invoices, newest first.
+    QCoro::Task<QList<Payment>> ofMember(QString memberId) const;
+
+    static QString ofMemberSql();
+
+private:
+    LocalDatabase *m_db;
+};
+
+// The shop's sale history. Rows stay column maps with the keys created_at,
+// amount, description (the quantity as text) and member_name; a sale whose
+// member or product row is missing is not listed.
+class SaleQueries
+{
+public:
+    explicit SaleQueries(LocalDatabase &db = LocalDatabase::instance()) : m_db(&db) {}
+
+    QCoro::Task<QList<Row>> all() const;
+    QCoro::Task<QList<Row>> ofProduct(QString productId) const;
+
+    static QString historySql(bool oneProduct);
+
+private:
+    LocalDatabase *m_db;
+};
+
+} // namespace trelvo

@@ -1,0 +1,91 @@
+#include "data/queries/MemberQueries.h"
+
+namespace trelvo {
+
+using namespace queries;
+
+namespace {
+
+const QString kMembers = QStringLiteral("members");
+
+QString plainCondition(bool searching)
+{
+    QString condition = QStringLiteral("is_deleted = 0");
+    if (searching)
+        condition += QStringLiteral(" AND (name LIKE ? OR email LIKE ? OR phone LIKE ?)");
+    return condition;
+}
+
+QVariantList searchArgs(const QString &search)
+{
+    if (search.isEmpty())
+        return {};
+    const QString pattern = searchPattern(search);
+    return {pattern, pattern, pattern};
+}
+
+} // namespace
+
+QString MemberQueries::pageSql(bool searching)
+{
+    QString condition = QStringLiteral("m.is_deleted = 0");
+    if (searching)
+        condition += QStringLiteral(" AND (m.name LIKE ? OR m.email LIKE ? OR m.phone LIKE ?)");
+    return QStringList{
+        QStringLiteral("SELECT m.*, GROUP_CONCAT(p.name, ', ') as plan_name"),
+        QStringLiteral("FROM members m"),
+        QStringLiteral("LEFT JOIN memberships ms ON m.id = ms.member_id AND ms.status = 'active'"),
+        QStringLiteral("LEFT JOIN plans p ON ms.plan_id = p.id"),
+        QStringLiteral("WHERE ") + condition,
+        QStringLiteral("GROUP BY m.id"),
+        QStringLiteral("ORDER BY m.created_at DESC"),
+        QStringLiteral("LIMIT ? OFFSET ?"),
+    }.join(QLatin1Char('\n'));
+}
+
+QCoro::Task<QList<Member>> MemberQueries::page(QString search, qint64 offset) const
+{
+    QVariantList args = searchArgs(search);
+    args << kPageSize << offset;
+    return selectRecords<Member>(*m_db, pageSql(!search.isEmpty()), std::move(args));
+}
+
+QCoro::Task<qint64> MemberQueries::count(QString search) const
+{
+    return countRows(*m_db, kMembers, plainCondition(!search.isEmpty()), searchArgs(search));
+}
+
+PagedSource<Member> MemberQueries::pagedSource() const
+{
+    const MemberQueries self = *this;
+    return {[self](QString search, qint64 offset) { return self.page(std::move(search), offset); },
+            [self](QString search) { return self.count(std::move(search)); }};
+}
+
+QCoro::Task<QList<Member>> MemberQueries::all() const
+{
+    QueryOptions options;
+    options.where = QStringLiteral("is_deleted = 0");
+    return queryRecords<Member>(*m_db, kMembers, std::move(options));
+}
+
+QCoro::Task<std::optional<Member>> MemberQueries::byId(QString id) const
+{
+    QueryOptions options;
+    options.where = QStringLiteral("id = ? AND is_deleted = 0");
+    options.args = {std::move(id)};
+    return queryFirst<Member>(*m_db, kMembers, std::move(options));
+}
+
+QCoro::Task<std::optional<Member>> MemberQueries::byCardCode(QString code) const
+{
+    // "=" rather than LIKE: no character of a scanned code is a wildcard.
+    // NOCASE folds ASCII letters only. The expression matches the index
+    // idx_members_card_code (see QueryIndexes.h).
+    QueryOptions options;
+    options.where = QStringLiteral("COALESCE(uuid, id) = ? COLLATE NOCASE AND is_deleted = 0");
+    options.args = {std::move(code)};
+    return queryFirst<Member>(*m_db, kMembers, std::move(options));
+}
+
+} // namespace trelvo

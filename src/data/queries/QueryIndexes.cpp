@@ -1,0 +1,14 @@
+#include "data/queries/QueryIndexes.h"
+
+namespace trelvo::queries {
+
+const QStringList &indexStatements()
+{
+    static const QStringList statements{
+        QStringLiteral("CREATE INDEX IF NOT EXISTS idx_members_card_code ON members(COALESCE(uuid, id) COLLATE NOCASE)"),
+        QStringLiteral("CREATE INDEX IF NOT EXISTS idx_memberships_member ON memberships(member_id)"),
+    };
+    return statements;
+}
+
+} // namespace trelvo::queries

@@ -1,0 +1,15 @@
+#pragma once
+
+#include <QStringList>
+
+namespace trelvo::queries {
+
+// Non-unique indexes that keep the front-desk lookups and the members page
+// fast at scale (100,000 members, 2,000,000 check-ins). Each is a CREATE INDEX
+// IF NOT EXISTS, meant for the schema's extra indexes run after the versioned
+// steps; they only speed up reads and leave the schema version alone.
+//   idx_members_card_code     the card-code lookup of a check-in
+//   idx_memberships_member    a member's active subscription, the plan names of the members page
+const QStringList &indexStatements();
+
+} // namespace trelvo::queries

@@ -1,0 +1,122 @@
+#include "data/queries/SubscriptionQueries.h"
+
+namespace trelvo {
+
+using namespace queries;
+
+namespace {
+
+const QString kMemberships = QStringLiteral("memberships");
+const QString kActive = QStringLiteral("active");
+const QString kExpired = QStringLiteral("expired");
+
+QString joined(const QString &where, bool ordered)
+{
+    QStringList lines{
+        QStringLiteral("SELECT m.*"),
+        QStringLiteral("FROM memberships m"),
+        QStringLiteral("INNER JOIN members mem ON m.member_id = mem.id"),
+        QStringLiteral("WHERE ") + where,
+    };
+    if (ordered)
+        lines << QStringLiteral("ORDER BY m.created_at DESC");
+    lines << QStringLiteral("LIMIT ? OFFSET ?");
+    return lines.join(QLatin1Char('\n'));
+}
+
+bool fullPage(const QList<Membership> &rows)
+{
+    return rows.size() >= kPageSize;
+}
+
+} // namespace
+
+QString SubscriptionQueries::searchSql(SubscriptionList list)
+{
+    switch (list) {
+    case SubscriptionList::All:
+        return joined(QStringLiteral("mem.name LIKE ? AND m.is_deleted = 0"), true);
+    case SubscriptionList::ExpiringSoon:
+        return joined(QStringLiteral("m.status = ? AND m.end_date > ? AND m.end_date <= ? AND mem.name LIKE ? AND "
+                                     "m.is_deleted = 0"),
+                      false);
+    case SubscriptionList::Expired:
+        return joined(QStringLiteral("(m.end_date < ? OR m.status = ?) AND mem.name LIKE ? AND m.is_deleted = 0"),
+                      false);
+    }
+    return {};
+}
+
+QCoro::Task<QList<Membership>> SubscriptionQueries::page(SubscriptionList list, QString search, qint64 offset,
+                                                          Timestamp now) const
+{
+    const QString nowText = now.toString();
+    const QString weekAhead = now.addDays(7).toString();
+    if (!search.isEmpty()) {
+        const QString pattern = searchPattern(search);
+        QVariantList args;
+        switch (list) {
+        case SubscriptionList::All: args = {pattern}; break;
+        case SubscriptionList::ExpiringSoon: args = {kActive, nowText, weekAhead, pattern}; break;
+        case SubscriptionList::Expired: args = {nowText, kExpired, pattern}; break;
+        }
+        args << kPageSize << offset;
+        return selectRecords<Membership>(*m_db, searchSql(list), std::move(args));
+    }
+    QueryOptions options;
+    options.limit = kPageSize;
+    options.offset = offset;
+    switch (list) {
+    case SubscriptionList::All:
+        options.where = QStringLiteral("is_deleted = 0");
+        options.orderBy = QStringLiteral("created_at DESC");
+        break;
+    case SubscriptionList::ExpiringSoon:
+        options.where = QStringLiteral("status = ? AND end_date > ? AND end_date <= ? AND is_deleted = 0");
+        options.args = {kActive, nowText, weekAhead};
+        break;
+    case SubscriptionList::Expired:
+        options.where = QStringLiteral("(end_date < ? OR status = ?) AND is_deleted = 0");
+        options.args = {nowText, kExpired};
+        break;
+    }
+    return queryRecords<Membership>(*m_db, kMemberships, std::move(options));
+}
+
+QCoro::Task<std::optional<Membership>> SubscriptionQueries::activeOf(QString memberId, Timestamp now) const
+{
+    QueryOptions options;
+    options.where = QStringLiteral("member_id = ? AND status = ? AND end_date >= ? AND is_deleted = 0");
+    options.args = {std::move(memberId), kActive, now.toString()};
+    options.orderBy = QStringLiteral("end_date DESC");
+    return queryFirst<Membership>(*m_db, kMemberships, std::move(options));
+}
+
+QCoro::Task<SubscriptionPage> SubscriptionQueries::loadFirst(SubscriptionList list) const
+{
+    return loadSearch(list, QString());
+}
+
+QCoro::Task<SubscriptionPage> SubscriptionQueries::loadSearch(SubscriptionList list, QString text) const
+{
+    const SubscriptionQueries self = *this;
+    SubscriptionPage state;
+    state.searchText = text;
+    state.items = co_await self.page(list, std::move(text), 0);
+    state.hasMore = fullPage(state.items);
+    co_return state;
+}
+
+QCoro::Task<SubscriptionPage> SubscriptionQueries::loadMore(SubscriptionList list, SubscriptionPage state) const
+{
+    const SubscriptionQueries self = *this;
+    const int nextIndex = state.pageIndex + 1;
+    const QList<Membership> rows = co_await self.page(list, state.searchText, qint64(nextIndex) * kPageSize);
+    state.pageIndex = nextIndex;
+    state.hasMore = fullPage(rows);
+    state.items.append(rows);
+    state.loading = false;
+    co_return state;
+}
+
+} // namespace trelvo
