@@ -22,3 +22,10 @@ target_sources(trelvo PRIVATE
     data/records/Equipment.h data/records/Equipment.cpp
     data/records/AppUser.h data/records/AppUser.cpp
 )
+
+# Sub-folders with their own file list (e.g. the listing queries).
+foreach(data_sub queries)
+    if(EXISTS ${CMAKE_CURRENT_SOURCE_DIR}/data/${data_sub}/sources.cmake)
+        include(data/${data_sub}/sources.cmake)
+    endif()
+endforeach()
