@@ -155,8 +155,8 @@ private slots:
         QCOMPARE(after.value(u"is_deleted"), QVariant(qint64(1)));
         QCOMPARE(after.value(u"dirty"), QVariant(qint64(1)));
         QCOMPARE(after.value(u"change_type"), QVariant("delete"));
-        for (const QString &column : {"id", "user_id", "name", "member_id", "created_at"})
-            QCOMPARE(after.value(column), before.value(column));
+        for (const char *column : {"id", "user_id", "name", "member_id", "created_at"})
+            QCOMPARE(after.value(QString::fromLatin1(column)), before.value(QString::fromLatin1(column)));
         QCOMPARE(await(m_db->query("lockers", {.where = "is_deleted = 0"})).size(), 0);
     }
 
@@ -172,7 +172,7 @@ private slots:
             return t.updateWhere("lockers", {{"member_id", QVariant()}}, "member_id = ?", {"m1"});
         }));
         QCOMPARE(freed, qint64(2));
-        for (const QString &id : {"l1", "l2"}) {
+        for (const char *id : {"l1", "l2"}) {
             const Row r = row("lockers", id);
             QVERIFY(r.isNull(u"member_id"));
             QCOMPARE(r.value(u"change_type"), QVariant("update"));
