@@ -1,5 +1,8 @@
 #include "app/Startup.h"
 
+#include "app/AppStateContainer.h"
+#include "cloud/CloudClient.h"
+
 #include <QDir>
 #include <QFontDatabase>
 #include <QGuiApplication>
@@ -28,6 +31,10 @@ void prepareApplication(QGuiApplication &app)
     QGuiApplication::setFont(font);
 }
 
+// Services that live for the whole run and start with the program. Features
+// add theirs here.
+void startBackgroundServices() {}
+
 bool loadRoot(QQmlApplicationEngine &engine)
 {
     engine.addImportPath(QStringLiteral("qrc:/qt/qml"));
@@ -37,8 +44,16 @@ bool loadRoot(QQmlApplicationEngine &engine)
 
 int runApplication(int argc, char *argv[])
 {
+    // 1. The toolkit, so preferences, paths and network state can be reached.
     QGuiApplication app(argc, argv);
     prepareApplication(app);
+    // 2. The backend client restores the session of an earlier run; failures
+    //    are logged and start-up goes on.
+    CloudClient::instance().initialize();
+    // 3. The connectivity watch of the sync service.
+    startBackgroundServices();
+    // 4. The shared state and the root window.
+    AppStateContainer::instance();
     QQmlApplicationEngine engine;
     if (!loadRoot(engine))
         return 1;

@@ -9,6 +9,9 @@ namespace trelvo {
 // style and font. Must run right after the QGuiApplication is created.
 void prepareApplication(QGuiApplication &app);
 
+// Starts the services that follow the machine's state for the whole run.
+void startBackgroundServices();
+
 // Loads the root window (AppRoot) into the engine. Returns false when it fails.
 bool loadRoot(QQmlApplicationEngine &engine);
 

@@ -39,31 +39,56 @@ Dialog {
     anchors.centerIn: Overlay.overlay
     width: Math.min(440, (Overlay.overlay ? Overlay.overlay.width : 440) - 48)
     padding: 24
+    topPadding: 8
     onClosed: finish(false)
+
+    background: Rectangle {
+        radius: Theme.radiusLarge
+        color: Theme.surface
+    }
+
+    header: Label {
+        text: dialog.title
+        padding: 24
+        bottomPadding: 8
+        font.pixelSize: 20
+        font.weight: Font.DemiBold
+        color: Theme.text
+        wrapMode: Text.Wrap
+    }
 
     contentItem: Label {
         text: dialog.message
         wrapMode: Text.Wrap
         color: Theme.textMuted
         font.pixelSize: 15
+        lineHeight: 1.2
     }
 
-    footer: DialogButtonBox {
-        alignment: Qt.AlignRight
-        Button {
-            objectName: "confirmCancel"
-            text: qsTr("Cancel")
-            flat: true
-            onClicked: dialog.finish(false)
-        }
-        Button {
-            objectName: "confirmDelete"
-            text: qsTr("Delete")
-            highlighted: true
-            Material.accent: Theme.error
-            Material.background: Theme.error
-            Material.foreground: "white"
-            onClicked: dialog.finish(true)
+    footer: Item {
+        implicitHeight: buttons.implicitHeight + 32
+        RowLayout {
+            id: buttons
+            anchors.right: parent.right
+            anchors.rightMargin: 24
+            anchors.verticalCenter: parent.verticalCenter
+            spacing: 8
+            Button {
+                objectName: "confirmCancel"
+                text: qsTr("Cancel")
+                flat: true
+                font.capitalization: Font.MixedCase
+                font.weight: Font.DemiBold
+                Material.foreground: Theme.primaryDark
+                onClicked: dialog.finish(false)
+            }
+            PrimaryButton {
+                objectName: "confirmDelete"
+                text: qsTr("Delete")
+                iconName: "delete"
+                fillColor: Theme.error
+                onClicked: dialog.finish(true)
+            }
         }
     }
 }

@@ -31,8 +31,10 @@ ColumnLayout {
         objectName: root.objectName ? root.objectName + "Input" : ""
         Layout.fillWidth: true
         Layout.preferredHeight: 48
-        leftPadding: root.iconName ? 44 : 12
-        rightPadding: 12
+        // Padding is not mirrored by itself: the icon side swaps in right-to-left.
+        readonly property int iconSide: root.iconName ? 44 : 12
+        leftPadding: LayoutMirroring.enabled ? 12 : iconSide
+        rightPadding: LayoutMirroring.enabled ? iconSide : 12
         verticalAlignment: TextInput.AlignVCenter
         selectByMouse: true
         background: Rectangle {

@@ -23,11 +23,14 @@ RowLayout {
         Layout.preferredWidth: root.windowWidth > 800 ? root.windowWidth / 2 : -1
         Layout.fillWidth: root.windowWidth <= 800
         Layout.preferredHeight: 48
-        leftPadding: 44
-        rightPadding: clearButton.visible ? 44 : 12
+        // Padding is not mirrored by itself: the icon side swaps in right-to-left.
+        readonly property bool rtl: LayoutMirroring.enabled
+        readonly property int iconSide: 44
+        readonly property int clearSide: clearButton.visible ? 44 : 12
+        leftPadding: rtl ? clearSide : iconSide
+        rightPadding: rtl ? iconSide : clearSide
         verticalAlignment: TextInput.AlignVCenter
         selectByMouse: true
-        Material.containerStyle: Material.Outlined
         background: Rectangle {
             radius: Theme.radius
             color: Theme.surface

@@ -13,8 +13,9 @@ Button {
     property real cornerRadius: Theme.radiusSmall
 
     implicitHeight: 44
-    leftPadding: iconName ? 14 : 20
-    rightPadding: 20
+    // The icon side is the start side, which is the right in right-to-left.
+    leftPadding: !mirrored && iconName ? 14 : 20
+    rightPadding: mirrored && iconName ? 14 : 20
     font.weight: Font.DemiBold
     hoverEnabled: true
 
