@@ -32,7 +32,13 @@ ApplicationWindow {
     // show SectionPlaceholder with their title.
     readonly property var pageFiles: ({
         "LoginScreen": "../auth/LoginScreen.qml",
-        "MainLayout": "MainLayout.qml"
+        "MainLayout": "MainLayout.qml",
+        "CheckInScreen": "../frontdesk/CheckInScreen.qml",
+        "MembersScreen": "../membership/members/MembersScreen.qml",
+        "MemberFormPage": "../membership/members/MemberFormPage.qml",
+        "SubscriptionsScreen": "../membership/subscriptions/SubscriptionsScreen.qml",
+        "PlansScreen": "../membership/plans/PlansScreen.qml",
+        "PlanFormPage": "../membership/plans/PlanFormPage.qml"
     })
 
     ListModel { id: pageModel }
@@ -70,12 +76,17 @@ ApplicationWindow {
             // Only the top page takes input; the ones below stay alive.
             enabled: index === pageModel.count - 1
             visible: index >= pageModel.count - 2
+            function showPlaceholder() {
+                setSource(Qt.resolvedUrl("SectionPlaceholder.qml"), { pageName: name, showBack: true })
+            }
+            // A page whose screen is not in this build shows its title.
+            onStatusChanged: if (status === Loader.Error) showPlaceholder()
             Component.onCompleted: {
                 const file = window.pageFiles[name]
                 if (file)
                     setSource(Qt.resolvedUrl(file))
                 else
-                    setSource(Qt.resolvedUrl("SectionPlaceholder.qml"), { pageName: name, showBack: true })
+                    showPlaceholder()
             }
         }
     }

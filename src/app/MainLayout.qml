@@ -15,11 +15,11 @@ Page {
     // section without one shows its title.
     readonly property var sections: [
         { title: qsTr("Dashboard"), icon: "dashboard", file: "" },
-        { title: qsTr("Members"), icon: "people", file: "" },
-        { title: qsTr("Member Subscriptions"), icon: "card_membership", file: "" },
+        { title: qsTr("Members"), icon: "people", file: "../membership/members/MembersScreen.qml" },
+        { title: qsTr("Member Subscriptions"), icon: "card_membership", file: "../membership/subscriptions/SubscriptionsScreen.qml" },
         { title: qsTr("Attendance"), icon: "event_available", file: "" },
-        { title: qsTr("Plans"), icon: "list_alt", file: "" },
-        { title: qsTr("Lockers"), icon: "lock", file: "" },
+        { title: qsTr("Plans"), icon: "list_alt", file: "../membership/plans/PlansScreen.qml" },
+        { title: qsTr("Lockers"), icon: "lock", file: "../membership/lockers/LockersScreen.qml" },
         { title: qsTr("Equipment"), icon: "fitness_center", file: "" },
         { title: qsTr("Inventory"), icon: "shopping_cart", file: "" },
         { title: qsTr("Staff"), icon: "supervisor_account", file: "" },
@@ -133,12 +133,17 @@ Page {
                 required property int index
                 // Built at the first visit, then kept so the section keeps its state.
                 active: tabs.currentIndex === index || item !== null
+                function showPlaceholder() {
+                    setSource(Qt.resolvedUrl("SectionPlaceholder.qml"),
+                              { title: Qt.binding(() => layout.sections[index].title), iconName: modelData.icon })
+                }
+                // A section whose screen is not in this build shows its title.
+                onStatusChanged: if (status === Loader.Error) showPlaceholder()
                 Component.onCompleted: {
                     if (modelData.file)
                         setSource(Qt.resolvedUrl(modelData.file))
                     else
-                        setSource(Qt.resolvedUrl("SectionPlaceholder.qml"),
-                                  { title: Qt.binding(() => layout.sections[index].title), iconName: modelData.icon })
+                        showPlaceholder()
                 }
             }
         }
