@@ -34,11 +34,6 @@ Item {
                                                         : qsTr("Login failed. Please check your credentials.")
             }
             isLoading = false
-        }, function(error) {
-            if (!screen)
-                return
-            errorMessage = qsTr("Login failed. Please check your credentials.")
-            isLoading = false
         })
     }
 
