@@ -8,3 +8,28 @@ target_sources(trelvo PRIVATE
     data/queries/HistoryQueries.h data/queries/HistoryQueries.cpp
     data/queries/QueryIndexes.h data/queries/QueryIndexes.cpp
 )
+
+# Platform adapters of the front desk: camera, share sheet, sounds.
+target_sources(trelvo PRIVATE
+    platform/CameraDevice.h
+    platform/QtCamera.h platform/QtCamera.cpp
+    platform/ShareSheet.h platform/ShareSheet.cpp
+    platform/SoundPlayer.h platform/SoundPlayer.cpp
+    platform/PlatformServices.h platform/PlatformServices.cpp
+)
+if(WIN32)
+    target_sources(trelvo PRIVATE platform/ShareSheetWindows.cpp)
+    target_link_libraries(trelvo PRIVATE windowsapp)
+endif()
+
+# Front desk: check-in, scanner, member card, photo capture.
+target_sources(trelvo PRIVATE
+    frontdesk/DiagnosticLog.h frontdesk/DiagnosticLog.cpp
+    frontdesk/QrCode.h frontdesk/QrCode.cpp
+    frontdesk/FramePixels.h frontdesk/FramePixels.cpp
+    frontdesk/QrScanner.h frontdesk/QrScanner.cpp
+    frontdesk/RepeatFilter.h frontdesk/RepeatFilter.cpp
+    frontdesk/CheckInResult.h frontdesk/CheckInResult.cpp
+    frontdesk/CheckInService.h frontdesk/CheckInService.cpp
+    frontdesk/CheckInController.h frontdesk/CheckInController.cpp
+)

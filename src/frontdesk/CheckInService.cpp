@@ -1,0 +1,107 @@
+#include "frontdesk/CheckInService.h"
+
+#include "app/AppStateContainer.h"
+#include "data/Timestamp.h"
+#include "data/Uuid.h"
+#include "data/records/Attendance.h"
+#include "platform/SoundPlayer.h"
+
+namespace trelvo {
+
+namespace {
+
+CheckInResult::State denied(const QString &message, std::optional<Member> member = std::nullopt)
+{
+    return {false, false, message, std::move(member)};
+}
+
+} // namespace
+
+CheckInService &CheckInService::instance()
+{
+    return *AppStateContainer::instance().holder<CheckInService>();
+}
+
+CheckInService *CheckInService::create(QQmlEngine *, QJSEngine *)
+{
+    CheckInService *service = &instance();
+    QJSEngine::setObjectOwnership(service, QJSEngine::CppOwnership);
+    return service;
+}
+
+CheckInService::CheckInService(QObject *parent) : CheckInService(LocalDatabase::instance(), parent) {}
+
+CheckInService::CheckInService(LocalDatabase &db, QObject *parent)
+    : QObject(parent),
+      m_result(new CheckInResult(this)),
+      m_sounds(new SoundPlayer(this)),
+      m_members(db),
+      m_subscriptions(db),
+      m_writes(db)
+{
+}
+
+CheckInService::~CheckInService() = default;
+
+QUrl CheckInService::successSound()
+{
+    return QUrl(QStringLiteral("qrc:/qt/qml/Trelvo/assets/sounds/success.mp3"));
+}
+
+QUrl CheckInService::errorSound()
+{
+    return QUrl(QStringLiteral("qrc:/qt/qml/Trelvo/assets/sounds/error.mp3"));
+}
+
+QCoro::Task<void> CheckInService::processCode(QString code)
+{
+    if (m_result->isProcessing())
+        co_return;
+    code = code.trimmed();
+    CheckInResult::State processing = m_result->state();
+    processing.isProcessing = true;
+    processing.isSuccess = false;
+    m_result->setState(std::move(processing));
+
+    CheckInResult::State outcome = co_await decide(code);
+    outcome.isProcessing = false;
+    const bool admitted = outcome.isSuccess;
+    m_result->setState(std::move(outcome));
+    m_sounds->play(admitted ? successSound() : errorSound());
+}
+
+void CheckInService::submitCode(const QString &code)
+{
+    processCode(code);
+}
+
+void CheckInService::reset()
+{
+    m_result->reset();
+}
+
+QCoro::Task<CheckInResult::State> CheckInService::decide(QString code)
+{
+    try {
+        const std::optional<Member> member = co_await m_members.byCardCode(code);
+        if (!member)
+            co_return denied(QStringLiteral("Member not found for barcode: ") + code);
+        if (member->status.toLower() != QLatin1String("active"))
+            co_return denied(QStringLiteral("Member is not active. Status: ") + member->status, member);
+        const Timestamp now = Timestamp::now();
+        const std::optional<Membership> subscription = co_await m_subscriptions.activeOf(member->id, now);
+        if (!subscription)
+            co_return denied(QStringLiteral("No active membership found for ") + member->name, member);
+        Attendance attendance;
+        attendance.id = newId();
+        attendance.member_id = member->id;
+        attendance.check_in = Timestamp::now();
+        attendance.created_at = attendance.check_in;
+        co_await m_writes.insert(QStringLiteral("attendance"), attendance);
+        co_return CheckInResult::State{false, true, QStringLiteral("Check-in successful for ") + member->name, member};
+    } catch (const std::exception &e) {
+        co_return denied(QStringLiteral("Error: ") + errorText(e));
+    }
+}
+
+} // namespace trelvo
