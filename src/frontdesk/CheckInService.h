@@ -30,8 +30,9 @@ public:
     static CheckInService &instance();
     static CheckInService *create(QQmlEngine *, QJSEngine *);
 
-    // On the process-wide database.
-    explicit CheckInService(QObject *parent = nullptr);
+    // On the process-wide database. Not default-constructible, so that QML
+    // takes the program's instance from create().
+    explicit CheckInService(QObject *parent);
     CheckInService(LocalDatabase &db, QObject *parent = nullptr);
     ~CheckInService() override;
 

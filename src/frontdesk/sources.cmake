@@ -25,6 +25,7 @@ endif()
 # Front desk: check-in, scanner, member card, photo capture.
 target_sources(trelvo PRIVATE
     frontdesk/DiagnosticLog.h frontdesk/DiagnosticLog.cpp
+    frontdesk/FutureResult.h
     frontdesk/QrCode.h frontdesk/QrCode.cpp
     frontdesk/FramePixels.h frontdesk/FramePixels.cpp
     frontdesk/QrScanner.h frontdesk/QrScanner.cpp
@@ -32,4 +33,17 @@ target_sources(trelvo PRIVATE
     frontdesk/CheckInResult.h frontdesk/CheckInResult.cpp
     frontdesk/CheckInService.h frontdesk/CheckInService.cpp
     frontdesk/CheckInController.h frontdesk/CheckInController.cpp
+)
+target_sources(trelvo PRIVATE
+    frontdesk/CircleImage.h frontdesk/CircleImage.cpp
+    frontdesk/BarcodeCard.h frontdesk/BarcodeCard.cpp
+    frontdesk/PhotoFiles.h frontdesk/PhotoFiles.cpp
+    frontdesk/CameraCapture.h frontdesk/CameraCapture.cpp
+)
+qt_target_qml_sources(trelvo QML_FILES
+    frontdesk/CheckInScreen.qml
+    frontdesk/CheckInResultCard.qml
+    frontdesk/BarcodeDialog.qml
+    frontdesk/PhotoSourceMenu.qml
+    frontdesk/CameraCapturePage.qml
 )

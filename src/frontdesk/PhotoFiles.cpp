@@ -1,0 +1,117 @@
+#include "frontdesk/PhotoFiles.h"
+
+#include "common/AppError.h"
+#include "data/Uuid.h"
+#include "frontdesk/FutureResult.h"
+
+#include <QCoro/QCoroFuture>
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QImageReader>
+#include <QStandardPaths>
+#include <QtConcurrent/QtConcurrentRun>
+
+namespace trelvo {
+
+namespace {
+
+void makeFolder(const QString &folder)
+{
+    if (!QDir().mkpath(folder))
+        throw AppError(QStringLiteral("Cannot create the folder %1").arg(folder));
+}
+
+// Runs on a pool thread: the checks and the copy touch the disk.
+QString adoptOnDisk(const QString &file, PhotoFiles::FormKind kind)
+{
+    QImageReader reader(file);
+    if (reader.read().isNull())
+        throw AppError(QStringLiteral("%1 is not a picture that can be read: %2").arg(file, reader.errorString()));
+    if (kind != PhotoFiles::FormKind::Product)
+        return QFileInfo(file).absoluteFilePath();
+    const QString folder = PhotoFiles::productPicturesFolder();
+    makeFolder(folder);
+    // The extension with its dot, none for a file without one.
+    const QString suffix = QFileInfo(file).suffix();
+    const QString name = newId() + (suffix.isEmpty() ? QString() : QLatin1Char('.') + suffix);
+    const QString copy = QDir(folder).filePath(name);
+    QFile source(file);
+    if (!source.copy(copy))
+        throw AppError(QStringLiteral("Cannot copy %1: %2").arg(file, source.errorString()));
+    return copy;
+}
+
+QVariantMap failed(const QString &error)
+{
+    return {{QStringLiteral("ok"), false}, {QStringLiteral("error"), error}};
+}
+
+} // namespace
+
+PhotoFiles::PhotoFiles(QObject *parent) : QObject(parent) {}
+
+QString PhotoFiles::productPicturesFolder()
+{
+    const QString documents = QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation);
+    return QDir(documents).filePath(QStringLiteral("images/inventory"));
+}
+
+PhotoFiles::FormKind PhotoFiles::kindFromName(const QString &name)
+{
+    if (name == QLatin1String("product"))
+        return FormKind::Product;
+    if (name == QLatin1String("staff"))
+        return FormKind::Staff;
+    return FormKind::Member;
+}
+
+QCoro::Task<void> PhotoFiles::prepare(FormKind kind)
+{
+    if (kind != FormKind::Product)
+        co_return;
+    QFuture<void> made = QtConcurrent::run(makeFolder, productPicturesFolder());
+    co_await awaitFuture(std::move(made));
+}
+
+QCoro::Task<QString> PhotoFiles::adopt(QString file, FormKind kind)
+{
+    QFuture<QString> adopted = QtConcurrent::run(adoptOnDisk, file, kind);
+    co_return co_await awaitFuture(std::move(adopted));
+}
+
+QCoro::QmlTask PhotoFiles::prepareFor(const QString &kind) const
+{
+    return prepareResult(kindFromName(kind));
+}
+
+QCoro::QmlTask PhotoFiles::adoptFile(const QUrl &file, const QString &kind) const
+{
+    return adoptResult(file.isLocalFile() ? file.toLocalFile() : file.toString(), kindFromName(kind));
+}
+
+QCoro::Task<QVariant> PhotoFiles::prepareResult(FormKind kind)
+{
+    QString error;
+    try {
+        co_await prepare(kind);
+        co_return QVariantMap{{QStringLiteral("ok"), true}};
+    } catch (const std::exception &e) {
+        error = errorText(e);
+    }
+    co_return failed(error);
+}
+
+QCoro::Task<QVariant> PhotoFiles::adoptResult(QString file, FormKind kind)
+{
+    QString error;
+    try {
+        const QString path = co_await adopt(file, kind);
+        co_return QVariantMap{{QStringLiteral("ok"), true}, {QStringLiteral("path"), path}};
+    } catch (const std::exception &e) {
+        error = errorText(e);
+    }
+    co_return failed(error);
+}
+
+} // namespace trelvo
