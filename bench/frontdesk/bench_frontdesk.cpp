@@ -1,0 +1,333 @@
+// Speed of the front desk:
+//   CheckIn/<checkins>        processCode from a card code to the stored
+//                             attendance row, against the same two lookups and
+//                             the insert done straight with SQLite on the same
+//                             indexed file (counters median_us, direct_median_us,
+//                             ratio). Run at two attendance sizes; the summary
+//                             line gives the growth between them.
+//   CheckInWithoutIndexes     the same check-in on a copy without the extra
+//                             indexes (why they exist).
+//   FrameDecode               a 1280x720 BGRA camera frame through QrScanner
+//                             (copy, pool thread, reader) against ZXing-cpp's
+//                             ReadBarcode alone on the same RGBA frame.
+//   MembersFirstPage          the members page (plan-name join) and its count.
+// Sizes: --members=N --memberships=N --attendance-small=N --attendance=N
+// (defaults 2000/2500/2000/20000; the target scale is 100000/200000/20000/2000000).
+// Benchmarks report; they never fail.
+
+#include "DemoData.h"
+#include "fakecamera.h"
+#include "frames.h"
+
+#include "data/LocalDatabase.h"
+#include "data/TrackedWrites.h"
+#include "data/Uuid.h"
+#include "data/queries/MemberQueries.h"
+#include "data/queries/QueryIndexes.h"
+#include "frontdesk/CheckInService.h"
+#include "frontdesk/QrScanner.h"
+#include "testsupport.h"
+
+#include <QFile>
+#include <QGuiApplication>
+#include <QSettings>
+#include <QSignalSpy>
+#include <QTemporaryDir>
+
+#include <benchmark/benchmark.h>
+#include <sqlite3.h>
+
+#define ZX_USE_UTF8 1
+#include <ZXing/ReadBarcode.h>
+
+#include <algorithm>
+#include <chrono>
+#include <cstdio>
+
+using namespace trelvo;
+
+namespace {
+
+struct Flags
+{
+    int members = 2000;
+    int memberships = 2500;
+    int attendanceSmall = 2000;
+    int attendance = 20000;
+} flags;
+
+QTemporaryDir *workDir = nullptr;
+QString smallFile, bigFile, plainFile;
+QMap<QString, double> medians; // benchmark name -> median microseconds
+
+using Clock = std::chrono::steady_clock;
+
+double micros(Clock::duration d)
+{
+    return std::chrono::duration<double, std::micro>(d).count();
+}
+
+double median(std::vector<double> v)
+{
+    if (v.empty())
+        return 0;
+    std::sort(v.begin(), v.end());
+    return v[v.size() / 2];
+}
+
+QString generate(const QString &name, int attendance, bool withIndexes)
+{
+    const QString path = workDir->filePath(name);
+    LocalDatabase db(path);
+    bench::DemoOptions options;
+    options.sizes.members = flags.members;
+    options.sizes.memberships = flags.memberships;
+    options.sizes.attendance = attendance;
+    options.userId = QStringLiteral("bench-user");
+    auto job = [options](SqlConnection &c) { return bench::writeDemoData(c, options); };
+    test::await(db.transaction(std::move(job)), 3'600'000);
+    if (withIndexes) {
+        for (const QString &sql : queries::indexStatements())
+            test::await(db.execute(sql));
+    }
+    test::await(db.execute(QStringLiteral("ANALYZE")));
+    return path;
+}
+
+// Card codes of members who are admitted: active, with an active subscription
+// that has not ended.
+QStringList admittedCodes(LocalDatabase &db)
+{
+    const QList<Row> rows = test::await(db.rawQuery(
+        QStringLiteral("SELECT DISTINCT m.uuid FROM members m JOIN memberships ms ON ms.member_id = m.id "
+                       "WHERE m.status = 'active' AND m.is_deleted = 0 AND ms.status = 'active' "
+                       "AND ms.end_date >= ? AND ms.is_deleted = 0 LIMIT 500"),
+        {Timestamp::now().toString()}));
+    QStringList codes;
+    for (const Row &row : rows)
+        codes << row.values().first().toString();
+    return codes;
+}
+
+// The check-in done straight with SQLite: the same two lookups and the insert,
+// prepared once, on its own connection to the same file.
+class DirectCheckIn
+{
+public:
+    explicit DirectCheckIn(const QString &path)
+    {
+        sqlite3_open_v2(path.toUtf8().constData(), &m_db, SQLITE_OPEN_READWRITE, nullptr);
+        sqlite3_busy_timeout(m_db, 5000);
+        prepare(&m_member, "SELECT * FROM members WHERE COALESCE(uuid, id) = ? COLLATE NOCASE AND is_deleted = 0 LIMIT 1");
+        prepare(&m_membership, "SELECT * FROM memberships WHERE member_id = ? AND status = ? AND end_date >= ? "
+                               "AND is_deleted = 0 ORDER BY end_date DESC LIMIT 1");
+        prepare(&m_insert, "INSERT OR REPLACE INTO attendance (id, user_id, member_id, check_in, check_out, "
+                           "created_at, dirty, change_type, updated_at, is_deleted) VALUES (?, ?, ?, ?, NULL, ?, 1, "
+                           "'insert', ?, 0)");
+    }
+    ~DirectCheckIn()
+    {
+        sqlite3_finalize(m_member);
+        sqlite3_finalize(m_membership);
+        sqlite3_finalize(m_insert);
+        sqlite3_close_v2(m_db);
+    }
+
+    bool run(const QString &code)
+    {
+        bind(m_member, 1, code);
+        if (sqlite3_step(m_member) != SQLITE_ROW) {
+            sqlite3_reset(m_member);
+            return false;
+        }
+        const QString memberId = QString::fromUtf8(reinterpret_cast<const char *>(sqlite3_column_text(m_member, 0)));
+        sqlite3_reset(m_member);
+        const QString now = Timestamp::now().toString();
+        bind(m_membership, 1, memberId);
+        bind(m_membership, 2, QStringLiteral("active"));
+        bind(m_membership, 3, now);
+        const bool active = sqlite3_step(m_membership) == SQLITE_ROW;
+        sqlite3_reset(m_membership);
+        if (!active)
+            return false;
+        bind(m_insert, 1, newId());
+        bind(m_insert, 2, QStringLiteral("bench-user"));
+        bind(m_insert, 3, memberId);
+        bind(m_insert, 4, now);
+        bind(m_insert, 5, now);
+        bind(m_insert, 6, now);
+        const bool ok = sqlite3_step(m_insert) == SQLITE_DONE;
+        sqlite3_reset(m_insert);
+        return ok;
+    }
+
+private:
+    void prepare(sqlite3_stmt **stmt, const char *sql) { sqlite3_prepare_v2(m_db, sql, -1, stmt, nullptr); }
+    static void bind(sqlite3_stmt *stmt, int i, const QString &text)
+    {
+        sqlite3_bind_text16(stmt, i, text.utf16(), int(text.size() * 2), SQLITE_TRANSIENT);
+    }
+
+    sqlite3 *m_db = nullptr;
+    sqlite3_stmt *m_member = nullptr;
+    sqlite3_stmt *m_membership = nullptr;
+    sqlite3_stmt *m_insert = nullptr;
+};
+
+void checkIn(benchmark::State &state, const QString &path, bool compareDirect, const QString &label)
+{
+    LocalDatabase db(path);
+    const QStringList codes = admittedCodes(db);
+    if (codes.isEmpty()) {
+        state.SkipWithError("no admitted member in the file");
+        return;
+    }
+    CheckInService service(db);
+    std::unique_ptr<DirectCheckIn> direct;
+    if (compareDirect)
+        direct = std::make_unique<DirectCheckIn>(path);
+    std::vector<double> ours, plain;
+    int admitted = 0, i = 0;
+    for (auto _ : state) {
+        const QString &code = codes.at(i++ % codes.size());
+        const auto start = Clock::now();
+        test::await(service.processCode(code));
+        const double us = micros(Clock::now() - start);
+        admitted += service.result()->isSuccess() ? 1 : 0;
+        ours.push_back(us);
+        state.SetIterationTime(us / 1e6);
+        if (direct) {
+            const auto directStart = Clock::now();
+            direct->run(codes.at((i + codes.size() / 2) % codes.size()));
+            plain.push_back(micros(Clock::now() - directStart));
+        }
+    }
+    state.counters["median_us"] = median(ours);
+    state.counters["admitted"] = admitted;
+    if (direct) {
+        state.counters["direct_median_us"] = median(plain);
+        state.counters["ratio"] = median(plain) > 0 ? median(ours) / median(plain) : 0;
+    }
+    medians[label] = median(ours);
+}
+
+// A fake camera whose frames the benchmark hands to the scanner.
+void frameDecode(benchmark::State &state)
+{
+    const QImage picture = test::cameraPicture(QStringLiteral("0b7d2f7e-5a61-4c0e-9d35-2b8f3c1a9e44"), {1280, 720}, 360);
+    const QVideoFrame frame = test::videoFrame(picture, QVideoFrameFormat::Format_BGRA8888);
+    const QImage rgba = picture.convertToFormat(QImage::Format_RGBA8888);
+    const auto hints = ZXing::DecodeHints().setFormats(ZXing::BarcodeFormat::QRCode);
+
+    test::FakeCameraScript script;
+    test::FakeCameraBackend backend(script);
+    QrScanner scanner(backend);
+    test::await(scanner.start());
+    auto *camera = static_cast<test::FakeCameraController *>(scanner.camera());
+    QSignalSpy done(&scanner, &QrScanner::frameDone);
+    QSignalSpy detected(&scanner, &QrScanner::detected);
+
+    std::vector<double> pipeline, alone;
+    for (auto _ : state) {
+        auto start = Clock::now();
+        camera->deliver(frame);
+        done.wait(10000);
+        const double us = micros(Clock::now() - start);
+        pipeline.push_back(us);
+        state.SetIterationTime(us / 1e6);
+
+        start = Clock::now();
+        const ZXing::ImageView view(rgba.constBits(), rgba.width(), rgba.height(), ZXing::ImageFormat::RGBX,
+                                    int(rgba.bytesPerLine()));
+        const auto result = ZXing::ReadBarcode(view, hints);
+        benchmark::DoNotOptimize(result);
+        alone.push_back(micros(Clock::now() - start));
+    }
+    state.counters["median_us"] = median(pipeline);
+    state.counters["readbarcode_median_us"] = median(alone);
+    state.counters["ratio"] = median(alone) > 0 ? median(pipeline) / median(alone) : 0;
+    state.counters["decoded"] = detected.count();
+}
+
+void membersFirstPage(benchmark::State &state)
+{
+    LocalDatabase db(bigFile);
+    const MemberQueries members(db);
+    const QString search = state.range(0) ? QStringLiteral("ali") : QString();
+    std::vector<double> times;
+    qint64 total = 0;
+    for (auto _ : state) {
+        const auto start = Clock::now();
+        const QList<Member> page = test::await(members.page(search, 0));
+        total = test::await(members.count(search));
+        const double us = micros(Clock::now() - start);
+        times.push_back(us);
+        state.SetIterationTime(us / 1e6);
+        benchmark::DoNotOptimize(page);
+    }
+    state.counters["median_ms"] = median(times) / 1000;
+    state.counters["total"] = double(total);
+}
+
+void takeFlags(int &argc, char **argv)
+{
+    int kept = 1;
+    for (int i = 1; i < argc; ++i) {
+        const QString arg = QString::fromLocal8Bit(argv[i]);
+        auto value = [&](const char *name, int &target) {
+            const QString prefix = QStringLiteral("--%1=").arg(QLatin1String(name));
+            if (!arg.startsWith(prefix))
+                return false;
+            target = arg.mid(prefix.size()).toInt();
+            return true;
+        };
+        if (value("members", flags.members) || value("memberships", flags.memberships)
+            || value("attendance-small", flags.attendanceSmall) || value("attendance", flags.attendance))
+            continue;
+        argv[kept++] = argv[i];
+    }
+    argc = kept;
+}
+
+} // namespace
+
+int main(int argc, char **argv)
+{
+    takeFlags(argc, argv);
+    qputenv("QT_QPA_PLATFORM", "offscreen");
+    QGuiApplication app(argc, argv);
+    QCoreApplication::setOrganizationName(QStringLiteral("TrelvoBench"));
+    QCoreApplication::setApplicationName(QStringLiteral("bench_frontdesk"));
+    QSettings().setValue(QStringLiteral("userId"), QStringLiteral("bench-user"));
+    QTemporaryDir dir;
+    workDir = &dir;
+
+    std::fprintf(stderr, "generating %d members, %d subscriptions, %d and %d check-ins...\n", flags.members,
+                 flags.memberships, flags.attendanceSmall, flags.attendance);
+    smallFile = generate(QStringLiteral("small.db"), flags.attendanceSmall, true);
+    bigFile = generate(QStringLiteral("big.db"), flags.attendance, true);
+    plainFile = generate(QStringLiteral("plain.db"), flags.attendanceSmall, false);
+
+    const QString smallLabel = QStringLiteral("CheckIn/%1").arg(flags.attendanceSmall);
+    const QString bigLabel = QStringLiteral("CheckIn/%1").arg(flags.attendance);
+    benchmark::RegisterBenchmark(smallLabel.toStdString().c_str(), [smallLabel](benchmark::State &s) {
+        checkIn(s, smallFile, true, smallLabel);
+    })->UseManualTime()->Unit(benchmark::kMicrosecond)->Iterations(400);
+    benchmark::RegisterBenchmark(bigLabel.toStdString().c_str(), [bigLabel](benchmark::State &s) {
+        checkIn(s, bigFile, true, bigLabel);
+    })->UseManualTime()->Unit(benchmark::kMicrosecond)->Iterations(400);
+    benchmark::RegisterBenchmark("CheckInWithoutIndexes", [](benchmark::State &s) {
+        checkIn(s, plainFile, false, QStringLiteral("plain"));
+    })->UseManualTime()->Unit(benchmark::kMicrosecond)->Iterations(100);
+    benchmark::RegisterBenchmark("FrameDecode/1280x720", frameDecode)
+        ->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(60);
+    benchmark::RegisterBenchmark("MembersFirstPage", membersFirstPage)
+        ->Arg(0)->Arg(1)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(10);
+    benchmark::Initialize(&argc, argv);
+    benchmark::RunSpecifiedBenchmarks();
+    benchmark::Shutdown();
+    if (medians.contains(smallLabel) && medians.contains(bigLabel) && medians[smallLabel] > 0)
+        std::printf("check-in growth: %s median %.1f us, %s median %.1f us, ratio %.2f\n", qPrintable(smallLabel),
+                    medians[smallLabel], qPrintable(bigLabel), medians[bigLabel], medians[bigLabel] / medians[smallLabel]);
+    return 0;
+}
