@@ -18,7 +18,6 @@ namespace {
 
 // Refresh this long before the access token expires.
 constexpr qint64 kRefreshMarginSeconds = 90;
-constexpr int kTransferTimeoutMs = 30000;
 
 void log(const QString &line)
 {
@@ -31,13 +30,11 @@ QString percent(const QString &value)
     return QString::fromLatin1(QUrl::toPercentEncoding(value));
 }
 
-// Object names may hold "/" as folder separators; every segment is encoded.
+// An object name travels as one encoded path segment: a "/" or ".." in it
+// can never step into another folder or bucket.
 QString encodeObjectPath(const QString &name)
 {
-    QStringList parts = name.split(QLatin1Char('/'));
-    for (auto &part : parts)
-        part = percent(part);
-    return parts.join(QLatin1Char('/'));
+    return percent(name);
 }
 
 // The message of an error body of any of the backend's services: the current
@@ -181,7 +178,7 @@ QUrl CloudClient::endpoint(const QString &path, const QList<QueryParam> &params)
 QNetworkRequest CloudClient::request(const QUrl &url, bool withSession) const
 {
     QNetworkRequest req(url);
-    req.setTransferTimeout(kTransferTimeoutMs);
+    req.setTransferTimeout(m_transferTimeoutMs);
     req.setRawHeader("apikey", m_anonKey.toUtf8());
     const QString bearer = withSession && m_session ? m_session->accessToken : m_anonKey;
     req.setRawHeader("Authorization", "Bearer " + bearer.toUtf8());
@@ -196,7 +193,9 @@ QCoro::Task<CloudClient::Answer> CloudClient::send(QByteArray verb, QNetworkRequ
     co_await reply.get();
     Answer answer;
     answer.status = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt();
-    answer.body = reply->readAll();
+    // An aborted reply (timeout) is closed; reading it only warns.
+    if (reply->isOpen())
+        answer.body = reply->readAll();
     if (answer.status == 0)
         throw CloudError(reply->errorString(), 0, QStringLiteral("network"));
     checkComplete(*reply, answer.body);
@@ -423,7 +422,8 @@ QCoro::Task<void> CloudClient::uploadObject(QString bucket, QString name, QByteA
                                                                        [](QNetworkReply *r) { r->deleteLater(); });
         multipart->setParent(reply.get());
         co_await reply.get();
-        Answer answer{reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt(), reply->readAll()};
+        Answer answer{reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt(),
+                      reply->isOpen() ? reply->readAll() : QByteArray()};
         if (answer.status == 0)
             throw CloudError(reply->errorString(), 0, QStringLiteral("network"));
         if (answer.status >= 200 && answer.status < 300)

@@ -85,6 +85,8 @@ public:
     QString publicObjectUrl(const QString &bucket, const QString &name) const;
 
     QNetworkAccessManager *network() { return &m_network; }
+    // How long a request may go without any data before it fails (30 s).
+    void setTransferTimeout(int milliseconds) { m_transferTimeoutMs = milliseconds; }
 
 signals:
     void sessionChanged();
@@ -121,6 +123,7 @@ private:
     std::optional<CloudSession> m_session;
     QTimer m_refreshTimer;
     bool m_refreshInFlight = false;
+    int m_transferTimeoutMs = 30000;
 };
 
 } // namespace trelvo

@@ -1,0 +1,306 @@
+// Speed of synchronisation, at --rows=N (default 100000) and N/10:
+//   PlainInsert      the limit of this machine: the rows written straight with
+//                    SQLite's C API, one prepared statement, one transaction
+//   Merge            the same rows as the backend sends them (JSON pages of
+//                    1,000 with the change stamp) checked and merged into an
+//                    empty local table, one transaction per page
+//   Upload           a run of a PC holding N dirty rows, up to the start of
+//                    its download (batches of 500 to the local backend)
+//   DownloadAndMerge the first run of a second PC: every page fetched from the
+//                    local backend and merged
+// Counters: rows_per_second; after the runs a summary gives each one's ratio to
+// PlainInsert and the growth from N/10 to N rows (linear: 10x).
+//
+// The local backend: TRELVO_TEST_BACKEND_READY names the ready file of a
+// running one (see devbackend/README.md); otherwise the benchmark starts one
+// itself (--temporary) from the build tree. Benchmarks report; they never fail.
+
+#include "data/LocalDatabase.h"
+#include "data/Schema.h"
+#include "data/TrackedWrites.h"
+#include "data/Uuid.h"
+#include "sync/RowMerge.h"
+#include "sync/SyncLog.h"
+#include "sync/SyncService.h"
+#include "testsupport.h"
+
+#include <DevBackendTestClient.h>
+
+#include <QCoreApplication>
+#include <QElapsedTimer>
+#include <QFile>
+#include <QJsonArray>
+#include <QJsonObject>
+#include <QProcess>
+#include <QSettings>
+#include <QTemporaryDir>
+#include <QThread>
+
+#include <benchmark/benchmark.h>
+#include <sqlite3.h>
+
+#include <cstdio>
+#include <map>
+#include <memory>
+
+using namespace trelvo;
+
+namespace {
+
+const QString kTable = QStringLiteral("invoices");
+int g_rows = 100000;
+QTemporaryDir *g_work = nullptr;
+int g_files = 0;
+std::optional<test::DevBackendTestClient> g_backend;
+std::map<std::pair<std::string, int>, double> g_seconds; // (benchmark, rows) -> seconds
+
+QString freshPath()
+{
+    return g_work->filePath(QStringLiteral("bench-%1/gym_management.db").arg(++g_files));
+}
+
+// N invoice rows as the backend sends them (REAL amount arrives as a number,
+// whole amounts as JSON integers).
+QJsonArray serverRows(int count, const QString &userId)
+{
+    QJsonArray rows;
+    const QString now = Timestamp::now().toString();
+    for (int i = 0; i < count; ++i) {
+        const QString stamp = Timestamp::now().toUtc().addMicros(i).toString();
+        rows.append(QJsonObject{{"id", newId()},
+                                {"user_id", userId},
+                                {"member_id", newId()},
+                                {"membership_id", newId()},
+                                {"product_id", QJsonValue::Null},
+                                {"amount", i % 3 ? 25.5 + i % 100 : double(i % 50)},
+                                {"status", "paid"},
+                                {"payment_method", "cash"},
+                                {"description", QStringLiteral("Invoice %1").arg(i)},
+                                {"created_at", now},
+                                {"updated_at", now},
+                                {"is_deleted", 0},
+                                {"server_updated_at", stamp}});
+    }
+    return rows;
+}
+
+void record(benchmark::State &state, const char *name, int rows, double seconds)
+{
+    state.SetIterationTime(seconds);
+    state.counters["rows_per_second"] = benchmark::Counter(rows / seconds);
+    g_seconds[{name, rows}] = seconds;
+}
+
+int rowsOf(const benchmark::State &state)
+{
+    return state.range(0) == 0 ? g_rows / 10 : g_rows;
+}
+
+void PlainInsert(benchmark::State &state)
+{
+    const int count = rowsOf(state);
+    const QJsonArray json = serverRows(count, QStringLiteral("u"));
+    for (auto _ : state) {
+        auto connection = SqlConnection::open(freshPath());
+        schema::migrate(*connection);
+        // The rows as values, made before the clock starts.
+        const QStringList columns = {"id", "user_id", "member_id", "membership_id", "product_id", "amount", "status",
+                                     "payment_method", "description", "created_at", "updated_at", "is_deleted", "dirty"};
+        QList<QVariantList> rows;
+        for (const QJsonValue &value : json) {
+            const QJsonObject o = value.toObject();
+            QVariantList row;
+            for (const QString &c : columns)
+                row.append(c == QLatin1String("dirty") ? QVariant(qint64(0)) : o.value(c).toVariant());
+            rows.append(row);
+        }
+        const QString sql = QStringLiteral("INSERT INTO invoices (") + columns.join(',') + QStringLiteral(") VALUES (?") +
+                            QStringLiteral(",?").repeated(columns.size() - 1) + QLatin1Char(')');
+        sqlite3 *db = connection->handle();
+        QElapsedTimer clock;
+        clock.start();
+        sqlite3_exec(db, "BEGIN IMMEDIATE", nullptr, nullptr, nullptr);
+        sqlite3_stmt *stmt = nullptr;
+        sqlite3_prepare_v2(db, sql.toUtf8().constData(), -1, &stmt, nullptr);
+        for (const QVariantList &row : rows) {
+            for (int i = 0; i < row.size(); ++i) {
+                const QVariant &v = row.at(i);
+                if (v.isNull())
+                    sqlite3_bind_null(stmt, i + 1);
+                else if (v.typeId() == QMetaType::Double)
+                    sqlite3_bind_double(stmt, i + 1, v.toDouble());
+                else if (v.typeId() == QMetaType::LongLong || v.typeId() == QMetaType::Int)
+                    sqlite3_bind_int64(stmt, i + 1, v.toLongLong());
+                else {
+                    const QString text = v.toString();
+                    sqlite3_bind_text16(stmt, i + 1, text.utf16(), int(text.size() * 2), SQLITE_TRANSIENT);
+                }
+            }
+            sqlite3_step(stmt);
+            sqlite3_reset(stmt);
+        }
+        sqlite3_finalize(stmt);
+        sqlite3_exec(db, "COMMIT", nullptr, nullptr, nullptr);
+        record(state, "PlainInsert", count, clock.nsecsElapsed() / 1e9);
+    }
+}
+
+void Merge(benchmark::State &state)
+{
+    const int count = rowsOf(state);
+    const QJsonArray json = serverRows(count, QStringLiteral("u"));
+    QList<QJsonArray> pages;
+    for (int start = 0; start < count; start += int(SyncService::kDownloadPageSize)) {
+        QJsonArray page;
+        for (int i = start; i < std::min(count, start + int(SyncService::kDownloadPageSize)); ++i)
+            page.append(json.at(i));
+        pages.append(page);
+    }
+    for (auto _ : state) {
+        auto connection = SqlConnection::open(freshPath());
+        schema::migrate(*connection);
+        const LocalColumns columns = LocalColumns::read(*connection, kTable);
+        QElapsedTimer clock;
+        clock.start();
+        for (const QJsonArray &page : std::as_const(pages)) {
+            checkDownloadedPage(page, columns);
+            connection->transaction([&](SqlConnection &c) { mergeDownloadedRows(c, page, columns); });
+        }
+        record(state, "Merge", count, clock.nsecsElapsed() / 1e9);
+    }
+}
+
+// A PC of the benchmark: its own database, preferences and backend client.
+struct Pc
+{
+    explicit Pc(const test::DevBackendTestClient::User &user)
+        : folder(g_work->filePath(QStringLiteral("pc-%1").arg(++g_files))),
+          db(folder + QStringLiteral("/gym_management.db")), cloud(g_backend->url(), g_backend->anonKey())
+    {
+        SyncSetup setup;
+        setup.database = &db;
+        setup.cloud = &cloud;
+        setup.preferencesFile = folder + QStringLiteral("/preferences.ini");
+        setup.documentsFolder = folder + QStringLiteral("/Documents");
+        sync = std::make_unique<SyncService>(setup);
+        test::await(cloud.signInWithPassword(user.email, user.password));
+        test::await(sync->preferences().setValue(QStringLiteral("userId"), user.id));
+        QSettings().setValue(QStringLiteral("userId"), user.id);
+        sync->setOnline(true);
+    }
+    QString folder;
+    LocalDatabase db;
+    CloudClient cloud;
+    std::unique_ptr<SyncService> sync;
+};
+
+// Uploads N dirty rows from one PC; the second PC's first run downloads them.
+void UploadThenDownload(benchmark::State &state, bool download)
+{
+    const int count = rowsOf(state);
+    for (auto _ : state) {
+        const auto user = g_backend->createUser(QStringLiteral("bench"));
+        Pc first(user);
+        QList<Row> rows;
+        for (const QJsonValue &value : serverRows(count, user.id)) {
+            QJsonObject o = value.toObject();
+            o.remove(QStringLiteral("server_updated_at"));
+            o.remove(QStringLiteral("user_id"));
+            rows.append(Row::fromVariantMap(o.toVariantMap()));
+        }
+        TrackedWrites writes(first.db);
+        test::await(writes.insertAll(kTable, rows));
+
+        QElapsedTimer clock;
+        double uploadSeconds = 0;
+        synclog::setObserver([&](const QString &line) {
+            if (line == QLatin1String("Starting download of changes...") && uploadSeconds == 0)
+                uploadSeconds = clock.nsecsElapsed() / 1e9;
+        });
+        clock.start();
+        test::await(first.sync->run(false), 3600 * 1000);
+        synclog::setObserver(nullptr);
+        if (!download) {
+            record(state, "Upload", count, uploadSeconds);
+            continue;
+        }
+        Pc second(user);
+        clock.restart();
+        test::await(second.sync->run(false), 3600 * 1000);
+        record(state, "DownloadAndMerge", count, clock.nsecsElapsed() / 1e9);
+    }
+}
+
+void Upload(benchmark::State &state) { UploadThenDownload(state, false); }
+void DownloadAndMerge(benchmark::State &state) { UploadThenDownload(state, true); }
+
+// The fixture's backend, or one of our own.
+std::unique_ptr<QProcess> startBackend()
+{
+    if (qEnvironmentVariableIsSet("TRELVO_TEST_BACKEND_READY"))
+        return nullptr;
+    const QString ready = g_work->filePath(QStringLiteral("backend/ready.json"));
+    auto process = std::make_unique<QProcess>();
+    process->setProcessChannelMode(QProcess::ForwardedErrorChannel);
+    process->setStandardOutputFile(g_work->filePath(QStringLiteral("backend.log")));
+    process->start(QStringLiteral(TRELVO_DEVBACKEND_EXE),
+                   {QStringLiteral("--data"), g_work->filePath(QStringLiteral("backend")), QStringLiteral("--port"),
+                    QStringLiteral("0"), QStringLiteral("--ready-file"), ready, QStringLiteral("--enable-admin"),
+                    QStringLiteral("--pbkdf2-iterations"), QStringLiteral("1000"), QStringLiteral("--temporary"),
+                    QStringLiteral("--exit-with-pid"), QString::number(QCoreApplication::applicationPid())});
+    for (int i = 0; i < 1200 && !QFile::exists(ready); ++i)
+        QThread::msleep(100);
+    qputenv("TRELVO_TEST_BACKEND_READY", ready.toUtf8());
+    return process;
+}
+
+void summary()
+{
+    std::printf("\nrows        benchmark          seconds   rows/s    x PlainInsert   growth N/10 -> N\n");
+    for (const char *name : {"PlainInsert", "Merge", "Upload", "DownloadAndMerge"}) {
+        for (int rows : {g_rows / 10, g_rows}) {
+            const auto it = g_seconds.find({name, rows});
+            if (it == g_seconds.end())
+                continue;
+            const auto plain = g_seconds.find({"PlainInsert", rows});
+            const auto small = g_seconds.find({name, g_rows / 10});
+            std::printf("%-11d %-18s %8.3f %9.0f %10.2f", rows, name, it->second, rows / it->second,
+                        plain != g_seconds.end() ? it->second / plain->second : 0.0);
+            if (rows == g_rows && small != g_seconds.end())
+                std::printf("   %6.2fx", it->second / small->second);
+            std::printf("\n");
+        }
+    }
+}
+
+} // namespace
+
+BENCHMARK(PlainInsert)->Arg(0)->Arg(1)->Iterations(1)->UseManualTime()->Unit(benchmark::kMillisecond);
+BENCHMARK(Merge)->Arg(0)->Arg(1)->Iterations(1)->UseManualTime()->Unit(benchmark::kMillisecond);
+BENCHMARK(Upload)->Arg(0)->Arg(1)->Iterations(1)->UseManualTime()->Unit(benchmark::kMillisecond);
+BENCHMARK(DownloadAndMerge)->Arg(0)->Arg(1)->Iterations(1)->UseManualTime()->Unit(benchmark::kMillisecond);
+
+int main(int argc, char **argv)
+{
+    QCoreApplication app(argc, argv);
+    QCoreApplication::setOrganizationName(QStringLiteral("TrelvoBench"));
+    std::vector<char *> args;
+    for (int i = 0; i < argc; ++i) {
+        const QByteArray arg(argv[i]);
+        if (arg.startsWith("--rows="))
+            g_rows = arg.mid(7).toInt();
+        else
+            args.push_back(argv[i]);
+    }
+    int count = int(args.size());
+    benchmark::Initialize(&count, args.data());
+    QTemporaryDir work;
+    g_work = &work;
+    const auto backend = startBackend();
+    g_backend = test::DevBackendTestClient::fromEnvironment();
+    benchmark::RunSpecifiedBenchmarks();
+    summary();
+    benchmark::Shutdown();
+    g_backend.reset();
+    return 0;
+}

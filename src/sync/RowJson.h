@@ -1,0 +1,51 @@
+#pragma once
+
+#include "data/Row.h"
+
+#include <QJsonObject>
+#include <QJsonValue>
+#include <QList>
+#include <QStringList>
+
+namespace trelvo {
+
+class SqlConnection;
+
+// How a local table's column stores values (SQLite's type affinity of its
+// declared type).
+enum class ColumnAffinity { Integer, Real, Text, Numeric, Blob };
+ColumnAffinity affinityOf(const QString &declaredType);
+
+// A local table's columns in order, with their affinities.
+struct LocalColumns
+{
+    QString table;
+    QStringList names;
+    QList<ColumnAffinity> affinities;
+
+    qsizetype indexOf(const QString &column) const { return names.indexOf(column); }
+    bool isEmpty() const { return names.isEmpty(); }
+    // Reads the table's declared columns (on the database worker).
+    static LocalColumns read(SqlConnection &connection, const QString &table);
+};
+
+namespace rowjson {
+
+// The columns that never leave a PC.
+const QStringList &localOnlyColumns();
+// The backend's change stamp, which local tables do not have.
+inline constexpr QLatin1String kServerStamp("server_updated_at");
+
+// A stored value as JSON: INTEGER as an exact integer, REAL as a number, TEXT
+// as a string, NULL as null.
+QJsonValue toJson(const QVariant &value);
+// The row as sent to the backend: every column but dirty and change_type.
+QJsonObject uploadForm(const Row &row);
+
+// A JSON value as the local column stores it. Numbers follow the column: the
+// backend sends a REAL holding a whole number as a JSON integer, and an
+// INTEGER column must not receive 1.0.
+QVariant fromJson(const QJsonValue &value, ColumnAffinity affinity);
+
+} // namespace rowjson
+} // namespace trelvo

@@ -1,0 +1,50 @@
+#pragma once
+
+#include "data/Timestamp.h"
+#include "sync/RowJson.h"
+
+#include <QJsonArray>
+#include <QString>
+
+#include <optional>
+
+namespace trelvo {
+
+class SqlConnection;
+
+// What the checks of a downloaded page found out about it.
+struct PageSummary
+{
+    qsizetype rows = 0;
+    // The greatest change stamp of the page, as the server wrote it.
+    QString maxStampText;
+    Timestamp maxStamp;
+    // The page's last row in the server's order (server_updated_at, id),
+    // where the next page starts.
+    QString lastStampText;
+    QString lastId;
+};
+
+// Checks a page of rows downloaded for `columns.table` before anything of it
+// is used: each row is an object with a text id, a readable updated_at and
+// server_updated_at, and only columns the local table has (named exactly).
+// Throws AppError naming the row or column otherwise.
+PageSummary checkDownloadedPage(const QJsonArray &page, const LocalColumns &columns);
+
+// How a merge went, row by row.
+struct MergeCounts
+{
+    qint64 inserted = 0;
+    qint64 updated = 0;
+    qint64 deleted = 0;
+    qint64 ignored = 0; // not written: the local row was as new or newer, or a deleted row was new here
+};
+
+// Merges checked rows into the local table, on the database worker, inside the
+// caller's transaction. A row replaces the local one only when its updated_at
+// is strictly later (instants compared); a later deleted row only marks the
+// local row deleted; a deleted row without a local one is ignored; every
+// written row gets dirty = 0. change_type is never written.
+MergeCounts mergeDownloadedRows(SqlConnection &connection, const QJsonArray &page, const LocalColumns &columns);
+
+} // namespace trelvo

@@ -1,0 +1,366 @@
+#include "sync/SyncService.h"
+
+#include "cloud/CloudClient.h"
+#include "data/DataChanges.h"
+#include "data/LocalDatabase.h"
+#include "data/TrackedWrites.h"
+#include "sync/RowMerge.h"
+#include "sync/SyncLog.h"
+#include "sync/SyncTables.h"
+
+#include <QCoroSignal>
+#include <QJsonArray>
+
+#include <exception>
+
+namespace trelvo {
+
+namespace {
+
+// A value inside a PostgREST logic tree, double-quoted so that commas,
+// parentheses and dots in it keep their meaning as text.
+QString treeValue(QString value)
+{
+    value.replace(QLatin1Char('\\'), QLatin1String("\\\\"));
+    value.replace(QLatin1Char('"'), QLatin1String("\\\""));
+    return QLatin1Char('"') + value + QLatin1Char('"');
+}
+
+QString failureText(std::exception_ptr error)
+{
+    try {
+        std::rethrow_exception(error);
+    } catch (const std::exception &e) {
+        return errorText(e);
+    } catch (...) {
+        return QStringLiteral("Unknown error");
+    }
+}
+
+} // namespace
+
+SyncService &SyncService::instance()
+{
+    static SyncService *service = [] {
+        auto *created = new SyncService(SyncSetup{});
+        created->followLocalWrites(DataChanges::instance());
+        return created;
+    }();
+    return *service;
+}
+
+SyncService *SyncService::create(QQmlEngine *, QJSEngine *)
+{
+    SyncService *service = &instance();
+    QJSEngine::setObjectOwnership(service, QJSEngine::CppOwnership);
+    return service;
+}
+
+SyncService::SyncService(SyncSetup setup, QObject *parent)
+    : QObject(parent),
+      m_database(setup.database ? *setup.database : LocalDatabase::instance()),
+      m_cloud(setup.cloud ? *setup.cloud : CloudClient::instance()),
+      m_preferences(setup.preferencesFile),
+      m_photos(m_database, m_cloud, setup.documentsFolder)
+{
+}
+
+SyncService::~SyncService() = default;
+
+void SyncService::setOnline(bool online)
+{
+    if (m_online == online)
+        return;
+    m_online = online;
+    Q_EMIT isOnlineChanged();
+}
+
+void SyncService::setSyncing(bool syncing)
+{
+    if (m_syncing == syncing)
+        return;
+    m_syncing = syncing;
+    Q_EMIT isSyncingChanged();
+}
+
+void SyncService::runEnded()
+{
+    if (--m_activeRuns == 0)
+        QMetaObject::invokeMethod(this, &SyncService::idle, Qt::QueuedConnection);
+}
+
+QCoro::Task<void> SyncService::waitForIdle()
+{
+    while (m_activeRuns > 0)
+        co_await qCoro(this, &SyncService::idle);
+}
+
+// ------------------------------------------------------------------ triggers
+
+void SyncService::requestRun()
+{
+    [](SyncService *self) -> QCoro::Task<void> {
+        try {
+            co_await self->run(false);
+        } catch (...) {
+            // The run has logged "Sync failed: ..."; a write never sees it.
+        }
+    }(this);
+}
+
+QCoro::QmlTask SyncService::syncNow(bool fullSync)
+{
+    return [](SyncService *self, bool full) -> QCoro::Task<QVariant> {
+        QString failure;
+        try {
+            co_await self->run(full);
+        } catch (const std::exception &e) {
+            failure = errorText(e);
+        }
+        co_return QVariant(failure);
+    }(this, fullSync);
+}
+
+void SyncService::followLocalWrites(DataChanges &changes)
+{
+    // A write announces each table it touched; one run serves them all.
+    connect(&changes, &DataChanges::changed, this, [this] {
+        if (m_writeRunPending)
+            return;
+        m_writeRunPending = true;
+        QMetaObject::invokeMethod(
+            this,
+            [this] {
+                m_writeRunPending = false;
+                requestRun();
+            },
+            Qt::QueuedConnection);
+    });
+}
+
+QCoro::Task<void> SyncService::startWatching()
+{
+    if (!m_ownMonitor)
+        m_ownMonitor = std::make_unique<SystemConnectivity>();
+    co_await startWatching(*m_ownMonitor);
+}
+
+QCoro::Task<void> SyncService::startWatching(Connectivity &monitor)
+{
+    if (m_monitor)
+        disconnect(m_monitor, nullptr, this, nullptr);
+    m_monitor = &monitor;
+    const ConnectivityReport report = co_await monitor.check();
+    setOnline(trelvo::isOnline(report));
+    connect(&monitor, &Connectivity::changed, this, &SyncService::onConnectivity);
+}
+
+void SyncService::onConnectivity(const ConnectivityReport &report)
+{
+    const bool wasOnline = m_online;
+    setOnline(trelvo::isOnline(report));
+    if (!m_online || wasOnline)
+        return;
+    synclog::line(QStringLiteral("Device is online. Triggering sync..."));
+    [](SyncService *self) -> QCoro::Task<void> {
+        bool failed = false;
+        QString failure;
+        try {
+            co_await self->run(false);
+        } catch (const std::exception &e) {
+            failed = true;
+            failure = errorText(e);
+        }
+        if (failed)
+            synclog::line(QStringLiteral("Auto-sync failed: ") + failure);
+    }(this);
+}
+
+// ---------------------------------------------------------------------- run
+
+QCoro::Task<void> SyncService::run(bool fullSync)
+{
+    runStarted();
+    std::exception_ptr error;
+    try {
+        co_await runSteps(fullSync);
+    } catch (...) {
+        error = std::current_exception();
+    }
+    runEnded();
+    if (error)
+        std::rethrow_exception(error);
+}
+
+QCoro::Task<void> SyncService::runSteps(bool fullSync)
+{
+    const bool enabled = co_await m_preferences.syncEnabled();
+    if (!enabled && !fullSync) {
+        synclog::line(QStringLiteral("Sync is disabled. Skipping auto-sync."));
+        co_return;
+    }
+    // No wait between this check and setting the flag: two runs can never
+    // both pass it.
+    if (m_syncing || !m_online)
+        co_return;
+    setSyncing(true);
+    synclog::line(QStringLiteral("Starting sync... (Full sync: %1)")
+                      .arg(fullSync ? QStringLiteral("true") : QStringLiteral("false")));
+    std::exception_ptr error;
+    try {
+        co_await uploadPhase();
+        const QString cursor = co_await downloadPhase(fullSync);
+        co_await m_preferences.setLastSyncAt(cursor);
+    } catch (...) {
+        error = std::current_exception();
+    }
+    if (error) {
+        synclog::line(QStringLiteral("Sync failed: ") + failureText(error));
+        setSyncing(false);
+        std::rethrow_exception(error);
+    }
+    synclog::line(QStringLiteral("Sync completed successfully."));
+    setSyncing(false);
+}
+
+// ------------------------------------------------------------------- upload
+
+QCoro::Task<void> SyncService::uploadPhase()
+{
+    const std::optional<QString> userId = co_await m_preferences.userId();
+    if (!userId)
+        co_return;
+    for (const QString &table : synctables::all())
+        co_await uploadTable(table, *userId);
+}
+
+QCoro::Task<void> SyncService::uploadTable(QString table, QString userId)
+{
+    QueryOptions options;
+    options.where = QStringLiteral("dirty = ? AND %1 = ?").arg(synctables::ownerColumn(table));
+    options.args = {qint64(1), userId};
+    const QList<Row> rows = co_await m_database.query(table, options);
+    if (rows.isEmpty()) {
+        synclog::line(QStringLiteral("No changes to upload for table ") + table);
+        co_return;
+    }
+    synclog::line(QStringLiteral("Uploading %1 changes for table %2").arg(rows.size()).arg(table));
+
+    const bool withPhotos = synctables::hasPhotos(table);
+    std::exception_ptr error;
+    try {
+        TrackedWrites writes(m_database);
+        for (qsizetype start = 0; start < rows.size(); start += kUploadBatchSize) {
+            const qsizetype end = std::min(rows.size(), start + kUploadBatchSize);
+            QJsonArray body;
+            QStringList columns;
+            QList<DirtyMark> marks;
+            marks.reserve(end - start);
+            for (qsizetype i = start; i < end; ++i) {
+                const Row &row = rows.at(i);
+                Row form = row.without(rowjson::localOnlyColumns());
+                if (withPhotos)
+                    form = co_await m_photos.uploadPhoto(table, form, userId);
+                const QJsonObject json = rowjson::uploadForm(form);
+                for (auto it = json.begin(); it != json.end(); ++it) {
+                    if (!columns.contains(it.key()))
+                        columns.append(it.key());
+                }
+                body.append(json);
+                marks.append({row.value(u"id").toString(), row.value(u"updated_at")});
+            }
+            co_await m_cloud.upsert(table, body, columns);
+            // Rows edited since they were read keep their mark for the next run.
+            co_await writes.clearDirty(table, marks);
+        }
+    } catch (...) {
+        error = std::current_exception();
+    }
+    if (error) {
+        synclog::line(QStringLiteral("Error uploading ") + table + QStringLiteral(": ") + failureText(error));
+        std::rethrow_exception(error);
+    }
+}
+
+// ----------------------------------------------------------------- download
+
+QCoro::Task<QString> SyncService::downloadPhase(bool fullSync)
+{
+    const QString stored = co_await m_preferences.lastSyncAt();
+    const std::optional<QString> userId = co_await m_preferences.userId();
+    if (!userId)
+        co_return stored;
+    synclog::line(QStringLiteral("Starting download of changes..."));
+    DownloadCursor cursor = DownloadCursor::fromStored(stored, *userId);
+    std::exception_ptr error;
+    try {
+        for (const QString &table : synctables::all())
+            co_await downloadTable(table, *userId, fullSync, &cursor);
+    } catch (...) {
+        error = std::current_exception();
+    }
+    if (error) {
+        synclog::line(QStringLiteral("Error downloading changes: ") + failureText(error));
+        std::rethrow_exception(error);
+    }
+    co_return cursor.toStored(*userId);
+}
+
+QCoro::Task<void> SyncService::downloadTable(QString table, QString userId, bool fullSync, DownloadCursor *cursor)
+{
+    const LocalColumns columns = co_await localColumns(table);
+    const std::optional<QString> lowerBound = fullSync ? std::nullopt : cursor->lowerBound(table, m_overlap);
+    const QString stamp = QString(rowjson::kServerStamp);
+    QString afterStamp;
+    QString afterId;
+    for (bool first = true;; first = false) {
+        // Keyset pages in the server's stable order (stamp, id): each page
+        // starts after the last row of the one before.
+        QList<QueryParam> params;
+        params.append({QStringLiteral("select"), QStringLiteral("*")});
+        if (first && lowerBound)
+            params.append({stamp, QStringLiteral("gt.") + *lowerBound});
+        if (!first)
+            params.append({QStringLiteral("or"), QStringLiteral("(%1.gt.%2,and(%1.eq.%2,id.gt.%3))")
+                                                     .arg(stamp, treeValue(afterStamp), treeValue(afterId))});
+        params.append({synctables::ownerColumn(table), QStringLiteral("eq.") + userId});
+        params.append({QStringLiteral("order"), stamp + QStringLiteral(".asc,id.asc")});
+        params.append({QStringLiteral("limit"), QString::number(kDownloadPageSize)});
+        QJsonArray page = co_await m_cloud.select(table, params);
+        if (page.isEmpty()) {
+            if (first)
+                synclog::line(QStringLiteral("No new changes from server for table ") + table);
+            co_return;
+        }
+        synclog::line(QStringLiteral("Downloading %1 changes for table %2").arg(page.size()).arg(table));
+        const PageSummary summary = checkDownloadedPage(page, columns);
+        if (synctables::hasPhotos(table)) {
+            QJsonArray withPhotos;
+            for (const QJsonValue &row : std::as_const(page))
+                withPhotos.append(co_await m_photos.downloadPhoto(table, row.toObject(), userId));
+            page = withPhotos;
+        }
+        auto merge = [page, columns](SqlConnection &connection) {
+            return mergeDownloadedRows(connection, page, columns);
+        };
+        co_await m_database.transaction(std::move(merge));
+        cursor->advance(table, summary.maxStampText, summary.maxStamp);
+        if (page.size() < kDownloadPageSize)
+            co_return;
+        afterStamp = summary.lastStampText;
+        afterId = summary.lastId;
+    }
+}
+
+QCoro::Task<LocalColumns> SyncService::localColumns(QString table)
+{
+    const auto known = m_columns.constFind(table);
+    if (known != m_columns.constEnd())
+        co_return *known;
+    auto read = [table](SqlConnection &connection) { return LocalColumns::read(connection, table); };
+    const LocalColumns columns = co_await m_database.run(std::move(read));
+    m_columns.insert(table, columns);
+    co_return columns;
+}
+
+} // namespace trelvo

@@ -1,0 +1,123 @@
+#pragma once
+
+#include "platform/Connectivity.h"
+#include "sync/DownloadCursor.h"
+#include "sync/PhotoSync.h"
+#include "sync/RowJson.h"
+#include "sync/SyncPreferences.h"
+
+#include <QCoro/QCoroQmlTask>
+#include <QCoro/QCoroTask>
+#include <QHash>
+#include <QObject>
+#include <QPointer>
+#include <QQmlEngine>
+
+#include <memory>
+#include <optional>
+
+namespace trelvo {
+
+class CloudClient;
+class DataChanges;
+class LocalDatabase;
+
+// What one sync service works with. The process-wide instance uses the
+// defaults; a test builds several services ("PCs") with their own parts.
+struct SyncSetup
+{
+    LocalDatabase *database = nullptr; // nullptr: LocalDatabase::instance()
+    CloudClient *cloud = nullptr;      // nullptr: CloudClient::instance()
+    QString preferencesFile;           // empty: the application's preference store
+    QString documentsFolder;           // empty: the user's Documents folder
+};
+
+// Keeps the local database and the backend in step. A run uploads every dirty
+// row of the signed-in account, table by table, then downloads and merges the
+// rows changed on the backend since the stored cursor. Runs are started by
+// local writes, by the PC coming online and by the settings screen; one at a
+// time (a run asked for during another is dropped).
+class SyncService : public QObject
+{
+    Q_OBJECT
+    QML_ELEMENT
+    QML_SINGLETON
+    Q_PROPERTY(bool isOnline READ isOnline NOTIFY isOnlineChanged)
+    Q_PROPERTY(bool isSyncing READ isSyncing NOTIFY isSyncingChanged)
+
+public:
+    // Rows per upload request; each accepted batch is cleared on its own.
+    static constexpr qsizetype kUploadBatchSize = 500;
+    // Rows per download request; the backend returns at most this many.
+    static constexpr qsizetype kDownloadPageSize = 1000;
+
+    // The process-wide service, following local writes from its creation.
+    static SyncService &instance();
+    static SyncService *create(QQmlEngine *, QJSEngine *);
+
+    explicit SyncService(SyncSetup setup, QObject *parent = nullptr);
+    ~SyncService() override;
+
+    // One run: completes when it has ended or was skipped (sync disabled for
+    // an automatic run, another run under way, offline); throws the error
+    // that stopped it.
+    QCoro::Task<void> run(bool fullSync = false);
+    // The settings screen's manual run; the promise resolves with "" on
+    // success or the error's text.
+    Q_INVOKABLE QCoro::QmlTask syncNow(bool fullSync);
+    // Starts an incremental run without waiting; its outcome is only logged.
+    void requestRun();
+
+    // Sets isOnline from a first check of the monitor, then follows its
+    // reports: the step from offline to online starts a run. Completes after
+    // the first check. Without an argument the platform's monitor is used.
+    QCoro::Task<void> startWatching();
+    QCoro::Task<void> startWatching(Connectivity &monitor);
+    // Every committed local write starts an incremental run.
+    void followLocalWrites(DataChanges &changes);
+
+    bool isOnline() const { return m_online; }
+    void setOnline(bool online);
+    bool isSyncing() const { return m_syncing; }
+    // Completes once no run (nor a skipped one still deciding) is under way.
+    QCoro::Task<void> waitForIdle();
+
+    // How far before the stored cursor incremental downloads start (tests).
+    void setSafetyOverlap(std::chrono::milliseconds overlap) { m_overlap = overlap; }
+
+    SyncPreferences &preferences() { return m_preferences; }
+    PhotoSync &photos() { return m_photos; }
+    LocalDatabase &database() { return m_database; }
+
+Q_SIGNALS:
+    void isOnlineChanged();
+    void isSyncingChanged();
+    void idle();
+
+private:
+    QCoro::Task<void> runSteps(bool fullSync);
+    QCoro::Task<void> uploadPhase();
+    QCoro::Task<void> uploadTable(QString table, QString userId);
+    QCoro::Task<QString> downloadPhase(bool fullSync);
+    QCoro::Task<void> downloadTable(QString table, QString userId, bool fullSync, DownloadCursor *cursor);
+    QCoro::Task<LocalColumns> localColumns(QString table);
+    void onConnectivity(const ConnectivityReport &report);
+    void setSyncing(bool syncing);
+    void runStarted() { ++m_activeRuns; }
+    void runEnded();
+
+    LocalDatabase &m_database;
+    CloudClient &m_cloud;
+    SyncPreferences m_preferences;
+    PhotoSync m_photos;
+    std::chrono::milliseconds m_overlap = DownloadCursor::kSafetyOverlap;
+    bool m_online = false;
+    bool m_syncing = false;
+    int m_activeRuns = 0;
+    bool m_writeRunPending = false;
+    QHash<QString, LocalColumns> m_columns;
+    std::unique_ptr<Connectivity> m_ownMonitor;
+    QPointer<Connectivity> m_monitor;
+};
+
+} // namespace trelvo

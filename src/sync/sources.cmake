@@ -1,0 +1,13 @@
+# Synchronisation: the sync engine, photo transfer, triggers. The connectivity
+# adapter it watches lives in platform/ and is built with it.
+target_sources(trelvo PRIVATE
+    platform/Connectivity.h platform/Connectivity.cpp
+    sync/SyncLog.h sync/SyncLog.cpp
+    sync/SyncTables.h sync/SyncTables.cpp
+    sync/SyncPreferences.h sync/SyncPreferences.cpp
+    sync/DownloadCursor.h sync/DownloadCursor.cpp
+    sync/RowJson.h sync/RowJson.cpp
+    sync/RowMerge.h sync/RowMerge.cpp
+    sync/PhotoSync.h sync/PhotoSync.cpp
+    sync/SyncService.h sync/SyncService.cpp
+)

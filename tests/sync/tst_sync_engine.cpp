@@ -1,0 +1,492 @@
+// The sync engine against the real local backend: the guards of a run, the
+// upload and download phases, the merge rules, failures half-way, batches and
+// pages, and the write and online triggers.
+
+#include "data/DataChanges.h"
+#include "data/Timestamp.h"
+#include "synctest.h"
+
+#include <QTest>
+
+using namespace trelvo;
+using namespace trelvo::test;
+
+namespace {
+
+Row member(const QString &name)
+{
+    return {{QStringLiteral("name"), name},
+            {QStringLiteral("email"), name + QStringLiteral("@example.com")},
+            {QStringLiteral("status"), QStringLiteral("active")},
+            {QStringLiteral("created_at"), Timestamp::now().toString()}};
+}
+
+Row simple(const QString &name)
+{
+    return {{QStringLiteral("name"), name}, {QStringLiteral("created_at"), Timestamp::now().toString()}};
+}
+
+// A stand-in for the platform's connectivity monitor.
+class FakeConnectivity : public Connectivity
+{
+public:
+    explicit FakeConnectivity(ConnectivityReport report) : m_report(std::move(report)) {}
+    QCoro::Task<ConnectivityReport> check() override { co_return m_report; }
+    void report(ConnectivityReport report)
+    {
+        m_report = report;
+        Q_EMIT changed(report);
+    }
+
+private:
+    ConnectivityReport m_report;
+};
+
+ConnectivityReport reportFrom(const QString &text)
+{
+    ConnectivityReport report;
+    for (const QString &kind : text.split(QLatin1Char(','), Qt::SkipEmptyParts)) {
+        if (kind == QLatin1String("wifi"))
+            report << ConnectionKind::Wifi;
+        else if (kind == QLatin1String("ethernet"))
+            report << ConnectionKind::Ethernet;
+        else
+            report << ConnectionKind::None;
+    }
+    return report;
+}
+
+} // namespace
+
+class SyncEngineTest : public QObject
+{
+    Q_OBJECT
+
+    std::optional<DevBackendTestClient> m_backend;
+
+    DevBackendTestClient::User newUser() { return m_backend->createUser(QStringLiteral("sync")); }
+    QString token(const DevBackendTestClient::User &user) { return m_backend->signIn(user).accessToken; }
+
+private slots:
+    void initTestCase() { m_backend = DevBackendTestClient::fromEnvironment(); }
+    void cleanup() { m_backend->clearFaults(); }
+
+    void disabledSyncSkipsAutomaticRunsOnly()
+    {
+        Gym gym(*m_backend, QStringLiteral("sync"), 1);
+        TestPc &pc = gym.pc(0);
+        const auto &user = gym.user();
+        await(pc.sync().preferences().setValue(QStringLiteral("isSyncEnabled"), false));
+        const QString id = pc.insert(QStringLiteral("members"), member(QStringLiteral("Dana")));
+
+        LogLines log;
+        pc.run(false);
+        QCOMPARE(log.lines(), QStringList{QStringLiteral("Sync is disabled. Skipping auto-sync.")});
+        QCOMPARE(pc.row(QStringLiteral("members"), id)->value(u"dirty").toLongLong(), 1);
+
+        pc.run(true);
+        QVERIFY(log.contains(QStringLiteral("Starting sync... (Full sync: true)")));
+        QVERIFY(log.contains(QStringLiteral("Uploading 1 changes for table members")));
+        QVERIFY(log.contains(QStringLiteral("Sync completed successfully.")));
+        QCOMPARE(pc.row(QStringLiteral("members"), id)->value(u"dirty").toLongLong(), 0);
+        QVERIFY(backendRow(*m_backend, token(user), QStringLiteral("members"), id));
+    }
+
+    void runAskedForDuringARunIsDropped()
+    {
+        Gym gym(*m_backend, QStringLiteral("sync"), 1);
+        TestPc &pc = gym.pc(0);
+        LogLines log;
+        auto first = pc.sync().run(false);
+        auto second = pc.sync().run(true);
+        await(std::move(second));
+        QVERIFY(pc.sync().isSyncing());
+        await(std::move(first));
+        QCOMPARE(log.count(QStringLiteral("Starting sync... (Full sync: false)")), 1);
+        QVERIFY(!log.contains(QStringLiteral("Starting sync... (Full sync: true)")));
+        QCOMPARE(log.count(QStringLiteral("Sync completed successfully.")), 1);
+    }
+
+    void offlineRunDoesNothing()
+    {
+        Gym gym(*m_backend, QStringLiteral("sync"), 1);
+        TestPc &pc = gym.pc(0);
+        pc.sync().setOnline(false);
+        const QString id = pc.insert(QStringLiteral("plans"), simple(QStringLiteral("Gold")));
+        LogLines log;
+        pc.run(true);
+        QVERIFY(log.lines().isEmpty());
+        QCOMPARE(pc.row(QStringLiteral("plans"), id)->value(u"dirty").toLongLong(), 1);
+    }
+
+    void runWithoutUserMovesNothingButSucceeds()
+    {
+        TestPc pc(*m_backend, newUser());
+        pc.sync().setOnline(true);
+        LogLines log;
+        pc.run(false);
+        QCOMPARE(log.lines(), (QStringList{QStringLiteral("Starting sync... (Full sync: false)"),
+                                           QStringLiteral("Sync completed successfully.")}));
+    }
+
+    void logLinesOfARun()
+    {
+        Gym gym(*m_backend, QStringLiteral("sync"), 1);
+        TestPc &pc = gym.pc(0);
+        pc.insert(QStringLiteral("plans"), simple(QStringLiteral("Gold")));
+        LogLines log;
+        pc.run(false);
+        const QStringList &lines = log.lines();
+        QCOMPARE(lines.first(), QStringLiteral("Starting sync... (Full sync: false)"));
+        QCOMPARE(lines.at(1), QStringLiteral("No changes to upload for table users"));
+        QCOMPARE(lines.at(3), QStringLiteral("Uploading 1 changes for table plans"));
+        QVERIFY(lines.contains(QStringLiteral("Starting download of changes...")));
+        QVERIFY(lines.contains(QStringLiteral("No new changes from server for table clubs")));
+        QVERIFY(lines.contains(QStringLiteral("Downloading 1 changes for table plans")));
+        QCOMPARE(lines.last(), QStringLiteral("Sync completed successfully."));
+    }
+
+    // With no cursor stored (first run, or the store cleared) an incremental
+    // run downloads every row of the account; rows removed locally by a plain
+    // delete come back.
+    void noCursorDownloadsEverything()
+    {
+        Gym gym(*m_backend, QStringLiteral("sync"));
+        TestPc &a = gym.pc(0), &b = gym.pc(1);
+        const auto &user = gym.user();
+        const QString memberId = a.insert(QStringLiteral("members"), member(QStringLiteral("Ari")));
+        a.insert(QStringLiteral("attendance"), {{QStringLiteral("member_id"), memberId},
+                                                {QStringLiteral("check_in"), Timestamp::now().toString()},
+                                                {QStringLiteral("created_at"), Timestamp::now().toString()}});
+        a.run();
+        b.run();
+        QCOMPARE(b.count(QStringLiteral("attendance")), 1);
+        QVERIFY(!await(b.sync().preferences().lastSyncAt()).isEmpty());
+
+        // A member deleted with its check-ins removed physically.
+        b.sync().setSafetyOverlap(std::chrono::milliseconds(0));
+        b.execute(QStringLiteral("DELETE FROM attendance"));
+        b.run(false);
+        QCOMPARE(b.count(QStringLiteral("attendance")), 0); // the cursor has passed them
+        b.run(true);
+        QCOMPARE(b.count(QStringLiteral("attendance")), 1); // a full run brings them back
+        b.execute(QStringLiteral("DELETE FROM attendance"));
+        await(b.sync().preferences().remove(QStringLiteral("last_sync_at")));
+        b.run(false);
+        QCOMPARE(b.count(QStringLiteral("attendance")), 1);
+        QCOMPARE(b.row(QStringLiteral("attendance"), b.rows(QStringLiteral("attendance")).first().value(u"id").toString())
+                     ->value(u"dirty")
+                     .toLongLong(),
+                 0);
+    }
+
+    void softDeleteTravelsUpAndDown()
+    {
+        Gym gym(*m_backend, QStringLiteral("sync"));
+        TestPc &a = gym.pc(0), &b = gym.pc(1);
+        const auto &user = gym.user();
+        const QString id = a.insert(QStringLiteral("members"), member(QStringLiteral("Bo")));
+        a.run();
+        b.run();
+        a.softDelete(QStringLiteral("members"), id);
+        a.run();
+        const Row local = *a.row(QStringLiteral("members"), id);
+        QCOMPARE(local.value(u"is_deleted").toLongLong(), 1);
+        QCOMPARE(local.value(u"dirty").toLongLong(), 0);
+        const QJsonObject remote = *backendRow(*m_backend, token(user), QStringLiteral("members"), id);
+        QCOMPARE(remote.value("is_deleted").toInt(), 1);
+        QCOMPARE(remote.value("updated_at").toString(), local.value(u"updated_at").toString());
+
+        b.run();
+        const Row there = *b.row(QStringLiteral("members"), id);
+        QCOMPARE(there.value(u"is_deleted").toLongLong(), 1);
+        QCOMPARE(there.value(u"updated_at").toString(), local.value(u"updated_at").toString());
+        QCOMPARE(there.value(u"dirty").toLongLong(), 0);
+        QCOMPARE(there.value(u"change_type").toString(), QString()); // a merge never sets it
+    }
+
+    void deletedRowNewHereIsNotCreated()
+    {
+        Gym gym(*m_backend, QStringLiteral("sync"));
+        TestPc &a = gym.pc(0), &b = gym.pc(1);
+        const auto &user = gym.user();
+        const QString id = a.insert(QStringLiteral("lockers"), simple(QStringLiteral("L1")));
+        a.softDelete(QStringLiteral("lockers"), id);
+        a.run();
+        b.run(true);
+        QVERIFY(!b.row(QStringLiteral("lockers"), id));
+    }
+
+    void newerLocalRowIsKeptOnAFullRun()
+    {
+        Gym gym(*m_backend, QStringLiteral("sync"));
+        TestPc &a = gym.pc(0), &b = gym.pc(1);
+        const auto &user = gym.user();
+        const QString id = a.insert(QStringLiteral("staff"), simple(QStringLiteral("Cy")));
+        a.run();
+        b.run();
+        // A later local version that is not dirty (so nothing uploads it).
+        const QString later = Timestamp::now().addDays(1).toString();
+        b.execute(QStringLiteral("UPDATE staff SET name = ?, updated_at = ? WHERE id = ?"),
+                  {QStringLiteral("Cy local"), later, id});
+        b.run(true);
+        const Row row = *b.row(QStringLiteral("staff"), id);
+        QCOMPARE(row.value(u"name").toString(), QStringLiteral("Cy local"));
+        QCOMPARE(row.value(u"updated_at").toString(), later);
+    }
+
+    void usersTableMovesOnlyTheSignedInRow()
+    {
+        Gym gym(*m_backend, QStringLiteral("sync"));
+        TestPc &a = gym.pc(0), &b = gym.pc(1);
+        const auto &user = gym.user();
+        const QString otherId = newId();
+        for (const QString &id : {user.id, otherId})
+            a.insert(QStringLiteral("users"), {{QStringLiteral("id"), id},
+                                               {QStringLiteral("email"), id + QStringLiteral("@example.com")},
+                                               {QStringLiteral("role"), QStringLiteral("user")}});
+        LogLines log;
+        a.run();
+        QVERIFY(log.contains(QStringLiteral("Uploading 1 changes for table users")));
+        QCOMPARE(a.row(QStringLiteral("users"), user.id)->value(u"dirty").toLongLong(), 0);
+        QCOMPARE(a.row(QStringLiteral("users"), otherId)->value(u"dirty").toLongLong(), 1);
+        b.run();
+        QCOMPARE(b.count(QStringLiteral("users")), 1);
+        QVERIFY(b.row(QStringLiteral("users"), user.id));
+    }
+
+    // A failure while uploading members stops the run: earlier tables are
+    // sent and clean, members and every later table stay dirty, nothing is
+    // downloaded and the cursor does not move. The next run sends them.
+    void failureUploadingMembers_data()
+    {
+        QTest::addColumn<QString>("action");
+        QTest::addColumn<int>("times");
+        QTest::addRow("HTTP 500") << "status" << 1;
+        QTest::addRow("connection dropped") << "drop" << 5;
+        QTest::addRow("written, then HTTP 503") << "status-after" << 1;
+    }
+    void failureUploadingMembers()
+    {
+        QFETCH(QString, action);
+        QFETCH(int, times);
+        Gym gym(*m_backend, QStringLiteral("sync"), 1);
+        TestPc &a = gym.pc(0);
+        const auto &user = gym.user();
+        a.run();
+        const QString cursorBefore = await(a.sync().preferences().lastSyncAt());
+        const QString planId = a.insert(QStringLiteral("plans"), simple(QStringLiteral("Gold")));
+        const QString memberId = a.insert(QStringLiteral("members"), member(QStringLiteral("Eve")));
+        const QString membershipId = a.insert(QStringLiteral("memberships"), {{QStringLiteral("member_id"), memberId}});
+        const QString productId = a.insert(QStringLiteral("inventory"), {{QStringLiteral("product_name"), QStringLiteral("Water")}});
+        m_backend->addFault({{"method", "POST"}, {"path", "/rest/v1/members"}, {"action", action},
+                             {"status", action == QLatin1String("status-after") ? 503 : 500}, {"times", times}});
+
+        LogLines log;
+        const QString error = a.runError();
+        QVERIFY(!error.isEmpty());
+        QVERIFY2(log.contains(QStringLiteral("Error uploading members: ") + error), qPrintable(log.lines().join('\n')));
+        QCOMPARE(log.lines().last(), QStringLiteral("Sync failed: ") + error);
+        QVERIFY(!log.contains(QStringLiteral("Starting download of changes...")));
+        QCOMPARE(a.row(QStringLiteral("plans"), planId)->value(u"dirty").toLongLong(), 0);
+        for (const auto &[table, id] : {std::pair{QStringLiteral("members"), memberId},
+                                        std::pair{QStringLiteral("memberships"), membershipId},
+                                        std::pair{QStringLiteral("inventory"), productId}})
+            QCOMPARE(a.row(table, id)->value(u"dirty").toLongLong(), 1);
+        QCOMPARE(await(a.sync().preferences().lastSyncAt()), cursorBefore);
+        QVERIFY(!backendRow(*m_backend, token(user), QStringLiteral("memberships"), membershipId));
+
+        m_backend->clearFaults();
+        a.run();
+        QCOMPARE(a.count(QStringLiteral("members"), QStringLiteral("dirty = 1")), 0);
+        QCOMPARE(a.count(QStringLiteral("inventory"), QStringLiteral("dirty = 1")), 0);
+        QVERIFY(backendRow(*m_backend, token(user), QStringLiteral("memberships"), membershipId));
+    }
+
+    // A failure while downloading members: tables before it stay merged,
+    // nothing of members is written, later tables are not asked for and the
+    // cursor does not move. The next run completes the download.
+    void failureDownloadingMembers_data()
+    {
+        QTest::addColumn<QString>("action");
+        QTest::addRow("HTTP 500") << "status";
+        QTest::addRow("answer cut in the middle") << "drop-after";
+    }
+    void failureDownloadingMembers()
+    {
+        QFETCH(QString, action);
+        Gym gym(*m_backend, QStringLiteral("sync"));
+        TestPc &a = gym.pc(0), &b = gym.pc(1);
+        const auto &user = gym.user();
+        const QString planId = a.insert(QStringLiteral("plans"), simple(QStringLiteral("Gold")));
+        QList<Row> members;
+        for (int i = 0; i < 40; ++i)
+            members.append(member(QStringLiteral("Member %1").arg(i)));
+        for (const Row &row : members)
+            a.insert(QStringLiteral("members"), row);
+        const QString productId = a.insert(QStringLiteral("inventory"), {{QStringLiteral("product_name"), QStringLiteral("Bar")}});
+        a.run();
+
+        m_backend->addFault({{"method", "GET"}, {"path", "/rest/v1/members"}, {"action", action}, {"times", 1}});
+        LogLines log;
+        const QString error = b.runError();
+        QVERIFY(!error.isEmpty());
+        QVERIFY2(log.contains(QStringLiteral("Error downloading changes: ") + error), qPrintable(log.lines().join('\n')));
+        QVERIFY(b.row(QStringLiteral("plans"), planId));
+        QCOMPARE(b.count(QStringLiteral("members")), 0);
+        QVERIFY(!b.row(QStringLiteral("inventory"), productId));
+        QVERIFY(await(b.sync().preferences().lastSyncAt()).isEmpty());
+
+        b.run();
+        QCOMPARE(b.count(QStringLiteral("members")), 40);
+        QVERIFY(b.row(QStringLiteral("inventory"), productId));
+    }
+
+    // More dirty rows than one request takes go in batches of 500, each
+    // cleared once accepted; more rows than one answer holds come in pages.
+    void batchesAndPages()
+    {
+        Gym gym(*m_backend, QStringLiteral("sync"));
+        TestPc &a = gym.pc(0), &b = gym.pc(1);
+        const auto &user = gym.user();
+        QList<Row> rows;
+        for (int i = 0; i < 2300; ++i)
+            rows.append({{QStringLiteral("id"), newId()},
+                         {QStringLiteral("member_id"), QStringLiteral("m%1").arg(i % 7)},
+                         {QStringLiteral("check_in"), Timestamp::now().toString()}});
+        TrackedWrites writes(a.db());
+        QCOMPARE(await(writes.insertAll(QStringLiteral("attendance"), rows)), 2300);
+
+        // The first two batches pass, the third fails.
+        m_backend->addFault({{"method", "POST"}, {"path", "/rest/v1/attendance"}, {"action", "delay"}, {"delayMs", 0}, {"times", 2}});
+        m_backend->addFault({{"method", "POST"}, {"path", "/rest/v1/attendance"}, {"action", "status"}, {"times", 1}});
+        QVERIFY(!a.runError().isEmpty());
+        QCOMPARE(a.count(QStringLiteral("attendance"), QStringLiteral("dirty = 1")), 1300);
+
+        LogLines log;
+        a.run();
+        QVERIFY(log.contains(QStringLiteral("Uploading 1300 changes for table attendance")));
+        QCOMPARE(a.count(QStringLiteral("attendance"), QStringLiteral("dirty = 1")), 0);
+        QCOMPARE(backendRows(*m_backend, token(user), QStringLiteral("attendance")).size(), 2300);
+
+        log.clear();
+        b.run();
+        QCOMPARE(log.count(QStringLiteral("Downloading 1000 changes for table attendance")), 2);
+        QCOMPARE(log.count(QStringLiteral("Downloading 300 changes for table attendance")), 1);
+        QCOMPARE(b.count(QStringLiteral("attendance")), 2300);
+
+        // The cursor now stands after them: with no overlap, nothing comes again.
+        b.sync().setSafetyOverlap(std::chrono::milliseconds(0));
+        log.clear();
+        b.run();
+        QVERIFY(log.contains(QStringLiteral("No new changes from server for table attendance")));
+    }
+
+    // A downloaded row with a column the local table lacks fails that
+    // table's merge with an error naming the column; nothing of it is
+    // written, tables before it stay merged and the cursor does not move.
+    void unknownColumnFailsTheTable()
+    {
+        Gym gym(*m_backend, QStringLiteral("sync"));
+        TestPc &a = gym.pc(0), &b = gym.pc(1);
+        const auto &user = gym.user();
+        const QString planId = a.insert(QStringLiteral("plans"), simple(QStringLiteral("Gold")));
+        const QString memberId = a.insert(QStringLiteral("members"), member(QStringLiteral("Fay")));
+        a.run();
+        b.execute(QStringLiteral("ALTER TABLE members DROP COLUMN shift"));
+
+        LogLines log;
+        const QString error = b.runError();
+        QCOMPARE(error, QStringLiteral("The server sent column \"shift\" for table members, which the local table does not have"));
+        QVERIFY(log.contains(QStringLiteral("Error downloading changes: ") + error));
+        QVERIFY(b.row(QStringLiteral("plans"), planId));
+        QVERIFY(!b.row(QStringLiteral("members"), memberId));
+        QVERIFY(await(b.sync().preferences().lastSyncAt()).isEmpty());
+    }
+
+    // Every committed local write starts an incremental run; with sync off it
+    // only logs that it skipped.
+    void writeTriggersARun()
+    {
+        Gym gym(*m_backend, QStringLiteral("sync"), 1);
+        TestPc &pc = gym.pc(0);
+        const auto &user = gym.user();
+        pc.sync().followLocalWrites(DataChanges::instance());
+        LogLines log;
+        const QString id = pc.insert(QStringLiteral("equipment"), simple(QStringLiteral("Bench")));
+        QTRY_VERIFY_WITH_TIMEOUT(log.contains(QStringLiteral("Sync completed successfully.")), 60000);
+        QCOMPARE(log.count(QStringLiteral("Starting sync... (Full sync: false)")), 1);
+        QCOMPARE(pc.row(QStringLiteral("equipment"), id)->value(u"dirty").toLongLong(), 0);
+
+        await(pc.sync().preferences().setValue(QStringLiteral("isSyncEnabled"), false));
+        log.clear();
+        const QString second = pc.insert(QStringLiteral("equipment"), simple(QStringLiteral("Rack")));
+        QTRY_VERIFY_WITH_TIMEOUT(log.contains(QStringLiteral("Sync is disabled. Skipping auto-sync.")), 60000);
+        await(pc.sync().waitForIdle());
+        QCOMPARE(log.lines(), QStringList{QStringLiteral("Sync is disabled. Skipping auto-sync.")});
+        QCOMPARE(pc.row(QStringLiteral("equipment"), second)->value(u"dirty").toLongLong(), 1);
+    }
+
+    // Only the step from offline to online starts a run.
+    void onlineTrigger_data()
+    {
+        QTest::addColumn<QString>("initial");
+        QTest::addColumn<QStringList>("reports");
+        QTest::addColumn<int>("runs");
+        QTest::addRow("online at start") << "ethernet" << QStringList{} << 0;
+        QTest::addRow("cable out and back") << "ethernet" << QStringList{"none", "ethernet"} << 1;
+        QTest::addRow("wifi replaced by ethernet") << "wifi" << QStringList{"ethernet", "wifi,ethernet"} << 0;
+        QTest::addRow("offline at start, then online") << "none" << QStringList{"wifi"} << 1;
+        QTest::addRow("twice back") << "none" << QStringList{"wifi", "none", "none", "ethernet"} << 2;
+    }
+    void onlineTrigger()
+    {
+        QFETCH(QString, initial);
+        QFETCH(QStringList, reports);
+        QFETCH(int, runs);
+        Gym gym(*m_backend, QStringLiteral("sync"), 1);
+        TestPc &pc = gym.pc(0);
+        pc.sync().setOnline(false);
+        FakeConnectivity monitor(reportFrom(initial));
+        LogLines log;
+        await(pc.sync().startWatching(monitor));
+        QCOMPARE(pc.sync().isOnline(), initial != QLatin1String("none"));
+        for (const QString &report : reports) {
+            monitor.report(reportFrom(report));
+            QCOMPARE(pc.sync().isOnline(), report != QLatin1String("none"));
+            await(pc.sync().waitForIdle());
+        }
+        QCOMPARE(log.count(QStringLiteral("Device is online. Triggering sync...")), runs);
+        QCOMPARE(log.count(QStringLiteral("Sync completed successfully.")), runs);
+    }
+
+    void savedOfflineIsUploadedWhenOnline()
+    {
+        Gym gym(*m_backend, QStringLiteral("sync"), 1);
+        TestPc &pc = gym.pc(0);
+        const auto &user = gym.user();
+        FakeConnectivity monitor(reportFrom(QStringLiteral("none")));
+        await(pc.sync().startWatching(monitor));
+        pc.sync().followLocalWrites(DataChanges::instance());
+        const QString id = pc.insert(QStringLiteral("plans"), simple(QStringLiteral("Offline plan")));
+        QTest::qWait(0);
+        await(pc.sync().waitForIdle());
+        QCOMPARE(pc.row(QStringLiteral("plans"), id)->value(u"dirty").toLongLong(), 1);
+
+        m_backend->addFault({{"method", "GET"}, {"path", "/rest/v1/users"}, {"action", "status"}, {"times", 1}});
+        LogLines log;
+        monitor.report(reportFrom(QStringLiteral("wifi")));
+        await(pc.sync().waitForIdle());
+        QCOMPARE(log.lines().last(), QStringLiteral("Auto-sync failed: Injected fault"));
+        QCOMPARE(pc.row(QStringLiteral("plans"), id)->value(u"dirty").toLongLong(), 0); // uploaded before the failure
+
+        monitor.report(reportFrom(QStringLiteral("none")));
+        monitor.report(reportFrom(QStringLiteral("ethernet")));
+        await(pc.sync().waitForIdle());
+        QCOMPARE(log.lines().last(), QStringLiteral("Sync completed successfully."));
+        QVERIFY(backendRow(*m_backend, token(user), QStringLiteral("plans"), id));
+    }
+};
+
+QTEST_GUILESS_MAIN(SyncEngineTest)
+#include "tst_sync_engine.moc"

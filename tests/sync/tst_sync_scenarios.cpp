@@ -1,0 +1,214 @@
+// Several PCs of one gym (each with its own database and preferences) sharing
+// one account on the real local backend.
+
+#include "data/Timestamp.h"
+#include "synctest.h"
+
+#include <QTest>
+
+using namespace trelvo;
+using namespace trelvo::test;
+
+namespace {
+
+Row named(const QString &name)
+{
+    return {{QStringLiteral("name"), name}, {QStringLiteral("created_at"), Timestamp::now().toString()}};
+}
+
+} // namespace
+
+class SyncScenariosTest : public QObject
+{
+    Q_OBJECT
+
+    std::optional<DevBackendTestClient> m_backend;
+
+    QString token(const DevBackendTestClient::User &user) { return m_backend->signIn(user).accessToken; }
+
+    // Waits until the backend has taken every injected rule (the request it
+    // acts on has arrived).
+    void waitForFaultsTaken()
+    {
+        QTRY_VERIFY_WITH_TIMEOUT(m_backend->send("GET", "/admin/v1/faults").json().toArray().isEmpty(), 30000);
+    }
+
+private slots:
+    void initTestCase() { m_backend = DevBackendTestClient::fromEnvironment(); }
+    void cleanup() { m_backend->clearFaults(); }
+
+    // A PC works offline for a while (one of its rows written with its clock
+    // an hour behind) while the others go on syncing. When it comes back, its
+    // older edits reach the others through the server's change stamps. A
+    // cursor on the PCs' clocks and `updated_at` would never find them.
+    void offlinePcsOlderEditsArrive()
+    {
+        Gym gym(*m_backend, QStringLiteral("offline"), 3);
+        TestPc &a = gym.pc(0), &b = gym.pc(1), &c = gym.pc(2);
+        const auto &user = gym.user();
+        c.sync().setSafetyOverlap(std::chrono::milliseconds(0)); // the stamps alone must do it
+        const QString planId = b.insert(QStringLiteral("plans"), named(QStringLiteral("Silver")));
+        b.run();
+        a.run();
+        c.run();
+
+        a.sync().setOnline(false);
+        const QString hourAgo = Timestamp::now().addMicros(-3'600'000'000LL).toString();
+        const QString memberId = a.insert(QStringLiteral("members"), named(QStringLiteral("Offline member")));
+        a.update(QStringLiteral("plans"), planId, named(QStringLiteral("Silver, renamed offline")));
+        a.execute(QStringLiteral("UPDATE members SET updated_at = ? WHERE id = ?"), {hourAgo, memberId});
+        a.run(); // offline: nothing happens
+        QCOMPARE(a.count(QStringLiteral("members"), QStringLiteral("dirty = 1")), 1);
+
+        b.insert(QStringLiteral("lockers"), named(QStringLiteral("B1")));
+        b.run();
+        c.run();
+        const QString lastSyncByClock = Timestamp::now().toString();
+
+        a.sync().setOnline(true);
+        a.run();
+        c.run();
+        b.run();
+
+        // The way a PC-clock cursor asks: nothing of A's work is later.
+        for (const QString &table : {QStringLiteral("members"), QStringLiteral("plans")})
+            QVERIFY(backendRows(*m_backend, token(user), table, QStringLiteral("updated_at=gt.") + lastSyncByClock)
+                        .isEmpty());
+
+        for (TestPc *pc : {&b, &c}) {
+            const auto row = pc->row(QStringLiteral("members"), memberId);
+            QVERIFY(row);
+            QCOMPARE(row->value(u"updated_at").toString(), hourAgo);
+            // The plan edit is the latest of its row, so it stands too.
+            QCOMPARE(pc->row(QStringLiteral("plans"), planId)->value(u"name").toString(),
+                     QStringLiteral("Silver, renamed offline"));
+        }
+    }
+
+    // The same row edited on two PCs: the later updated_at wins on the
+    // backend and on every PC, whichever PC uploads first. The backend does
+    // not let the earlier edit overwrite the later one.
+    void sameRowEditedOnTwoPcs_data()
+    {
+        QTest::addColumn<bool>("laterUploadsFirst");
+        QTest::addRow("later edit uploaded first") << true;
+        QTest::addRow("later edit uploaded last") << false;
+    }
+    void sameRowEditedOnTwoPcs()
+    {
+        QFETCH(bool, laterUploadsFirst);
+        Gym gym(*m_backend, QStringLiteral("twice"), 3);
+        TestPc &a = gym.pc(0), &b = gym.pc(1), &c = gym.pc(2);
+        const auto &user = gym.user();
+        const QString id = a.insert(QStringLiteral("staff"), named(QStringLiteral("Original")));
+        a.run();
+        b.run();
+
+        a.update(QStringLiteral("staff"), id, named(QStringLiteral("Earlier edit on A")));
+        b.update(QStringLiteral("staff"), id, named(QStringLiteral("Later edit on B")));
+        const QString later = b.row(QStringLiteral("staff"), id)->value(u"updated_at").toString();
+        if (laterUploadsFirst) {
+            b.run();
+            a.run();
+        } else {
+            a.run();
+            b.run();
+        }
+        a.run();
+        c.run();
+
+        const QJsonObject remote = *backendRow(*m_backend, token(user), QStringLiteral("staff"), id);
+        QCOMPARE(remote.value("name").toString(), QStringLiteral("Later edit on B"));
+        QCOMPARE(remote.value("updated_at").toString(), later);
+        for (TestPc *pc : {&a, &b, &c}) {
+            const Row row = *pc->row(QStringLiteral("staff"), id);
+            QCOMPARE(row.value(u"name").toString(), QStringLiteral("Later edit on B"));
+            QCOMPARE(row.value(u"updated_at").toString(), later);
+            QCOMPARE(row.value(u"dirty").toLongLong(), 0);
+        }
+    }
+
+    // An edit made while the run uploads its row keeps its dirty mark, and
+    // the next run takes it to the other PCs.
+    void editDuringARunArrivesNextRun()
+    {
+        Gym gym(*m_backend, QStringLiteral("during"));
+        TestPc &a = gym.pc(0), &b = gym.pc(1);
+        const auto &user = gym.user();
+        const QString id = a.insert(QStringLiteral("members"), named(QStringLiteral("Before")));
+        m_backend->addFault({{"method", "POST"}, {"path", "/rest/v1/members"}, {"action", "delay"}, {"delayMs", 1500}, {"times", 1}});
+
+        LogLines log;
+        auto running = a.sync().run(false);
+        QTRY_VERIFY_WITH_TIMEOUT(log.contains(QStringLiteral("Uploading 1 changes for table members")), 30000);
+        a.update(QStringLiteral("members"), id, named(QStringLiteral("Edited during the run")));
+        await(std::move(running));
+
+        const Row afterFirst = *a.row(QStringLiteral("members"), id);
+        QCOMPARE(afterFirst.value(u"dirty").toLongLong(), 1);
+        QCOMPARE(afterFirst.value(u"name").toString(), QStringLiteral("Edited during the run"));
+        QCOMPARE(backendRow(*m_backend, token(user), QStringLiteral("members"), id)->value("name").toString(),
+                 QStringLiteral("Before"));
+
+        a.run();
+        QCOMPARE(a.row(QStringLiteral("members"), id)->value(u"dirty").toLongLong(), 0);
+        b.run();
+        QCOMPARE(b.row(QStringLiteral("members"), id)->value(u"name").toString(), QStringLiteral("Edited during the run"));
+    }
+
+    // A write stamped by the server before it committed (a slow transaction)
+    // can commit after another PC has read past its stamp. The overlap of the
+    // cursor finds it at the next run; without the overlap it would be missed.
+    void lateCommitIsFoundThroughTheOverlap()
+    {
+        Gym gym(*m_backend, QStringLiteral("late"));
+        TestPc &a = gym.pc(0), &b = gym.pc(1);
+        const auto &user = gym.user();
+        a.run();
+        b.run();
+        const QString slowId = a.insert(QStringLiteral("plans"), named(QStringLiteral("Committed late")));
+        m_backend->addFault({{"method", "POST"}, {"path", "/rest/v1/plans"}, {"action", "hold-commit"}, {"delayMs", 5000}, {"times", 1}});
+        auto slow = a.sync().run(false);
+        waitForFaultsTaken();
+        QTest::qWait(300); // the held insert gets its stamp
+
+        const QString quickId = b.insert(QStringLiteral("plans"), named(QStringLiteral("Committed at once")));
+        b.run(); // reads its own plan, stamped after the held one
+        QVERIFY(!b.row(QStringLiteral("plans"), slowId));
+        await(std::move(slow));
+        QVERIFY(b.row(QStringLiteral("plans"), quickId));
+
+        b.sync().setSafetyOverlap(std::chrono::milliseconds(0));
+        b.run();
+        QVERIFY(!b.row(QStringLiteral("plans"), slowId)); // past the cursor
+        b.sync().setSafetyOverlap(DownloadCursor::kSafetyOverlap);
+        b.run();
+        QVERIFY(b.row(QStringLiteral("plans"), slowId));
+    }
+
+    // The cursor belongs to the account it was taken for: after another
+    // account signs in on the PC, its first run downloads all its rows.
+    void anotherAccountStartsWithoutCursor()
+    {
+        const auto first = m_backend->createUser(QStringLiteral("first"));
+        const auto second = m_backend->createUser(QStringLiteral("second"));
+        TestPc other(*m_backend, second);
+        other.signIn();
+        const QString id = other.insert(QStringLiteral("equipment"), named(QStringLiteral("Bike")));
+        other.run();
+
+        TestPc pc(*m_backend, first);
+        pc.signIn();
+        pc.sync().setSafetyOverlap(std::chrono::milliseconds(0));
+        pc.insert(QStringLiteral("equipment"), named(QStringLiteral("Later row of the first account")));
+        pc.run();
+        // Same PC, now signed in with the second account.
+        await(pc.cloud().signInWithPassword(second.email, second.password));
+        await(pc.sync().preferences().setValue(QStringLiteral("userId"), second.id));
+        pc.run();
+        QVERIFY(pc.row(QStringLiteral("equipment"), id));
+    }
+};
+
+QTEST_GUILESS_MAIN(SyncScenariosTest)
+#include "tst_sync_scenarios.moc"

@@ -1,0 +1,356 @@
+// The pieces of the sync engine that need no backend: the stored cursor, value
+// conversion, the checks of a downloaded page, the merge rule on a real SQLite
+// file, and the names of photo objects and files.
+
+#include "data/LocalDatabase.h"
+#include "data/SqlConnection.h"
+#include "sync/DownloadCursor.h"
+#include "sync/PhotoSync.h"
+#include "sync/RowJson.h"
+#include "sync/RowMerge.h"
+#include "testsupport.h"
+
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QTemporaryDir>
+#include <QTest>
+
+using namespace trelvo;
+using trelvo::test::await;
+
+namespace {
+
+QJsonArray jsonArray(const char *text)
+{
+    return QJsonDocument::fromJson(QByteArray(text)).array();
+}
+
+const QString kUser = QStringLiteral("0b5c7f0e-1111-4222-8333-944445555666");
+
+} // namespace
+
+class SyncUnitsTest : public QObject
+{
+    Q_OBJECT
+
+    QTemporaryDir m_dir;
+    std::unique_ptr<LocalDatabase> m_db;
+
+    LocalColumns columns(const QString &table)
+    {
+        auto read = [table](SqlConnection &c) { return LocalColumns::read(c, table); };
+        return await(m_db->run(std::move(read)));
+    }
+    MergeCounts merge(const QString &table, const QJsonArray &page)
+    {
+        const LocalColumns cols = columns(table);
+        checkDownloadedPage(page, cols);
+        auto job = [page, cols](SqlConnection &c) { return mergeDownloadedRows(c, page, cols); };
+        return await(m_db->transaction(std::move(job)));
+    }
+    Row member(const QString &id)
+    {
+        QueryOptions options;
+        options.where = QStringLiteral("id = ?");
+        options.args = {id};
+        const auto rows = await(m_db->query(QStringLiteral("members"), options));
+        return rows.isEmpty() ? Row() : rows.first();
+    }
+
+private slots:
+    void initTestCase()
+    {
+        QVERIFY(m_dir.isValid());
+        m_db = std::make_unique<LocalDatabase>(m_dir.filePath(QStringLiteral("gym_management.db")));
+    }
+    void init() { await(m_db->execute(QStringLiteral("DELETE FROM members"))); }
+
+    // ------------------------------------------------------------ cursor
+
+    void cursorStoredForTheAccount()
+    {
+        DownloadCursor cursor;
+        cursor.advance(QStringLiteral("members"), QStringLiteral("2025-03-01T10:00:00.000002+00:00"),
+                       *Timestamp::parse(u"2025-03-01T10:00:00.000002+00:00"));
+        cursor.advance(QStringLiteral("members"), QStringLiteral("2025-03-01T09:00:00+00:00"),
+                       *Timestamp::parse(u"2025-03-01T09:00:00+00:00"));
+        QCOMPARE(cursor.stamp(QStringLiteral("members")), QStringLiteral("2025-03-01T10:00:00.000002+00:00"));
+        QCOMPARE(cursor.lowerBound(QStringLiteral("members"), std::chrono::seconds(90)),
+                 QStringLiteral("2025-03-01T09:58:30.000002Z"));
+        QVERIFY(!cursor.lowerBound(QStringLiteral("plans")));
+
+        const QString stored = cursor.toStored(kUser);
+        QCOMPARE(DownloadCursor::fromStored(stored, kUser), cursor);
+    }
+
+    void storedValuesThatAreNoCursor_data()
+    {
+        QTest::addColumn<QString>("stored");
+        QTest::addRow("absent") << QString();
+        QTest::addRow("a PC's clock time (older form)") << "2025-03-01T10:00:00.000";
+        QTest::addRow("another account") << R"({"user_id":"someone-else","server_updated_at":{"members":"2025-03-01T10:00:00+00:00"}})";
+        QTest::addRow("not JSON") << "{{{";
+    }
+    void storedValuesThatAreNoCursor()
+    {
+        QFETCH(QString, stored);
+        QVERIFY(DownloadCursor::fromStored(stored, kUser).isEmpty());
+    }
+
+    // ------------------------------------------------------ conversion
+
+    void valuesFromJson_data()
+    {
+        QTest::addColumn<QJsonValue>("json");
+        QTest::addColumn<int>("affinity");
+        QTest::addColumn<QVariant>("expected");
+        QTest::addRow("REAL sent as a whole number") << QJsonValue(10) << int(ColumnAffinity::Real) << QVariant(10.0);
+        QTest::addRow("INTEGER") << QJsonValue(3) << int(ColumnAffinity::Integer) << QVariant(qint64(3));
+        QTest::addRow("INTEGER beyond a double") << QJsonValue(qint64(9007199254740993)) << int(ColumnAffinity::Integer)
+                                                 << QVariant(qint64(9007199254740993));
+        QTest::addRow("INTEGER with a fraction") << QJsonValue(2.5) << int(ColumnAffinity::Integer) << QVariant(2.5);
+        QTest::addRow("boolean into INTEGER") << QJsonValue(true) << int(ColumnAffinity::Integer) << QVariant(qint64(1));
+        QTest::addRow("text") << QJsonValue(QStringLiteral("x")) << int(ColumnAffinity::Text) << QVariant(QStringLiteral("x"));
+        QTest::addRow("number into TEXT") << QJsonValue(5) << int(ColumnAffinity::Text) << QVariant(QStringLiteral("5"));
+        QTest::addRow("null") << QJsonValue(QJsonValue::Null) << int(ColumnAffinity::Text) << QVariant();
+    }
+    void valuesFromJson()
+    {
+        QFETCH(QJsonValue, json);
+        QFETCH(int, affinity);
+        QFETCH(QVariant, expected);
+        const QVariant value = rowjson::fromJson(json, ColumnAffinity(affinity));
+        QCOMPARE(value.typeId(), expected.typeId());
+        QCOMPARE(value, expected);
+    }
+
+    void uploadFormLeavesLocalColumnsOut()
+    {
+        const Row row = {{QStringLiteral("id"), QStringLiteral("a")}, {QStringLiteral("quantity"), qint64(9007199254740993)},
+                         {QStringLiteral("price"), 2.5}, {QStringLiteral("photo_path"), QVariant()},
+                         {QStringLiteral("dirty"), qint64(1)}, {QStringLiteral("change_type"), QStringLiteral("insert")}};
+        const QJsonObject json = rowjson::uploadForm(row);
+        QCOMPARE(json.keys(), (QStringList{"id", "photo_path", "price", "quantity"}));
+        QCOMPARE(json.value("quantity").toInteger(), qint64(9007199254740993));
+        QVERIFY(json.value("photo_path").isNull());
+    }
+
+    // ---------------------------------------------------- page checks
+
+    void badPagesAreRefused_data()
+    {
+        QTest::addColumn<QString>("page");
+        QTest::addColumn<QString>("error");
+        const QString ok = R"("updated_at":"2025-01-01T10:00:00.000","server_updated_at":"2025-01-01T10:00:01+00:00")";
+        QTest::addRow("not an object") << "[1]" << "The server sent a row of table members that is not an object";
+        QTest::addRow("no id") << "[{" + ok + "}]" << "The server sent a row of table members without an id";
+        QTest::addRow("unknown column")
+            << R"([{"id":"m1","nickname":"x",)" + ok + "}]"
+            << "The server sent column \"nickname\" for table members, which the local table does not have";
+        QTest::addRow("column named in another case")
+            << R"([{"id":"m1","Name":"x",)" + ok + "}]"
+            << "The server sent column \"Name\" for table members, which the local table does not have";
+        QTest::addRow("no updated_at") << R"([{"id":"m1","server_updated_at":"2025-01-01T10:00:01+00:00"}])"
+                                       << "Row m1 of table members from the server has no valid updated_at: null";
+        QTest::addRow("unreadable updated_at")
+            << R"([{"id":"m1","updated_at":"yesterday","server_updated_at":"2025-01-01T10:00:01+00:00"}])"
+            << "Row m1 of table members from the server has no valid updated_at: yesterday";
+        QTest::addRow("no change stamp") << R"([{"id":"m1","updated_at":"2025-01-01T10:00:00.000"}])"
+                                         << "Row m1 of table members from the server has no valid server_updated_at: null";
+    }
+    void badPagesAreRefused()
+    {
+        QFETCH(QString, page);
+        QFETCH(QString, error);
+        const QJsonArray rows = jsonArray(page.toUtf8().constData());
+        const LocalColumns cols = columns(QStringLiteral("members"));
+        try {
+            checkDownloadedPage(rows, cols);
+            QFAIL("the page was accepted");
+        } catch (const AppError &e) {
+            QCOMPARE(e.message(), error);
+        }
+    }
+
+    void pageSummary()
+    {
+        const QJsonArray page = jsonArray(R"([
+            {"id":"a","updated_at":"2025-01-01T10:00:00.000","server_updated_at":"2025-01-01T10:00:05.5+00:00"},
+            {"id":"b","updated_at":"2025-01-01T10:00:00.000","server_updated_at":"2025-01-01T11:00:05+01:00"}])");
+        const PageSummary summary = checkDownloadedPage(page, columns(QStringLiteral("members")));
+        QCOMPARE(summary.rows, 2);
+        // Instants, not texts: 11:00:05+01:00 is the earlier one.
+        QCOMPARE(summary.maxStampText, QStringLiteral("2025-01-01T10:00:05.5+00:00"));
+        QCOMPARE(summary.lastStampText, QStringLiteral("2025-01-01T11:00:05+01:00"));
+        QCOMPARE(summary.lastId, QStringLiteral("b"));
+    }
+
+    // ------------------------------------------------------------ merge
+
+    // The local row (if any) against a downloaded one: only a strictly later
+    // instant replaces it; a later deletion only marks it.
+    void mergeRule_data()
+    {
+        QTest::addColumn<QString>("localUpdatedAt"); // empty: no local row; "null": NULL
+        QTest::addColumn<int>("localDirty");
+        QTest::addColumn<QString>("remoteUpdatedAt");
+        QTest::addColumn<bool>("remoteDeleted");
+        QTest::addColumn<QString>("name");   // the name afterwards; empty: no row
+        QTest::addColumn<int>("isDeleted");
+        QTest::addColumn<int>("dirty");
+
+        // The tests run with TZ=UTC, so local texts are UTC wall-clock times.
+        QTest::addRow("new row") << "" << 0 << "2025-01-01T10:00:00.000" << false << "remote" << 0 << 0;
+        QTest::addRow("new deleted row is ignored") << "" << 0 << "2025-01-01T10:00:00.000" << true << "" << 0 << 0;
+        QTest::addRow("later replaces") << "2025-01-01T09:00:00.000" << 0 << "2025-01-01T10:00:00.000" << false << "remote" << 0 << 0;
+        QTest::addRow("later replaces a dirty row") << "2025-01-01T09:00:00.000" << 1 << "2025-01-01T10:00:00.000" << false << "remote" << 0 << 0;
+        QTest::addRow("equal is kept") << "2025-01-01T10:00:00.000" << 1 << "2025-01-01T10:00:00.000" << false << "local" << 0 << 1;
+        QTest::addRow("earlier is kept") << "2025-01-01T10:00:00.000" << 0 << "2025-01-01T09:59:59.999999" << false << "local" << 0 << 0;
+        QTest::addRow("microseconds decide") << "2025-01-01T10:00:00.000001" << 0 << "2025-01-01T10:00:00.000002" << false << "remote" << 0 << 0;
+        QTest::addRow("later by offset, earlier as text") << "2025-01-01T10:30:00.000" << 1 << "2025-01-01T09:45:00.000-01:00" << false << "remote" << 0 << 0;
+        QTest::addRow("earlier by offset, later as text") << "2025-01-01T10:30:00.000" << 1 << "2025-01-01T12:00:00.000+04:30" << false << "local" << 0 << 1;
+        QTest::addRow("later deletion marks only") << "2025-01-01T09:00:00.000" << 1 << "2025-01-01T10:00:00.000" << true << "local" << 1 << 0;
+        QTest::addRow("earlier deletion is ignored") << "2025-01-01T11:00:00.000" << 0 << "2025-01-01T10:00:00.000" << true << "local" << 0 << 0;
+        QTest::addRow("local without a time loses") << "null" << 1 << "1970-01-01T00:00:00.001" << false << "remote" << 0 << 0;
+    }
+    void mergeRule()
+    {
+        QFETCH(QString, localUpdatedAt);
+        QFETCH(int, localDirty);
+        QFETCH(QString, remoteUpdatedAt);
+        QFETCH(bool, remoteDeleted);
+        QFETCH(QString, name);
+        QFETCH(int, isDeleted);
+        QFETCH(int, dirty);
+
+        if (!localUpdatedAt.isEmpty()) {
+            const QVariant at = localUpdatedAt == QLatin1String("null") ? QVariant() : QVariant(localUpdatedAt);
+            await(m_db->execute(QStringLiteral("INSERT INTO members (id, user_id, name, updated_at, dirty, change_type) "
+                                               "VALUES ('m1', ?, 'local', ?, ?, 'update')"),
+                                {kUser, at, qint64(localDirty)}));
+        }
+        QJsonObject row{{"id", "m1"},
+                        {"user_id", kUser},
+                        {"name", "remote"},
+                        {"updated_at", remoteUpdatedAt},
+                        {"is_deleted", remoteDeleted ? 1 : 0},
+                        {"server_updated_at", "2025-01-01T10:00:00.5+00:00"}};
+        merge(QStringLiteral("members"), QJsonArray{row});
+
+        const Row after = member(QStringLiteral("m1"));
+        if (name.isEmpty()) {
+            QVERIFY(after.isEmpty());
+            return;
+        }
+        QCOMPARE(after.value(u"name").toString(), name);
+        QCOMPARE(after.value(u"is_deleted").toLongLong(), isDeleted);
+        QCOMPARE(after.value(u"dirty").toLongLong(), dirty);
+        const bool taken = name == QLatin1String("remote") || isDeleted == 1;
+        if (taken)
+            QCOMPARE(after.value(u"updated_at").toString(), remoteUpdatedAt);
+        // A merge never writes change_type: kept when updated, none when inserted.
+        QCOMPARE(after.value(u"change_type").toString(),
+                 localUpdatedAt.isEmpty() ? QString() : QStringLiteral("update"));
+    }
+
+    void mergeStoresValuesByColumnType()
+    {
+        const QJsonArray page = jsonArray(R"([{"id":"p1","name":"Gold","price":10,"duration":30,"is_active":true,
+            "updated_at":"2025-01-01T10:00:00.000","server_updated_at":"2025-01-01T10:00:00+00:00"}])");
+        const MergeCounts counts = merge(QStringLiteral("plans"), page);
+        QCOMPARE(counts.inserted, 1);
+        const auto types = await(m_db->rawQuery(
+            QStringLiteral("SELECT typeof(price), typeof(duration), is_active, dirty FROM plans WHERE id = 'p1'")));
+        QCOMPARE(types.first().values(), (QVariantList{QStringLiteral("real"), QStringLiteral("integer"), qint64(1), qint64(0)}));
+    }
+
+    void laterRowOfTheSameIdInOnePageWins()
+    {
+        const QJsonArray page = jsonArray(R"([
+            {"id":"m2","name":"second","updated_at":"2025-01-01T11:00:00.000","server_updated_at":"2025-01-01T10:00:00+00:00"},
+            {"id":"m2","name":"first","updated_at":"2025-01-01T10:00:00.000","server_updated_at":"2025-01-01T10:00:01+00:00"}])");
+        const MergeCounts counts = merge(QStringLiteral("members"), page);
+        QCOMPARE(counts.inserted, 1);
+        QCOMPARE(counts.ignored, 1);
+        QCOMPARE(member(QStringLiteral("m2")).value(u"name").toString(), QStringLiteral("second"));
+    }
+
+    // ------------------------------------------------------------ photos
+
+    void objectNames_data()
+    {
+        QTest::addColumn<QString>("file");
+        QTest::addColumn<QString>("expected");
+        QTest::addRow("extension kept") << "/pictures/me.JPG" << "m1_1700000000123.JPG";
+        QTest::addRow("no extension") << "/pictures/me" << "m1_1700000000123";
+        QTest::addRow("last dot only") << "C:/pictures/me.final.png" << "m1_1700000000123.png";
+    }
+    void objectNames()
+    {
+        QFETCH(QString, file);
+        QFETCH(QString, expected);
+        QCOMPARE(PhotoSync::objectName(QStringLiteral("m1"), 1700000000123, file), expected);
+    }
+
+    void objectNameFromAddress_data()
+    {
+        QTest::addColumn<QString>("url");
+        QTest::addColumn<QString>("expected"); // empty: none
+        const QString base = QStringLiteral("http://127.0.0.1:54321/storage/v1/object/public/") + kUser;
+        QTest::addRow("plain") << base + "/m1_17.jpg" << "m1_17.jpg";
+        QTest::addRow("encoded characters") << base + "/m1%20a_17.jpg" << "m1 a_17.jpg";
+        QTest::addRow("encoded slashes stay in the name") << base + "/..%2F..%2Fevil.jpg" << "../../evil.jpg";
+        QTest::addRow("trailing slash") << base + "/" << "";
+        QTest::addRow("dot dot") << base + "/.." << "";
+    }
+    void objectNameFromAddress()
+    {
+        QFETCH(QString, url);
+        QFETCH(QString, expected);
+        QCOMPARE(PhotoSync::objectNameFromUrl(url).value_or(QString()), expected);
+    }
+
+    // Whatever the server sends, the local copy is one plain file name.
+    void localFileNamesAreSafe_data()
+    {
+        QTest::addColumn<QString>("id");
+        QTest::addColumn<QString>("object");
+        QTest::addColumn<QString>("expected");
+        QTest::addRow("usual") << "m1" << "m1_17.jpg" << "m1_m1_17.jpg";
+        QTest::addRow("parent folders") << "m1" << "../../evil.jpg" << "m1_____evil.jpg";
+        QTest::addRow("windows separators") << "m1" << "..\\..\\evil.jpg" << "m1_____evil.jpg";
+        QTest::addRow("drive letter") << "C:" << "\\Windows\\x.dll" << "C___Windows_x.dll";
+        QTest::addRow("id with slashes") << "../../x" << "ok.png" << "____x_ok.png";
+        QTest::addRow("only dots") << "." << "." << "_";
+        QTest::addRow("leading dots") << "" << "..hidden" << "__hidden";
+    }
+    void localFileNamesAreSafe()
+    {
+        QFETCH(QString, id);
+        QFETCH(QString, object);
+        QFETCH(QString, expected);
+        const QString name = PhotoSync::localFileName(id, object);
+        QCOMPARE(name, expected);
+        QVERIFY(!name.contains('/') && !name.contains('\\') && !name.contains(':') && !name.contains(".."));
+    }
+
+    void mimeTypes_data()
+    {
+        QTest::addColumn<QString>("file");
+        QTest::addColumn<QString>("type");
+        QTest::addRow("jpg") << "a.jpg" << "image/jpeg";
+        QTest::addRow("upper case") << "a.PNG" << "image/png";
+        QTest::addRow("webp") << "a.webp" << "image/webp";
+        QTest::addRow("unknown") << "a.xyz" << "application/octet-stream";
+        QTest::addRow("none") << "a" << "application/octet-stream";
+    }
+    void mimeTypes()
+    {
+        QFETCH(QString, file);
+        QFETCH(QString, type);
+        QCOMPARE(PhotoSync::mimeTypeFor(file), type);
+    }
+};
+
+QTEST_GUILESS_MAIN(SyncUnitsTest)
+#include "tst_sync_units.moc"
