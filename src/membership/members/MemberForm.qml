@@ -1,0 +1,256 @@
+import QtQuick
+import QtQuick.Controls
+import QtQuick.Controls.Material
+import QtQuick.Layouts
+import Trelvo
+
+// Adding (member null) or editing a member: photo, texts, status, shift and
+// an optional plan that starts a subscription when it differs from the one
+// the form started with. `finished` asks the host (dialog or page) to close.
+Item {
+    id: form
+    objectName: "memberForm"
+
+    property var member: null
+    readonly property bool editing: member !== null && member !== undefined
+    property bool submitted: false
+    property bool saving: false
+    property string photoPath: ""
+    // The plan chosen in "Plan" ("" for None) and the one the form started with.
+    property string selectedPlanId: ""
+    property string initialPlanId: ""
+
+    signal finished()
+
+    readonly property var statusValues: ["active", "inactive"]
+    readonly property var shiftValues: ["Morning", "Afternoon", "Evening", "Night", "Full Day"]
+
+    readonly property bool nameInvalid: submitted && nameField.text.length === 0
+    readonly property bool emailInvalid: submitted && emailField.text.length === 0
+    readonly property bool phoneInvalid: submitted && phoneField.text.length === 0
+
+    implicitHeight: column.implicitHeight + 48
+
+    // Fills the fields for `member` (null: a new member).
+    function reset(m) {
+        member = m
+        submitted = false
+        saving = false
+        nameField.text = m ? m.name : ""
+        emailField.text = m ? m.email : ""
+        phoneField.text = m ? m.phone : ""
+        healthField.text = m ? (m.health_info || "") : ""
+        emergencyField.text = m ? (m.emergency_contact || "") : ""
+        statusBox.currentIndex = Math.max(0, statusValues.indexOf(m && m.status ? m.status : "active"))
+        shiftBox.currentIndex = Math.max(0, shiftValues.indexOf(m && m.shift ? m.shift : "Morning"))
+        photoPath = m ? (m.photo_path || "") : ""
+        selectedPlanId = ""
+        initialPlanId = ""
+        flick.contentY = 0
+        if (!m)
+            return
+        const id = m.id
+        MemberListState.currentPlanId(id).then(function(planId) {
+            if (!form || !form.visible || !form.member || form.member.id !== id)
+                return
+            form.selectedPlanId = planId
+            form.initialPlanId = planId
+        })
+    }
+
+    // A price as the plan picker shows it: at least one digit after the point.
+    function plainPrice(price) {
+        const n = Number(price)
+        return Number.isInteger(n) ? n.toFixed(1) : String(n)
+    }
+
+    function fields() {
+        return {
+            name: nameField.text,
+            email: emailField.text,
+            phone: phoneField.text,
+            health_info: healthField.text,
+            emergency_contact: emergencyField.text,
+            status: statusValues[statusBox.currentIndex],
+            shift: shiftValues[shiftBox.currentIndex],
+            photo_path: photoPath
+        }
+    }
+
+    function save() {
+        submitted = true
+        if (nameField.text.length === 0 || emailField.text.length === 0 || phoneField.text.length === 0)
+            return
+        if (saving)
+            return
+        saving = true
+        const planId = selectedPlanId
+        const startPlan = initialPlanId
+        const write = editing ? MemberListState.editMember(member.id, fields())
+                              : MemberListState.addMember(fields())
+        write.then(function(result) {
+            if (!form)
+                return
+            if (!result.success) {
+                form.saving = false
+                if (form.visible)
+                    Messages.error(String(result.error).replace("Exception: ", ""))
+                return
+            }
+            if (planId.length === 0 || planId === startPlan) {
+                form.saving = false
+                if (form.visible)
+                    form.finished()
+                return
+            }
+            SubscriptionActions.createForPlan(result.id, planId).then(function(created) {
+                if (created && created.success)
+                    MemberListState.discard()
+                if (!form)
+                    return
+                form.saving = false
+                if (!form.visible)
+                    return
+                if (!created || !created.success)
+                    Messages.error(qsTr("Error creating membership: %1").arg(created ? created.error : ""))
+                form.finished()
+            })
+        })
+    }
+
+    Flickable {
+        id: flick
+        anchors.fill: parent
+        contentHeight: column.implicitHeight + 48
+        clip: true
+        boundsBehavior: Flickable.StopAtBounds
+        ScrollBar.vertical: ScrollBar {}
+
+        ColumnLayout {
+            id: column
+            x: 24
+            y: 24
+            width: flick.width - 48
+            spacing: 14
+
+            Item {
+                Layout.alignment: Qt.AlignHCenter
+                implicitWidth: 104
+                implicitHeight: 104
+                MemberAvatar {
+                    objectName: "formAvatar"
+                    anchors.centerIn: parent
+                    size: 96
+                    name: nameField.text
+                    photoPath: form.photoPath
+                    iconName: "person"
+                }
+                RoundButton {
+                    objectName: "photoButton"
+                    anchors.right: parent.right
+                    anchors.bottom: parent.bottom
+                    width: 40
+                    height: 40
+                    padding: 0
+                    Material.background: Theme.primary
+                    contentItem: Icon { name: "photo_camera"; size: 20; color: "white" }
+                    onClicked: photoMenu.popup(this, 0, height)
+                }
+                PhotoSourceMenu {
+                    id: photoMenu
+                    formKind: "member"
+                    onPhotoPicked: (path) => form.photoPath = path
+                }
+            }
+
+            LabeledField {
+                id: nameField
+                objectName: "nameField"
+                Layout.fillWidth: true
+                label: qsTr("Name")
+                iconName: "person"
+                errorText: form.nameInvalid ? qsTr("Please enter name") : ""
+            }
+            LabeledField {
+                id: emailField
+                objectName: "emailField"
+                Layout.fillWidth: true
+                label: qsTr("Email")
+                iconName: "email"
+                errorText: form.emailInvalid ? qsTr("Please enter email") : ""
+            }
+            LabeledField {
+                id: phoneField
+                objectName: "phoneField"
+                Layout.fillWidth: true
+                label: qsTr("Phone")
+                iconName: "phone"
+                errorText: form.phoneInvalid ? qsTr("Please enter phone") : ""
+            }
+            LabeledField {
+                id: healthField
+                objectName: "healthField"
+                Layout.fillWidth: true
+                label: qsTr("Health Info")
+                iconName: "medical_services"
+            }
+            LabeledField {
+                id: emergencyField
+                objectName: "emergencyField"
+                Layout.fillWidth: true
+                label: qsTr("Emergency Contact")
+                iconName: "contact_phone"
+            }
+
+            FormComboBox {
+                id: statusBox
+                objectName: "statusBox"
+                Layout.fillWidth: true
+                label: qsTr("Status")
+                model: [qsTr("Active"), qsTr("Inactive")]
+            }
+            FormComboBox {
+                id: shiftBox
+                objectName: "shiftBox"
+                Layout.fillWidth: true
+                label: qsTr("Shift")
+                model: form.shiftValues.map((s) => Format.localizeShift(s, LocaleSwitcher.language))
+            }
+
+            // "Plan": None, then every loaded plan; a bar while the plans load,
+            // nothing when they failed to load.
+            ProgressBar {
+                objectName: "planLoading"
+                Layout.fillWidth: true
+                visible: PlanListState.loading
+                indeterminate: true
+            }
+            FormComboBox {
+                id: planBox
+                objectName: "planBox"
+                Layout.fillWidth: true
+                visible: !PlanListState.loading && !PlanListState.hasError
+                label: qsTr("Plan")
+                readonly property var plans: PlanListState.plans || []
+                model: ["None"].concat(plans.map((p) => p.name + " - " + form.plainPrice(p.price)))
+                currentIndex: {
+                    const i = plans.findIndex((p) => p.id === form.selectedPlanId)
+                    return i < 0 ? 0 : i + 1
+                }
+                onActivated: (index) => form.selectedPlanId = index === 0 ? "" : plans[index - 1].id
+            }
+
+            PrimaryButton {
+                objectName: "saveMemberButton"
+                Layout.fillWidth: true
+                Layout.topMargin: 8
+                text: qsTr("Save")
+                iconName: "save"
+                busy: form.saving
+                onClicked: form.save()
+            }
+        }
+    }
+
+    Component.onCompleted: PlanListState.ensureLoaded()
+}

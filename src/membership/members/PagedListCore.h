@@ -1,0 +1,147 @@
+#pragma once
+
+#include "common/AppError.h"
+#include "data/queries/PagedQuery.h"
+#include "membership/members/MapListModel.h"
+
+#include <QCoro/QCoroTask>
+
+#include <functional>
+#include <optional>
+
+namespace trelvo {
+
+// The value of a paged list state (members, lockers): none, loading, failed
+// or a loaded snapshot, with the loading, paging, reload and discard rules
+// they share. The owning QObject forwards its properties here and is told
+// of every change through `changed`. Answers of reads overtaken by a newer
+// first-page load or a discard are dropped.
+template<typename Record>
+class PagedListCore
+{
+public:
+    enum class Value { None, Loading, Failed, Loaded };
+
+    PagedListCore(queries::PagedSource<Record> source, std::function<QVariantMap(const Record &)> toMap,
+                  MapListModel *model, std::function<void()> changed)
+        : m_source(std::move(source)), m_toMap(std::move(toMap)), m_model(model), m_changed(std::move(changed))
+    {
+    }
+
+    Value value() const { return m_value; }
+    const std::optional<queries::PagedResult<Record>> &snapshot() const { return m_snapshot; }
+    const QString &error() const { return m_error; }
+    bool everBuilt() const { return m_everBuilt; }
+
+    // The first page and its count for `text`; the value is loading meanwhile.
+    QCoro::Task<void> loadFirst(QString text)
+    {
+        const quint64 generation = ++m_generation;
+        m_everBuilt = true;
+        m_pendingSearch = text;
+        clear(Value::Loading);
+        std::optional<queries::PagedResult<Record>> loaded;
+        QString error;
+        try {
+            auto task = queries::loadFirstPage(m_source, std::move(text));
+            loaded = co_await std::move(task);
+        } catch (const std::exception &e) {
+            error = errorText(e);
+        }
+        if (generation != m_generation)
+            co_return; // a newer load or a discard took over
+        if (loaded) {
+            publish(std::move(*loaded), false);
+        } else {
+            m_value = Value::Failed;
+            m_error = error;
+            m_changed();
+        }
+    }
+
+    // The first page again with the snapshot's search. A first page still on
+    // its way is read again too: it may have been issued before the write
+    // that asks for this reload.
+    QCoro::Task<void> reload()
+    {
+        if (m_value == Value::Loaded)
+            return loadFirst(m_snapshot->searchText);
+        if (m_value == Value::Loading)
+            return loadFirst(m_pendingSearch);
+        return []() -> QCoro::Task<void> { co_return; }();
+    }
+
+    // The next page appended; a failure keeps the old snapshot silently.
+    QCoro::Task<void> loadMore()
+    {
+        if (m_value != Value::Loaded || !m_snapshot->canLoadMore())
+            co_return;
+        const quint64 generation = m_generation;
+        m_snapshot->loadingMore = true;
+        m_changed();
+        std::optional<queries::PagedResult<Record>> next;
+        try {
+            auto task = queries::loadNextPage(m_source, *m_snapshot);
+            next = co_await std::move(task);
+        } catch (const std::exception &) {
+            // Dropped without a message.
+        }
+        if (generation != m_generation || !m_snapshot)
+            co_return;
+        if (next) {
+            publish(std::move(*next), true);
+        } else {
+            m_snapshot->loadingMore = false;
+            m_changed();
+        }
+    }
+
+    // Drops the value; returns whether it had been built (the caller builds
+    // again, as the next reader would).
+    bool discard()
+    {
+        ++m_generation;
+        clear(Value::None);
+        return m_everBuilt;
+    }
+
+private:
+    void clear(Value value)
+    {
+        m_value = value;
+        m_snapshot.reset();
+        m_error.clear();
+        m_model->clear();
+        m_changed();
+    }
+
+    void publish(queries::PagedResult<Record> snapshot, bool appended)
+    {
+        const qsizetype from = appended ? m_model->count() : 0;
+        QVariantList maps;
+        maps.reserve(snapshot.items.size() - from);
+        for (qsizetype i = from; i < snapshot.items.size(); ++i)
+            maps.append(m_toMap(snapshot.items.at(i)));
+        m_value = Value::Loaded;
+        m_error.clear();
+        m_snapshot = std::move(snapshot);
+        if (appended)
+            m_model->append(maps);
+        else
+            m_model->reset(std::move(maps));
+        m_changed();
+    }
+
+    queries::PagedSource<Record> m_source;
+    std::function<QVariantMap(const Record &)> m_toMap;
+    MapListModel *m_model;
+    std::function<void()> m_changed;
+    Value m_value = Value::None;
+    std::optional<queries::PagedResult<Record>> m_snapshot;
+    QString m_error;
+    QString m_pendingSearch;
+    bool m_everBuilt = false;
+    quint64 m_generation = 0;
+};
+
+} // namespace trelvo

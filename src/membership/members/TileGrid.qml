@@ -1,0 +1,53 @@
+import QtQuick
+import QtQuick.Controls
+import Trelvo
+
+// The card grid of the list screens. Narrow: one column of tiles twice as
+// wide as high. Wide: as many columns as fit tiles of at most `maxTileWidth`,
+// each `aspect` times as wide as high. Spacing 16 both ways. While
+// `loadingMore`, a tile with a progress indicator follows the last card;
+// `nearEnd` fires whenever the scroll comes within 200 pixels of the end.
+GridView {
+    id: grid
+    property bool wide: false
+    property real maxTileWidth: 400
+    property real aspect: 1.7
+    property bool loadingMore: false
+    readonly property real spacing: 16
+    readonly property int columns: wide ? Math.max(1, Math.ceil((width + spacing) / (maxTileWidth + spacing))) : 1
+    readonly property real tileWidth: Math.max(1, (width - (columns - 1) * spacing) / columns)
+    readonly property real tileHeight: tileWidth / (wide ? aspect : 2)
+
+    signal nearEnd()
+
+    clip: true
+    // The last column's spacing lies outside the view.
+    rightMargin: -spacing
+    cellWidth: tileWidth + spacing
+    cellHeight: tileHeight + spacing
+    boundsBehavior: Flickable.StopAtBounds
+    ScrollBar.vertical: ScrollBar {}
+    // Wheel and drag both end here.
+    onContentYChanged: {
+        if (contentHeight > 0 && contentY + height >= contentHeight + originY - 200)
+            nearEnd()
+    }
+
+    footer: Item {
+        width: grid.width
+        height: grid.loadingMore ? grid.tileHeight + grid.spacing : 0
+        visible: grid.loadingMore
+        Rectangle {
+            objectName: "loadingMoreTile"
+            width: grid.tileWidth
+            height: grid.tileHeight
+            radius: Theme.radius
+            color: Theme.surface
+            border.color: Theme.outline
+            BusyIndicator {
+                anchors.centerIn: parent
+                running: grid.loadingMore
+            }
+        }
+    }
+}
