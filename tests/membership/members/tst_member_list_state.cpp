@@ -1,0 +1,200 @@
+// The members list state on a real SQLite file: first page, paging to the
+// end, search, reload, discard, stale answers and failures.
+#include "membership/members/MemberListState.h"
+
+#include "membertest.h"
+
+#include <QSignalSpy>
+#include <QTest>
+
+using namespace trelvo;
+using namespace trelvo::test;
+
+namespace {
+
+// `count` members, the newest first in the list: "Member 0" is the newest.
+QList<Row> manyMembers(int count)
+{
+    QList<Row> rows;
+    for (int i = 0; i < count; ++i)
+        rows << memberRow(QStringLiteral("m%1").arg(i, 3, 10, QLatin1Char('0')), QStringLiteral("Member %1").arg(i),
+                          daysFromNow(-1 - i / 1000.0));
+    return rows;
+}
+
+QStringList names(const MemberListState &state)
+{
+    QStringList out;
+    for (const Member &m : state.snapshot()->items)
+        out << m.name;
+    return out;
+}
+
+} // namespace
+
+class MemberListStateTest : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void initTestCase() { signIn(); }
+
+    void pagesThroughToTheEnd()
+    {
+        Db db;
+        db.insert(QStringLiteral("members"), manyMembers(250));
+        MemberListState state(*db);
+        await(state.build());
+        QCOMPARE(state.value(), MemberListState::Value::Loaded);
+        QCOMPARE(state.snapshot()->items.size(), 100);
+        QCOMPARE(state.totalCount(), 250);
+        QCOMPARE(state.pagesLoaded(), 1);
+        QCOMPARE(state.snapshot()->items.first().name, QStringLiteral("Member 0")); // newest first
+
+        const QList<int> expected{200, 250, 250};
+        for (int size : expected) {
+            await(state.loadMoreAsync());
+            QCOMPARE(state.snapshot()->items.size(), size);
+            QVERIFY(!state.loadingMore());
+        }
+        QCOMPARE(state.pagesLoaded(), 3);
+        QCOMPARE(state.model()->count(), 250);
+        QCOMPARE(state.members().size(), 250);
+        QCOMPARE(state.snapshot()->items.last().name, QStringLiteral("Member 249"));
+    }
+
+    void loadMoreShowsItsTileAndCountsAgain()
+    {
+        Db db;
+        db.insert(QStringLiteral("members"), manyMembers(150));
+        MemberListState state(*db);
+        await(state.build());
+        // A member added on another PC meanwhile shows up in the new count.
+        db.insert(QStringLiteral("members"), memberRow(QStringLiteral("late"), QStringLiteral("Late"), daysFromNow(-5)));
+        QList<bool> tiles;
+        connect(&state, &MemberListState::changed, this, [&] { tiles << state.loadingMore(); });
+        await(state.loadMoreAsync());
+        QCOMPARE(tiles, (QList<bool>{true, false}));
+        QCOMPARE(state.totalCount(), 151);
+        QCOMPARE(state.snapshot()->items.size(), 151);
+    }
+
+    void searchMatchesNameEmailAndPhone_data()
+    {
+        QTest::addColumn<QString>("text");
+        QTest::addColumn<QStringList>("found");
+        QTest::addRow("name, any case") << "sara" << QStringList{"Sara Ahmadi"};
+        QTest::addRow("email") << "m2@mail" << QStringList{"رضا کریمی"};
+        QTest::addRow("phone") << "0799" << QStringList{"Ali_Khan"};
+        QTest::addRow("persian") << "کریمی" << QStringList{"رضا کریمی"};
+        QTest::addRow("underscore is a wildcard") << "i_K" << QStringList{"Ali_Khan"};
+        QTest::addRow("percent is a wildcard") << "S%A" << QStringList{"Sara Ahmadi"};
+        QTest::addRow("blank (the phones hold blanks too)") << " " << QStringList{"Ali_Khan", "رضا کریمی", "Sara Ahmadi"};
+        QTest::addRow("nothing") << "zzz" << QStringList{};
+        QTest::addRow("quote") << "O'Brien" << QStringList{};
+    }
+    void searchMatchesNameEmailAndPhone()
+    {
+        QFETCH(QString, text);
+        QFETCH(QStringList, found);
+        Db db;
+        db.insert(QStringLiteral("members"), {memberRow(QStringLiteral("m1"), QStringLiteral("Sara Ahmadi"), daysFromNow(-3)),
+                                              memberRow(QStringLiteral("m2"), QStringLiteral("رضا کریمی"), daysFromNow(-2)),
+                                              memberRow(QStringLiteral("m3"), QStringLiteral("Ali_Khan"), daysFromNow(-1),
+                                                        QStringLiteral("0799 123"))});
+        MemberListState state(*db);
+        await(state.searchAsync(text));
+        QCOMPARE(names(state), found);
+        QCOMPARE(state.totalCount(), found.size());
+        QCOMPARE(state.searchText(), text);
+    }
+
+    void planNamesAndReloadAfterWrites()
+    {
+        Db db;
+        db.insert(QStringLiteral("members"), {memberRow(QStringLiteral("m1"), QStringLiteral("Sara")),
+                                              memberRow(QStringLiteral("m2"), QStringLiteral("Sam"), daysFromNow(-2))});
+        db.insert(QStringLiteral("plans"), {planRow(QStringLiteral("p1"), QStringLiteral("Gold")),
+                                            planRow(QStringLiteral("p2"), QStringLiteral("Yoga"))});
+        db.insert(QStringLiteral("memberships"),
+                  {membershipRow(QStringLiteral("s1"), QStringLiteral("m1"), QStringLiteral("p1"), QStringLiteral("active"), daysFromNow(5)),
+                   membershipRow(QStringLiteral("s2"), QStringLiteral("m1"), QStringLiteral("p2"), QStringLiteral("active"), daysFromNow(9)),
+                   membershipRow(QStringLiteral("s3"), QStringLiteral("m2"), QStringLiteral("p1"), QStringLiteral("frozen"), daysFromNow(9))});
+        MemberListState state(*db);
+        await(state.searchAsync(QStringLiteral("Sa")));
+        const QVariantMap sara = state.members().first().toMap();
+        QStringList plans = sara.value(QStringLiteral("plan_name")).toString().split(QStringLiteral(", "));
+        plans.sort();
+        QCOMPARE(plans, (QStringList{"Gold", "Yoga"}));
+        QCOMPARE(state.members().at(1).toMap().value(QStringLiteral("plan_name")).toString(), QString()); // frozen only
+
+        // An add reloads with the same search; a refresh (discard) drops it.
+        Member added = MemberListState::newMember({{"name", "Sana"}, {"email", "s@x"}, {"phone", "1"}}, Timestamp::now());
+        await(state.addMemberAsync(added));
+        QCOMPARE(names(state), (QStringList{"Sana", "Sara", "Sam"}));
+        QCOMPARE(state.searchText(), QStringLiteral("Sa"));
+        state.discard();
+        QCOMPARE(state.value(), MemberListState::Value::Loading);
+        QTRY_COMPARE(state.value(), MemberListState::Value::Loaded);
+        QCOMPARE(state.searchText(), QString());
+        QCOMPARE(state.totalCount(), 3);
+
+        // A refused delete passes the error on and changes nothing.
+        QVERIFY_THROWS_EXCEPTION(AppError, await(state.deleteMemberAsync(QStringLiteral("m1"))));
+        QCOMPARE(state.totalCount(), 3);
+        await(state.deleteMemberAsync(QStringLiteral("m2")));
+        QCOMPARE(names(state), (QStringList{"Sana", "Sara"}));
+    }
+
+    void aNewerSearchWins()
+    {
+        Db db;
+        db.insert(QStringLiteral("members"), {memberRow(QStringLiteral("m1"), QStringLiteral("Anna")),
+                                              memberRow(QStringLiteral("m2"), QStringLiteral("Bob"))});
+        MemberListState state(*db);
+        auto first = state.searchAsync(QStringLiteral("Ann"));
+        auto second = state.searchAsync(QStringLiteral("Bo"));
+        await(std::move(first));
+        await(std::move(second));
+        QCOMPARE(names(state), QStringList{"Bob"});
+        QCOMPARE(state.searchText(), QStringLiteral("Bo"));
+    }
+
+    void unreadableRowsFailTheFirstPageButNotTheLoadedOnes()
+    {
+        Db db;
+        db.insert(QStringLiteral("members"), manyMembers(120));
+        // The oldest row has no name: a row that cannot be read fails its page.
+        db.exec(QStringLiteral("UPDATE members SET name = NULL WHERE id = 'm119'"));
+        MemberListState state(*db);
+        await(state.build());
+        QCOMPARE(state.snapshot()->items.size(), 100);
+        await(state.loadMoreAsync()); // dropped silently: the first page stays
+        QCOMPARE(state.value(), MemberListState::Value::Loaded);
+        QCOMPARE(state.snapshot()->items.size(), 100);
+        QVERIFY(!state.loadingMore());
+
+        await(state.searchAsync(QStringLiteral("m119@"))); // by e-mail: the name is NULL
+        QCOMPARE(state.value(), MemberListState::Value::Failed);
+        QVERIFY(!state.errorText().isEmpty());
+        QCOMPARE(state.model()->count(), 0);
+    }
+
+    void mapsCarryWhatTheScreensShow()
+    {
+        Member m;
+        m.id = QStringLiteral("id-1");
+        m.uuid = QStringLiteral("card-1");
+        m.name = QStringLiteral("Sara");
+        m.status = QStringLiteral("active");
+        m.photo_path = QStringLiteral("/home/desk/Pictures/sara 1.jpg");
+        const QVariantMap map = MemberListState::toMap(m);
+        QCOMPARE(map.value(QStringLiteral("photo_path")).toString(), QStringLiteral("/home/desk/Pictures/sara 1.jpg"));
+        QCOMPARE(map.value(QStringLiteral("plan_name")).toString(), QString());
+        QCOMPARE(map.value(QStringLiteral("shift")).toString(), QString());
+        QCOMPARE(map.value(QStringLiteral("uuid")).toString(), QStringLiteral("card-1"));
+    }
+};
+
+QTEST_GUILESS_MAIN(MemberListStateTest)
+#include "tst_member_list_state.moc"
