@@ -10,7 +10,7 @@ using F = QVideoFrameFormat;
 
 struct Plan
 {
-    PixelImage::Layout layout;
+    PixelLayout layout;
     int pixelStride; // 0: the layout's own
     int offset;      // first byte of the first pixel
     int planes;      // exact plane count required, 0: any
@@ -22,7 +22,7 @@ std::optional<Plan> planFor(F::PixelFormat format)
     case F::Format_BGRA8888:
     case F::Format_BGRA8888_Premultiplied:
     case F::Format_BGRX8888:
-        return Plan{PixelImage::Layout::Bgra, 4, 0, 1};
+        return Plan{PixelLayout::Bgra, 4, 0, 1};
     case F::Format_NV12:
     case F::Format_NV21:
     case F::Format_YUV420P:
@@ -33,11 +33,11 @@ std::optional<Plan> planFor(F::PixelFormat format)
     case F::Format_IMC3:
     case F::Format_IMC4:
     case F::Format_Y8:
-        return Plan{PixelImage::Layout::Luminance, 1, 0, 0};
+        return Plan{PixelLayout::Luminance, 1, 0, 0};
     case F::Format_YUYV:
-        return Plan{PixelImage::Layout::Luminance, 2, 0, 1};
+        return Plan{PixelLayout::Luminance, 2, 0, 1};
     case F::Format_UYVY:
-        return Plan{PixelImage::Layout::Luminance, 2, 1, 1};
+        return Plan{PixelLayout::Luminance, 2, 1, 1};
     default:
         return std::nullopt;
     }
@@ -75,25 +75,49 @@ QString formatGroup(QVideoFrameFormat::PixelFormat format)
     }
 }
 
-PixelImage framePixels(const QVideoFrame &source)
+QString unsupportedFormat(const QVideoFrame &frame)
 {
-    const F::PixelFormat format = source.pixelFormat();
+    const F::PixelFormat format = frame.pixelFormat();
     const std::optional<Plan> plan = planFor(format);
-    if (!plan || (plan->planes > 0 && source.planeCount() != plan->planes))
-        throw AppError(QStringLiteral("Unsupported camera format: %1 (%2)").arg(int(format)).arg(formatGroup(format)));
-    QVideoFrame frame = source;
+    if (plan && (plan->planes == 0 || frame.planeCount() == plan->planes))
+        return {};
+    return QStringLiteral("Unsupported camera format: %1 (%2)").arg(int(format)).arg(formatGroup(format));
+}
+
+namespace {
+
+// The mapped frame as the reader sees it; the frame must stay mapped.
+PixelView viewOf(const QVideoFrame &frame, const Plan &plan)
+{
+    PixelView view;
+    view.data = frame.bits(0) + plan.offset;
+    view.size = frame.mappedBytes(0) - plan.offset;
+    view.width = frame.width();
+    view.height = frame.height();
+    view.rowStride = frame.bytesPerLine(0);
+    view.pixelStride = plan.pixelStride;
+    view.layout = plan.layout;
+    return view;
+}
+
+Plan checkedPlan(const QVideoFrame &frame)
+{
+    const QString unsupported = unsupportedFormat(frame);
+    if (!unsupported.isEmpty())
+        throw AppError(unsupported);
+    return *planFor(frame.pixelFormat());
+}
+
+} // namespace
+
+QString readFrame(QVideoFrame frame)
+{
+    const Plan plan = checkedPlan(frame);
     if (!frame.map(QVideoFrame::ReadOnly))
         throw AppError(QStringLiteral("The camera frame could not be read"));
-    PixelImage pixels;
-    pixels.bytes = QByteArray(reinterpret_cast<const char *>(frame.bits(0)), frame.mappedBytes(0));
-    pixels.width = frame.width();
-    pixels.height = frame.height();
-    pixels.rowStride = frame.bytesPerLine(0);
-    pixels.pixelStride = plan->pixelStride;
-    pixels.offset = plan->offset;
-    pixels.layout = plan->layout;
+    const QString text = qr::read(viewOf(frame, plan));
     frame.unmap();
-    return pixels;
+    return text;
 }
 
 } // namespace trelvo

@@ -10,12 +10,12 @@ namespace trelvo::qr {
 
 namespace {
 
-ZXing::ImageFormat zxingFormat(PixelImage::Layout layout)
+ZXing::ImageFormat zxingFormat(PixelLayout layout)
 {
     switch (layout) {
-    case PixelImage::Layout::Rgba: return ZXing::ImageFormat::RGBX;
-    case PixelImage::Layout::Bgra: return ZXing::ImageFormat::BGRX;
-    case PixelImage::Layout::Luminance: return ZXing::ImageFormat::Lum;
+    case PixelLayout::Rgba: return ZXing::ImageFormat::RGBX;
+    case PixelLayout::Bgra: return ZXing::ImageFormat::BGRX;
+    case PixelLayout::Luminance: return ZXing::ImageFormat::Lum;
     }
     return ZXing::ImageFormat::None;
 }
@@ -28,22 +28,33 @@ const ZXing::DecodeHints &hints()
 
 } // namespace
 
-QString read(const PixelImage &image)
+QString read(const PixelView &image)
 {
-    if (image.width <= 0 || image.height <= 0)
+    if (!image.data || image.width <= 0 || image.height <= 0 || image.rowStride <= 0)
         return {};
     const int pixelStride = image.pixelStride > 0 ? image.pixelStride
                                                   : ZXing::PixStride(zxingFormat(image.layout));
-    const qint64 needed = qint64(image.offset) + qint64(image.rowStride) * (image.height - 1) +
-                          qint64(pixelStride) * image.width;
-    if (image.rowStride <= 0 || needed > image.bytes.size())
+    const qint64 needed = qint64(image.rowStride) * (image.height - 1) + qint64(pixelStride) * image.width;
+    if (needed > image.size)
         return {};
-    const ZXing::ImageView view(reinterpret_cast<const uint8_t *>(image.bytes.constData()) + image.offset,
-                                image.width, image.height, zxingFormat(image.layout), image.rowStride, pixelStride);
+    const ZXing::ImageView view(image.data, image.width, image.height, zxingFormat(image.layout), image.rowStride,
+                                pixelStride);
     const ZXing::Result result = ZXing::ReadBarcode(view, hints());
     if (!result.isValid())
         return {};
     return QString::fromStdString(result.text());
+}
+
+QString read(const PixelImage &image)
+{
+    PixelView view;
+    view.data = reinterpret_cast<const uchar *>(image.bytes.constData());
+    view.size = image.bytes.size();
+    view.width = image.width;
+    view.height = image.height;
+    view.rowStride = image.rowStride;
+    view.layout = PixelLayout::Rgba;
+    return read(view);
 }
 
 PixelImage rgbaPixels(const QImage &source)
@@ -54,17 +65,7 @@ PixelImage rgbaPixels(const QImage &source)
     pixels.width = image.width();
     pixels.height = image.height();
     pixels.rowStride = int(image.bytesPerLine());
-    pixels.layout = PixelImage::Layout::Rgba;
     return pixels;
-}
-
-void swapRedBlue(PixelImage &image)
-{
-    char *p = image.bytes.data();
-    const qsizetype n = image.bytes.size() - image.bytes.size() % 4;
-    for (qsizetype i = 0; i < n; i += 4)
-        std::swap(p[i], p[i + 2]);
-    image.layout = image.layout == PixelImage::Layout::Bgra ? PixelImage::Layout::Rgba : PixelImage::Layout::Bgra;
 }
 
 QImage encode(const QString &text, int size)

@@ -26,12 +26,11 @@ QThreadPool &decodePool()
     return *pool;
 }
 
-DecodeOutcome decodePixels(PixelImage pixels, bool convertToRgba)
+// The frame is mapped and read here, on the pool thread, where its pixels lie.
+DecodeOutcome decodeFrame(QVideoFrame frame)
 {
     try {
-        if (convertToRgba)
-            qr::swapRedBlue(pixels);
-        return {qr::read(pixels), {}};
+        return {readFrame(std::move(frame)), {}};
     } catch (const std::exception &e) {
         return {{}, errorText(e)};
     }
@@ -147,20 +146,13 @@ void QrScanner::processFrame(const QVideoFrame &frame)
     if (m_busy || m_disposed)
         return;
     setBusy(true);
-    PixelImage pixels;
-    try {
-        pixels = framePixels(frame);
-    } catch (const std::exception &e) {
-        finish({}, errorText(e));
+    const QString unsupported = unsupportedFormat(frame);
+    if (!unsupported.isEmpty()) {
+        finish({}, unsupported);
         return;
     }
-    // BGRA frames go to the reader as they are: it reads BGRA directly.
-    decode(std::move(pixels), false);
-}
-
-void QrScanner::decode(PixelImage pixels, bool convertToRgba)
-{
-    whenDecoded(QtConcurrent::run(&decodePool(), decodePixels, std::move(pixels), convertToRgba));
+    // The frame is shared, not copied; the pool thread maps and reads it.
+    whenDecoded(QtConcurrent::run(&decodePool(), decodeFrame, frame));
 }
 
 void QrScanner::whenDecoded(QFuture<DecodeOutcome> future)

@@ -70,9 +70,8 @@ Q_SIGNALS:
 private:
     void setBusy(bool busy);
     void whenDecoded(QFuture<DecodeOutcome> future);
-    // Decodes on the pool; finish() runs back on this thread unless the
+    // finish() runs back on this thread once the pool is done, unless the
     // scanner is gone by then.
-    void decode(PixelImage pixels, bool convertToRgba);
     void finish(const QString &text, const QString &failure);
 
     CameraBackend &m_backend;

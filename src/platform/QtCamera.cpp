@@ -139,7 +139,16 @@ void QtCameraController::stopFrameStream()
 
 void QtCameraController::setPreview(QVideoSink *sink)
 {
+    if (m_preview)
+        m_preview->disconnect(this);
     m_preview = sink;
+    // A preview that goes away first (the page's picture) hands the frames
+    // back to the controller's own sink.
+    if (sink)
+        connect(sink, &QObject::destroyed, this, [this] {
+            m_preview = nullptr;
+            connectSink();
+        });
     connectSink();
 }
 

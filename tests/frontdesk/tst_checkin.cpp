@@ -45,6 +45,18 @@ class CheckInTest : public QObject
 private slots:
     void initTestCase() { QSettings().setValue("userId", "user-1"); }
 
+    // Both sounds ship in the resources as MP3 files.
+    void soundsAreShipped()
+    {
+        for (const QUrl &sound : {CheckInService::successSound(), CheckInService::errorSound()}) {
+            QFile file(":" + sound.path());
+            QVERIFY2(file.open(QIODevice::ReadOnly), qPrintable(sound.toString()));
+            const QByteArray head = file.read(3);
+            QVERIFY(head == "ID3" || (uchar(head[0]) == 0xFF && (uchar(head[1]) & 0xE0) == 0xE0));
+            QVERIFY(file.size() > 1000);
+        }
+    }
+
     void outcomes_data()
     {
         QTest::addColumn<QString>("memberStatus"); // "": no member row

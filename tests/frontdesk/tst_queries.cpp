@@ -329,7 +329,7 @@ private slots:
                  "card lookup");
         QVERIFY2(plan("SELECT * FROM memberships WHERE member_id = ? AND status = ? AND end_date >= ? AND is_deleted = 0",
                       {"m1", "active", "2025"})
-                     .contains("idx_memberships_member"),
+                     .contains("idx_memberships_member_status"),
                  "subscription lookup");
     }
 

@@ -8,8 +8,9 @@ namespace trelvo::queries {
 // fast at scale (100,000 members, 2,000,000 check-ins). Each is a CREATE INDEX
 // IF NOT EXISTS, meant for the schema's extra indexes run after the versioned
 // steps; they only speed up reads and leave the schema version alone.
-//   idx_members_card_code     the card-code lookup of a check-in
-//   idx_memberships_member    a member's active subscription, the plan names of the members page
+//   idx_members_card_code           the card-code lookup of a check-in
+//   idx_memberships_member_status   a member's active subscription, and the
+//                                   plan names of the members page (covering)
 const QStringList &indexStatements();
 
 } // namespace trelvo::queries
