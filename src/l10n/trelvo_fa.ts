@@ -560,6 +560,10 @@
         <translation>هیچ لاکری یافت نشد.</translation>
     </message>
     <message>
+        <source>No matches found</source>
+        <translation>موردی یافت نشد</translation>
+    </message>
+    <message>
         <source>No members found.</source>
         <translation>هیچ عضوی یافت نشد.</translation>
     </message>
@@ -842,6 +846,10 @@
     <message>
         <source>Select Member</source>
         <translation>انتخاب عضو</translation>
+    </message>
+    <message>
+        <source>Select Plan</source>
+        <translation>انتخاب پلان</translation>
     </message>
     <message>
         <source>Sell</source>

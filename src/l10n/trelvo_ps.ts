@@ -560,6 +560,10 @@
         <translation>هیڅ المارۍ ونه موندل شوه.</translation>
     </message>
     <message>
+        <source>No matches found</source>
+        <translation>هېڅ شی ونه موندل شو</translation>
+    </message>
+    <message>
         <source>No members found.</source>
         <translation>هیڅ غړی ونه موندل شو.</translation>
     </message>
@@ -842,6 +846,10 @@
     <message>
         <source>Select Member</source>
         <translation>غړی وټاکئ</translation>
+    </message>
+    <message>
+        <source>Select Plan</source>
+        <translation>پلان وټاکئ</translation>
     </message>
     <message>
         <source>Sell</source>

@@ -9,4 +9,5 @@ qt_target_qml_sources(trelvo QML_FILES
     ui/LabeledField.qml
     ui/PrimaryButton.qml
     ui/IconButton.qml
+    ui/SearchableComboBox.qml
 )

@@ -1,0 +1,159 @@
+import QtQuick
+import QtQuick.Controls
+import QtQuick.Controls.Material
+import QtQuick.Layouts
+import Trelvo
+
+// The fields of a plan, for adding (no `plan`) or editing (`plan` set to a
+// map of PlanListState.plans). "Save Plan" validates, hands the plan to
+// PlanListState without waiting for the write, and emits `finished`.
+ColumnLayout {
+    id: form
+    property var plan: null
+    readonly property bool editing: !!plan && !!plan.id
+    property string nameError
+    property string priceError
+
+    signal finished()
+
+    function fields() {
+        return {
+            name: nameField.text,
+            description: descriptionField.text,
+            price: priceField.text,
+            duration: durationField.text,
+            features: featuresField.text,
+            is_active: activeSwitch.checked,
+            recommended: recommendedSwitch.checked
+        }
+    }
+
+    // A required field only has to be non-empty.
+    function validate() {
+        nameError = nameField.text.length === 0 ? qsTr("Please enter name") : ""
+        priceError = priceField.text.length === 0 ? qsTr("Please enter price") : ""
+        return nameError.length === 0 && priceError.length === 0
+    }
+
+    function save() {
+        if (!validate())
+            return
+        // Not awaited: the form closes at once and a failed write shows nothing.
+        PlanListState.savePlan(fields(), editing ? plan.id : "")
+        finished()
+    }
+
+    function fill() {
+        nameField.text = editing ? plan.name : ""
+        descriptionField.text = editing ? plan.description : ""
+        priceField.text = editing ? plan.price_text : ""
+        durationField.text = editing ? String(plan.duration) : "30"
+        featuresField.text = editing ? plan.features_text : ""
+        activeSwitch.checked = editing ? plan.is_active : true
+        recommendedSwitch.checked = editing ? plan.recommended : false
+        nameError = ""
+        priceError = ""
+    }
+
+    Component.onCompleted: fill()
+    onPlanChanged: fill()
+
+    spacing: 14
+
+    LabeledField {
+        id: nameField
+        objectName: "planNameField"
+        Layout.fillWidth: true
+        label: qsTr("Name")
+        iconName: "label"
+        errorText: form.nameError
+    }
+
+    ColumnLayout {
+        Layout.fillWidth: true
+        spacing: 6
+        Label {
+            text: qsTr("Description")
+            font.pixelSize: 13
+            font.weight: Font.Medium
+            color: Theme.textMuted
+        }
+        TextArea {
+            id: descriptionField
+            objectName: "planDescriptionField"
+            Layout.fillWidth: true
+            // Three lines high.
+            Layout.preferredHeight: 3 * font.pixelSize * 1.45 + topPadding + bottomPadding
+            wrapMode: TextEdit.Wrap
+            selectByMouse: true
+            leftPadding: 12
+            rightPadding: 12
+            topPadding: 10
+            bottomPadding: 10
+            horizontalAlignment: TextEdit.AlignLeft
+            background: Rectangle {
+                radius: Theme.radiusSmall
+                color: Theme.surface
+                border.width: descriptionField.activeFocus ? 2 : 1
+                border.color: descriptionField.activeFocus ? Theme.primary : Theme.outline
+            }
+        }
+    }
+
+    RowLayout {
+        Layout.fillWidth: true
+        spacing: 12
+        LabeledField {
+            id: priceField
+            objectName: "planPriceField"
+            Layout.fillWidth: true
+            Layout.preferredWidth: 1
+            Layout.alignment: Qt.AlignTop
+            label: qsTr("Price")
+            iconName: "payments"
+            inputMethodHints: Qt.ImhFormattedNumbersOnly
+            errorText: form.priceError
+        }
+        LabeledField {
+            id: durationField
+            objectName: "planDurationField"
+            Layout.fillWidth: true
+            Layout.preferredWidth: 1
+            Layout.alignment: Qt.AlignTop
+            label: qsTr("Duration")
+            iconName: "schedule"
+            inputMethodHints: Qt.ImhDigitsOnly
+        }
+    }
+
+    LabeledField {
+        id: featuresField
+        objectName: "planFeaturesField"
+        Layout.fillWidth: true
+        label: qsTr("Features (comma separated)")
+        iconName: "checklist"
+    }
+
+    Switch {
+        id: activeSwitch
+        objectName: "planActiveSwitch"
+        text: qsTr("Active")
+        Material.accent: Theme.primary
+    }
+
+    Switch {
+        id: recommendedSwitch
+        objectName: "planRecommendedSwitch"
+        text: qsTr("Recommended")
+        Material.accent: Theme.primary
+    }
+
+    PrimaryButton {
+        objectName: "savePlanButton"
+        Layout.fillWidth: true
+        Layout.topMargin: 4
+        text: qsTr("Save Plan")
+        iconName: "save"
+        onClicked: form.save()
+    }
+}

@@ -1,0 +1,64 @@
+import QtQuick
+import QtQuick.Controls
+import QtQuick.Controls.Material
+import QtQuick.Layouts
+import Trelvo
+
+// The page at /plans/add: the plan form in add mode under a top bar with the
+// title "Add Plan" and a back control.
+Page {
+    id: page
+    objectName: "planFormPage"
+
+    background: Rectangle { color: Theme.background }
+
+    header: ToolBar {
+        Material.background: Theme.surface
+        Material.elevation: 0
+        height: 56
+        Rectangle {
+            anchors.left: parent.left
+            anchors.right: parent.right
+            anchors.bottom: parent.bottom
+            height: 1
+            color: Theme.outline
+        }
+        RowLayout {
+            anchors.fill: parent
+            anchors.leftMargin: 4
+            anchors.rightMargin: 8
+            spacing: 4
+            IconButton {
+                objectName: "backButton"
+                iconName: page.LayoutMirroring.enabled ? "arrow_forward" : "arrow_back"
+                onClicked: RouterHolder.router.back()
+            }
+            Label {
+                Layout.fillWidth: true
+                text: qsTr("Add Plan")
+                font.pixelSize: 20
+                font.weight: Font.DemiBold
+                color: Theme.text
+                elide: Text.ElideRight
+                horizontalAlignment: Text.AlignLeft
+            }
+        }
+    }
+
+    Flickable {
+        id: scroller
+        anchors.fill: parent
+        clip: true
+        contentWidth: width
+        contentHeight: form.implicitHeight + 48
+        boundsBehavior: Flickable.StopAtBounds
+        ScrollBar.vertical: ScrollBar {}
+        PlanForm {
+            id: form
+            width: Math.min(560, scroller.width - 48)
+            x: (scroller.width - width) / 2
+            y: 24
+            onFinished: RouterHolder.router.back()
+        }
+    }
+}

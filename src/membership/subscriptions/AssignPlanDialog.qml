@@ -1,0 +1,147 @@
+import QtQuick
+import QtQuick.Controls
+import QtQuick.Controls.Material
+import QtQuick.Layouts
+import Trelvo
+
+// Gives a member a plan: a member picked (with search) from the members
+// MemberListState has loaded and a plan from PlanListState. "Assign" starts
+// the subscription's creation without waiting and closes; nothing is shown.
+Dialog {
+    id: dialog
+    objectName: "assignPlanDialog"
+    property var memberId: undefined
+    property var planId: undefined
+    readonly property string currencyCode: AppStateContainer.currencyController.currencyCode
+
+    function openFresh() {
+        memberId = undefined
+        planId = undefined
+        memberPicker.currentValue = undefined
+        planPicker.currentIndex = -1
+        MemberListState.ensureLoaded()
+        PlanListState.ensureLoaded()
+        open()
+    }
+
+    function assign() {
+        if (memberId === undefined || planId === undefined)
+            return
+        SubscriptionActions.createForPlan(memberId, planId)
+        close()
+    }
+
+    // "Name ($25.00)".
+    function planLabel(plan) {
+        return plan.name + " (" + Format.formatAmount(currencyCode, plan.price) + ")"
+    }
+
+    modal: true
+    anchors.centerIn: Overlay.overlay
+    width: Math.min(480, Overlay.overlay ? Overlay.overlay.width - 24 : 480)
+    padding: 24
+    topPadding: 8
+    title: qsTr("Assign Plan to Member")
+
+    background: Rectangle {
+        radius: Theme.radiusLarge
+        color: Theme.surface
+    }
+
+    header: Label {
+        text: dialog.title
+        padding: 24
+        bottomPadding: 8
+        font.pixelSize: 20
+        font.weight: Font.DemiBold
+        color: Theme.text
+        wrapMode: Text.Wrap
+        horizontalAlignment: Text.AlignLeft
+    }
+
+    contentItem: ColumnLayout {
+        spacing: 16
+
+        ProgressBar {
+            objectName: "membersLoadingBar"
+            Layout.fillWidth: true
+            visible: MemberListState.loading
+            indeterminate: true
+        }
+        SearchableComboBox {
+            id: memberPicker
+            objectName: "memberPicker"
+            Layout.fillWidth: true
+            visible: !MemberListState.loading
+            label: qsTr("Member")
+            placeholderText: qsTr("Select Member")
+            searchHint: qsTr("Search Members")
+            emptyText: qsTr("No members found.")
+            model: MemberListState.members
+            textRole: "name"
+            valueRole: "id"
+            maxPopupHeight: 350
+            onActivated: (value) => dialog.memberId = value
+        }
+
+        ProgressBar {
+            objectName: "plansLoadingBar"
+            Layout.fillWidth: true
+            visible: PlanListState.loading
+            indeterminate: true
+        }
+        ColumnLayout {
+            Layout.fillWidth: true
+            visible: !PlanListState.loading
+            spacing: 6
+            Label {
+                text: qsTr("Plan")
+                font.pixelSize: 13
+                font.weight: Font.Medium
+                color: Theme.textMuted
+            }
+            ComboBox {
+                id: planPicker
+                objectName: "planPicker"
+                Layout.fillWidth: true
+                model: PlanListState.plans
+                currentIndex: -1
+                displayText: currentIndex >= 0 && PlanListState.plans[currentIndex]
+                             ? dialog.planLabel(PlanListState.plans[currentIndex]) : qsTr("Select Plan")
+                delegate: ItemDelegate {
+                    required property var modelData
+                    required property int index
+                    width: ListView.view ? ListView.view.width : implicitWidth
+                    text: dialog.planLabel(modelData)
+                    highlighted: planPicker.highlightedIndex === index
+                }
+                onActivated: (index) => dialog.planId = PlanListState.plans[index].id
+            }
+        }
+    }
+
+    footer: Item {
+        implicitHeight: buttons.implicitHeight + 32
+        RowLayout {
+            id: buttons
+            anchors.right: parent.right
+            anchors.rightMargin: 24
+            anchors.verticalCenter: parent.verticalCenter
+            spacing: 8
+            Button {
+                objectName: "assignCancel"
+                text: qsTr("Cancel")
+                flat: true
+                font.capitalization: Font.MixedCase
+                font.weight: Font.DemiBold
+                Material.foreground: Theme.primaryDark
+                onClicked: dialog.close()
+            }
+            PrimaryButton {
+                objectName: "assignButton"
+                text: qsTr("Assign")
+                onClicked: dialog.assign()
+            }
+        }
+    }
+}

@@ -1,0 +1,226 @@
+import QtQuick
+import QtQuick.Controls
+import QtQuick.Controls.Material
+import QtQuick.Layouts
+import Trelvo
+
+// One subscription. The card reads its plan and its member itself; the band
+// takes the plan's colour, the chip the status' colour. All operations are
+// in the menu: the card itself has no tap action.
+Rectangle {
+    id: card
+    property var subscription: ({})
+    property string currencyCode: AppStateContainer.currencyController.currencyCode
+    readonly property alias details: lookup
+    readonly property string planTitle: lookup.planFound ? lookup.planName : qsTr("Unknown Plan")
+
+    signal viewMemberRequested()
+    signal renewRequested()
+    signal statusRequested(string status)
+    signal deleteRequested()
+
+    // The chip's text: known statuses by their label, any other as stored.
+    function statusLabel(status) {
+        switch (String(status).toLowerCase()) {
+        case "active": return qsTr("Active")
+        case "inactive": return qsTr("Inactive")
+        case "expired": return qsTr("Expired")
+        case "frozen": return qsTr("Frozen")
+        case "canceled": case "cancelled": return qsTr("Cancelled")
+        case "pending": return qsTr("Pending")
+        default: return String(status)
+        }
+    }
+    // The chip's colour compares the stored text exactly.
+    function statusColor(status) {
+        switch (status) {
+        case "active": return "#4CAF50"
+        case "expired": return "#F44336"
+        case "frozen": return "#2196F3"
+        case "canceled": return "#9E9E9E"
+        default: return "#FF9800"
+        }
+    }
+
+    radius: Theme.radius
+    color: Theme.surface
+    border.color: Theme.outline
+    border.width: 1
+    clip: true
+
+    SubscriptionCardData {
+        id: lookup
+        planId: card.subscription.plan_id || ""
+        memberId: card.subscription.member_id || ""
+    }
+
+    BusyIndicator {
+        objectName: "cardLoading"
+        anchors.centerIn: parent
+        running: lookup.planLoading
+        visible: running
+    }
+
+    Label {
+        objectName: "cardFailed"
+        anchors.centerIn: parent
+        visible: !lookup.planLoading && lookup.planFailed
+        text: qsTr("Unknown Plan")
+        color: Theme.textMuted
+    }
+
+    ColumnLayout {
+        anchors.fill: parent
+        spacing: 0
+        visible: !lookup.planLoading && !lookup.planFailed
+
+        Rectangle {
+            objectName: "subscriptionBand"
+            Layout.fillWidth: true
+            Layout.preferredHeight: 52
+            color: CardColors.forText(card.planTitle)
+            radius: Theme.radius
+            Rectangle {
+                anchors.left: parent.left
+                anchors.right: parent.right
+                anchors.bottom: parent.bottom
+                height: Theme.radius
+                color: parent.color
+            }
+            RowLayout {
+                anchors.fill: parent
+                anchors.leftMargin: 16
+                anchors.rightMargin: 4
+                spacing: 4
+                Label {
+                    objectName: "subscriptionPlan"
+                    Layout.fillWidth: true
+                    text: card.planTitle
+                    color: "white"
+                    font.pixelSize: 16
+                    font.bold: true
+                    elide: Text.ElideRight
+                    horizontalAlignment: Text.AlignLeft
+                }
+                IconButton {
+                    objectName: "subscriptionMenuButton"
+                    iconName: "more_vert"
+                    iconColor: "white"
+                    onClicked: menu.open()
+                    Menu {
+                        id: menu
+                        objectName: "subscriptionMenu"
+                        y: parent.height
+                        MenuItem {
+                            objectName: "viewMemberItem"
+                            text: qsTr("View Member Details")
+                            onTriggered: card.viewMemberRequested()
+                        }
+                        MenuSeparator {}
+                        MenuItem {
+                            objectName: "renewItem"
+                            text: qsTr("Renew")
+                            onTriggered: card.renewRequested()
+                        }
+                        MenuItem {
+                            objectName: "activateItem"
+                            text: qsTr("Activate")
+                            onTriggered: card.statusRequested("active")
+                        }
+                        MenuItem {
+                            objectName: "freezeItem"
+                            text: qsTr("Freeze")
+                            onTriggered: card.statusRequested("frozen")
+                        }
+                        MenuItem {
+                            objectName: "cancelItem"
+                            text: qsTr("Cancel")
+                            onTriggered: card.statusRequested("canceled")
+                        }
+                        MenuItem {
+                            id: deleteItem
+                            objectName: "deleteItem"
+                            text: qsTr("Delete")
+                            contentItem: Label {
+                                text: deleteItem.text
+                                color: Theme.error
+                                horizontalAlignment: Text.AlignLeft
+                                verticalAlignment: Text.AlignVCenter
+                            }
+                            onTriggered: card.deleteRequested()
+                        }
+                    }
+                }
+            }
+        }
+
+        ColumnLayout {
+            Layout.fillWidth: true
+            Layout.fillHeight: true
+            Layout.margins: 14
+            spacing: 8
+
+            RowLayout {
+                Layout.fillWidth: true
+                spacing: 8
+                Item {
+                    Layout.fillWidth: true
+                    implicitHeight: memberLabel.implicitHeight
+                    Label {
+                        id: memberLabel
+                        objectName: "subscriptionMember"
+                        width: parent.width
+                        visible: !lookup.memberLoading
+                        text: lookup.memberFound ? lookup.memberName : qsTr("Unknown Member")
+                        font.pixelSize: 15
+                        font.bold: true
+                        color: Theme.text
+                        elide: Text.ElideRight
+                        maximumLineCount: 1
+                        horizontalAlignment: Text.AlignLeft
+                    }
+                    ProgressBar {
+                        anchors.verticalCenter: parent.verticalCenter
+                        width: Math.min(parent.width, 120)
+                        visible: lookup.memberLoading
+                        indeterminate: true
+                    }
+                }
+                StatusChip {
+                    objectName: "statusChip"
+                    text: card.statusLabel(card.subscription.status)
+                    chipColor: card.statusColor(card.subscription.status)
+                    filled: true
+                    font.capitalization: Font.AllUppercase
+                }
+            }
+
+            RowLayout {
+                spacing: 6
+                Icon {
+                    name: "event"
+                    size: 18
+                    color: Theme.textMuted
+                }
+                Label {
+                    objectName: "subscriptionExpiry"
+                    text: qsTr("Expires on %1").arg(card.subscription.end_date
+                                                    ? Format.formatDatePadded(card.subscription.end_date)
+                                                    : qsTr("N/A"))
+                    color: Theme.textMuted
+                    font.pixelSize: 13
+                }
+            }
+
+            Item { Layout.fillHeight: true }
+
+            Label {
+                objectName: "subscriptionPrice"
+                text: Format.formatAmount(card.currencyCode, lookup.planFound ? lookup.planPrice : 0)
+                color: Theme.primaryDark
+                font.pixelSize: 18
+                font.weight: Font.DemiBold
+            }
+        }
+    }
+}
