@@ -2,6 +2,7 @@
 
 #include "app/AppStateContainer.h"
 #include "cloud/CloudClient.h"
+#include "sync/SyncService.h"
 
 #include <QDir>
 #include <QFontDatabase>
@@ -31,9 +32,13 @@ void prepareApplication(QGuiApplication &app)
     QGuiApplication::setFont(font);
 }
 
-// Services that live for the whole run and start with the program. Features
-// add theirs here.
-void startBackgroundServices() {}
+// Services that live for the whole run and start with the program: the sync
+// service reads the network state once, then follows its changes and every
+// committed local write.
+void startBackgroundServices()
+{
+    SyncService::instance().startWatching();
+}
 
 bool loadRoot(QQmlApplicationEngine &engine)
 {
