@@ -110,7 +110,7 @@ Rectangle {
 
         MemberAvatar {
             Layout.alignment: Qt.AlignVCenter
-            size: Math.max(40, Math.min(64, card.height - band.height - 40))
+            size: Math.max(40, Math.min(72, card.height - band.height - 48))
             name: card.member.name
             photoPath: card.member.photo_path
         }
@@ -123,7 +123,7 @@ Rectangle {
                 objectName: "memberName"
                 Layout.fillWidth: true
                 text: card.member.name
-                font.pixelSize: 16
+                font.pixelSize: 17
                 font.weight: Font.Bold
                 color: Theme.text
                 wrapMode: Text.Wrap
@@ -150,11 +150,12 @@ Rectangle {
         }
 
         IconButton {
+            id: menuButton
             objectName: "memberMenuButton"
             Layout.alignment: Qt.AlignTop
             iconName: "more_vert"
             iconColor: Theme.textMuted
-            onClicked: menu.popup(this, LayoutMirroring.enabled ? width - menu.width : 0, height)
+            onClicked: menu.popup(menuButton, menuButton.mirrored ? 0 : menuButton.width - menu.width, menuButton.height)
         }
     }
 

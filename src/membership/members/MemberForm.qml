@@ -120,6 +120,7 @@ Item {
 
     Flickable {
         id: flick
+        objectName: "memberFormFlick"
         anchors.fill: parent
         contentHeight: column.implicitHeight + 48
         clip: true
@@ -145,16 +146,23 @@ Item {
                     photoPath: form.photoPath
                     iconName: "person"
                 }
-                RoundButton {
+                AbstractButton {
+                    id: photoButton
                     objectName: "photoButton"
                     anchors.right: parent.right
                     anchors.bottom: parent.bottom
-                    width: 40
-                    height: 40
-                    padding: 0
-                    Material.background: Theme.primary
-                    contentItem: Icon { name: "photo_camera"; size: 20; color: "white" }
-                    onClicked: photoMenu.popup(this, 0, height)
+                    width: 38
+                    height: 38
+                    hoverEnabled: true
+                    Accessible.name: qsTr("Take Photo")
+                    background: Rectangle {
+                        radius: width / 2
+                        color: photoButton.down ? Theme.primaryDark : Theme.primary
+                        border.width: 3
+                        border.color: Theme.surface
+                    }
+                    contentItem: Icon { name: "photo_camera"; size: 18; color: "white" }
+                    onClicked: photoMenu.popup(photoButton, 0, photoButton.height)
                 }
                 PhotoSourceMenu {
                     id: photoMenu

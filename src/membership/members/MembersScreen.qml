@@ -106,11 +106,12 @@ Item {
                 delegate: Item {
                     id: cell
                     required property var item
+                    required property int index
                     width: grid.cellWidth
                     height: grid.cellHeight
                     MemberCard {
-                        x: 0
-                        y: 0
+                        anchors.left: parent.left
+                        anchors.leftMargin: grid.tileOffset(cell.index)
                         width: grid.tileWidth
                         height: grid.tileHeight
                         member: cell.item

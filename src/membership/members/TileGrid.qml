@@ -20,10 +20,16 @@ GridView {
 
     signal nearEnd()
 
+    // Where a tile sits in its cell, measured from the cell's start side
+    // (anchor it to the left with this margin; mirroring swaps both). Cells
+    // split the width evenly, so the view never drops a column, and the
+    // tiles keep 16 between them with the outer ones flush with the edges.
+    function tileOffset(index) {
+        return (index % columns) * (tileWidth + spacing - cellWidth)
+    }
+
     clip: true
-    // The last column's spacing lies outside the view.
-    rightMargin: -spacing
-    cellWidth: tileWidth + spacing
+    cellWidth: Math.floor(width / columns)
     cellHeight: tileHeight + spacing
     boundsBehavior: Flickable.StopAtBounds
     ScrollBar.vertical: ScrollBar {}
@@ -39,6 +45,7 @@ GridView {
         visible: grid.loadingMore
         Rectangle {
             objectName: "loadingMoreTile"
+            anchors.left: parent.left
             width: grid.tileWidth
             height: grid.tileHeight
             radius: Theme.radius
