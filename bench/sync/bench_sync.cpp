@@ -4,6 +4,8 @@
 //   Merge            the same rows as the backend sends them (JSON pages of
 //                    1,000 with the change stamp) checked and merged into an
 //                    empty local table, one transaction per page
+//   MergeOneTransaction  the same, all pages inside one transaction: the
+//                    merge's own cost, without the commits
 //   Upload           a run of a PC holding N dirty rows, up to the start of
 //                    its download (batches of 500 to the local backend)
 //   DownloadAndMerge the first run of a second PC: every page fetched from the
@@ -15,6 +17,7 @@
 // running one (see devbackend/README.md); otherwise the benchmark starts one
 // itself (--temporary) from the build tree. Benchmarks report; they never fail.
 
+#include "cloud/CloudClient.h"
 #include "data/LocalDatabase.h"
 #include "data/Schema.h"
 #include "data/TrackedWrites.h"
@@ -27,6 +30,7 @@
 #include <DevBackendTestClient.h>
 
 #include <QCoreApplication>
+#include <QDir>
 #include <QElapsedTimer>
 #include <QFile>
 #include <QJsonArray>
@@ -56,7 +60,9 @@ std::map<std::pair<std::string, int>, double> g_seconds; // (benchmark, rows) ->
 
 QString freshPath()
 {
-    return g_work->filePath(QStringLiteral("bench-%1/gym_management.db").arg(++g_files));
+    const QString folder = g_work->filePath(QStringLiteral("bench-%1").arg(++g_files));
+    QDir().mkpath(folder);
+    return folder + QStringLiteral("/gym_management.db");
 }
 
 // N invoice rows as the backend sends them (REAL amount arrives as a number,
@@ -170,6 +176,33 @@ void Merge(benchmark::State &state)
     }
 }
 
+// The merge's own cost beside PlainInsert: every page merged inside one
+// transaction, so the commits per page do not count.
+void MergeOneTransaction(benchmark::State &state)
+{
+    const int count = rowsOf(state);
+    const QJsonArray json = serverRows(count, QStringLiteral("u"));
+    QList<QJsonArray> pages;
+    for (int start = 0; start < count; start += int(SyncService::kDownloadPageSize))
+        pages.append(QJsonArray());
+    for (int i = 0; i < count; ++i)
+        pages[i / int(SyncService::kDownloadPageSize)].append(json.at(i));
+    for (auto _ : state) {
+        auto connection = SqlConnection::open(freshPath());
+        schema::migrate(*connection);
+        const LocalColumns columns = LocalColumns::read(*connection, kTable);
+        QElapsedTimer clock;
+        clock.start();
+        connection->transaction([&](SqlConnection &c) {
+            for (const QJsonArray &page : std::as_const(pages)) {
+                checkDownloadedPage(page, columns);
+                mergeDownloadedRows(c, page, columns);
+            }
+        });
+        record(state, "MergeOneTransaction", count, clock.nsecsElapsed() / 1e9);
+    }
+}
+
 // A PC of the benchmark: its own database, preferences and backend client.
 struct Pc
 {
@@ -256,15 +289,15 @@ std::unique_ptr<QProcess> startBackend()
 
 void summary()
 {
-    std::printf("\nrows        benchmark          seconds   rows/s    x PlainInsert   growth N/10 -> N\n");
-    for (const char *name : {"PlainInsert", "Merge", "Upload", "DownloadAndMerge"}) {
+    std::printf("\nrows        benchmark            seconds   rows/s    x PlainInsert   growth N/10 -> N\n");
+    for (const char *name : {"PlainInsert", "Merge", "MergeOneTransaction", "Upload", "DownloadAndMerge"}) {
         for (int rows : {g_rows / 10, g_rows}) {
             const auto it = g_seconds.find({name, rows});
             if (it == g_seconds.end())
                 continue;
             const auto plain = g_seconds.find({"PlainInsert", rows});
             const auto small = g_seconds.find({name, g_rows / 10});
-            std::printf("%-11d %-18s %8.3f %9.0f %10.2f", rows, name, it->second, rows / it->second,
+            std::printf("%-11d %-20s %8.3f %9.0f %10.2f", rows, name, it->second, rows / it->second,
                         plain != g_seconds.end() ? it->second / plain->second : 0.0);
             if (rows == g_rows && small != g_seconds.end())
                 std::printf("   %6.2fx", it->second / small->second);
@@ -277,6 +310,7 @@ void summary()
 
 BENCHMARK(PlainInsert)->Arg(0)->Arg(1)->Iterations(1)->UseManualTime()->Unit(benchmark::kMillisecond);
 BENCHMARK(Merge)->Arg(0)->Arg(1)->Iterations(1)->UseManualTime()->Unit(benchmark::kMillisecond);
+BENCHMARK(MergeOneTransaction)->Arg(0)->Arg(1)->Iterations(1)->UseManualTime()->Unit(benchmark::kMillisecond);
 BENCHMARK(Upload)->Arg(0)->Arg(1)->Iterations(1)->UseManualTime()->Unit(benchmark::kMillisecond);
 BENCHMARK(DownloadAndMerge)->Arg(0)->Arg(1)->Iterations(1)->UseManualTime()->Unit(benchmark::kMillisecond);
 

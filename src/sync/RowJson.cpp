@@ -33,6 +33,7 @@ LocalColumns LocalColumns::read(SqlConnection &connection, const QString &table)
     const QList<Row> info =
         connection.rawQuery(QStringLiteral("SELECT name, type FROM pragma_table_info(?) ORDER BY cid"), {table});
     for (const Row &row : info) {
+        columns.positions.insert(row.values().at(0).toString(), columns.names.size());
         columns.names.append(row.values().at(0).toString());
         columns.affinities.append(affinityOf(row.values().at(1).toString()));
     }

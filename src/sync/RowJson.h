@@ -2,6 +2,7 @@
 
 #include "data/Row.h"
 
+#include <QHash>
 #include <QJsonObject>
 #include <QJsonValue>
 #include <QList>
@@ -22,8 +23,10 @@ struct LocalColumns
     QString table;
     QStringList names;
     QList<ColumnAffinity> affinities;
+    QHash<QString, qsizetype> positions; // name -> index, exact names
 
-    qsizetype indexOf(const QString &column) const { return names.indexOf(column); }
+    // -1 when the table has no column of exactly this name.
+    qsizetype indexOf(const QString &column) const { return positions.value(column, -1); }
     bool isEmpty() const { return names.isEmpty(); }
     // Reads the table's declared columns (on the database worker).
     static LocalColumns read(SqlConnection &connection, const QString &table);

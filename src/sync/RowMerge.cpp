@@ -140,12 +140,12 @@ MergeCounts mergeDownloadedRows(SqlConnection &connection, const QJsonArray &pag
         const QJsonObject json = value.toObject();
         const QString id = json.value(kId).toString();
         const QString updatedText = json.value(kUpdatedAt).toString();
-        const Timestamp updated = *Timestamp::parse(updatedText);
         const bool deleted = isDeletedValue(json.value(kIsDeleted));
         const auto local = localTimes.constFind(id);
 
         if (local != localTimes.constEnd()) {
-            if (!updated.isAfter(localTime(*local))) {
+            // The same text is the same instant (a row this PC sent or already has).
+            if (local->toString() == updatedText || !Timestamp::parse(updatedText)->isAfter(localTime(*local))) {
                 ++counts.ignored;
                 continue;
             }
