@@ -1,4 +1,6 @@
 // Speed of the front desk:
+// On Linux, run with TZ=:/etc/localtime: otherwise glibc checks the zone file
+// on every local-time conversion, which both sides pay for unequally.
 //   CheckIn/<checkins>        processCode from a card code to the stored
 //                             attendance row, against the same two lookups and
 //                             the insert done straight with SQLite on the same
@@ -11,8 +13,12 @@
 //                             (copy, pool thread, reader) against ZXing-cpp's
 //                             ReadBarcode alone on the same RGBA frame.
 //   MembersFirstPage          the members page (plan-name join) and its count.
+//   CheckInNoSync/<checkins>  the same with PRAGMA synchronous = OFF on both
+//                             sides, so the disk's flush does not hide the
+//                             work that could grow with the tables.
 // Sizes: --members=N --memberships=N --attendance-small=N --attendance=N
 // (defaults 2000/2500/2000/20000; the target scale is 100000/200000/20000/2000000).
+// --files=DIR keeps the generated files there and reuses them on the next run.
 // Benchmarks report; they never fail.
 
 #include "DemoData.h"
@@ -28,11 +34,14 @@
 #include "frontdesk/QrScanner.h"
 #include "testsupport.h"
 
+#include <QDir>
 #include <QFile>
 #include <QGuiApplication>
 #include <QSettings>
 #include <QSignalSpy>
 #include <QTemporaryDir>
+#include <QThreadPool>
+#include <QtConcurrent/QtConcurrentRun>
 
 #include <benchmark/benchmark.h>
 #include <sqlite3.h>
@@ -54,6 +63,7 @@ struct Flags
     int memberships = 2500;
     int attendanceSmall = 2000;
     int attendance = 20000;
+    QString files;
 } flags;
 
 QTemporaryDir *workDir = nullptr;
@@ -77,7 +87,11 @@ double median(std::vector<double> v)
 
 QString generate(const QString &name, int attendance, bool withIndexes)
 {
-    const QString path = workDir->filePath(name);
+    const QString folder = flags.files.isEmpty() ? workDir->path() : flags.files;
+    const QString path = QDir(folder).filePath(
+        QStringLiteral("%1-%2-%3-%4.db").arg(name).arg(flags.members).arg(flags.memberships).arg(attendance));
+    if (QFile::exists(path))
+        return path;
     LocalDatabase db(path);
     bench::DemoOptions options;
     options.sizes.members = flags.members;
@@ -114,10 +128,12 @@ QStringList admittedCodes(LocalDatabase &db)
 class DirectCheckIn
 {
 public:
-    explicit DirectCheckIn(const QString &path)
+    DirectCheckIn(const QString &path, bool syncOff)
     {
         sqlite3_open_v2(path.toUtf8().constData(), &m_db, SQLITE_OPEN_READWRITE, nullptr);
         sqlite3_busy_timeout(m_db, 5000);
+        if (syncOff)
+            sqlite3_exec(m_db, "PRAGMA synchronous = OFF", nullptr, nullptr, nullptr);
         prepare(&m_member, "SELECT * FROM members WHERE COALESCE(uuid, id) = ? COLLATE NOCASE AND is_deleted = 0 LIMIT 1");
         prepare(&m_membership, "SELECT * FROM memberships WHERE member_id = ? AND status = ? AND end_date >= ? "
                                "AND is_deleted = 0 ORDER BY end_date DESC LIMIT 1");
@@ -174,9 +190,12 @@ private:
     sqlite3_stmt *m_insert = nullptr;
 };
 
-void checkIn(benchmark::State &state, const QString &path, bool compareDirect, const QString &label)
+void checkIn(benchmark::State &state, const QString &path, bool compareDirect, const QString &label,
+             bool syncOff = false)
 {
     LocalDatabase db(path);
+    if (syncOff)
+        test::await(db.execute(QStringLiteral("PRAGMA synchronous = OFF")));
     const QStringList codes = admittedCodes(db);
     if (codes.isEmpty()) {
         state.SkipWithError("no admitted member in the file");
@@ -185,14 +204,19 @@ void checkIn(benchmark::State &state, const QString &path, bool compareDirect, c
     CheckInService service(db);
     std::unique_ptr<DirectCheckIn> direct;
     if (compareDirect)
-        direct = std::make_unique<DirectCheckIn>(path);
+        direct = std::make_unique<DirectCheckIn>(path, syncOff);
+    // Timed inside a coroutine: from the call to the stored row, without the
+    // event loop the benchmark spins up around it.
+    auto timed = [&service](QString code) -> QCoro::Task<double> {
+        const auto start = Clock::now();
+        co_await service.processCode(std::move(code));
+        co_return micros(Clock::now() - start);
+    };
     std::vector<double> ours, plain;
     int admitted = 0, i = 0;
     for (auto _ : state) {
         const QString &code = codes.at(i++ % codes.size());
-        const auto start = Clock::now();
-        test::await(service.processCode(code));
-        const double us = micros(Clock::now() - start);
+        const double us = test::await(timed(code));
         admitted += service.result()->isSuccess() ? 1 : 0;
         ours.push_back(us);
         state.SetIterationTime(us / 1e6);
@@ -227,6 +251,8 @@ void frameDecode(benchmark::State &state)
     QSignalSpy done(&scanner, &QrScanner::frameDone);
     QSignalSpy detected(&scanner, &QrScanner::detected);
 
+    QThreadPool readerPool;
+    readerPool.setMaxThreadCount(1);
     std::vector<double> pipeline, alone;
     for (auto _ : state) {
         auto start = Clock::now();
@@ -236,12 +262,16 @@ void frameDecode(benchmark::State &state)
         pipeline.push_back(us);
         state.SetIterationTime(us / 1e6);
 
-        start = Clock::now();
-        const ZXing::ImageView view(rgba.constBits(), rgba.width(), rgba.height(), ZXing::ImageFormat::RGBX,
-                                    int(rgba.bytesPerLine()));
-        const auto result = ZXing::ReadBarcode(view, hints);
-        benchmark::DoNotOptimize(result);
-        alone.push_back(micros(Clock::now() - start));
+        // ReadBarcode alone, timed inside a worker thread as the scanner's
+        // decoding runs in one, so both meet the same scheduling.
+        alone.push_back(QtConcurrent::run(&readerPool, [&] {
+                            const auto begin = Clock::now();
+                            const ZXing::ImageView view(rgba.constBits(), rgba.width(), rgba.height(),
+                                                        ZXing::ImageFormat::RGBX, int(rgba.bytesPerLine()));
+                            const auto result = ZXing::ReadBarcode(view, hints);
+                            benchmark::DoNotOptimize(result);
+                            return micros(Clock::now() - begin);
+                        }).result());
     }
     state.counters["median_us"] = median(pipeline);
     state.counters["readbarcode_median_us"] = median(alone);
@@ -284,6 +314,11 @@ void takeFlags(int &argc, char **argv)
         if (value("members", flags.members) || value("memberships", flags.memberships)
             || value("attendance-small", flags.attendanceSmall) || value("attendance", flags.attendance))
             continue;
+        if (arg.startsWith(QLatin1String("--files="))) {
+            flags.files = arg.mid(8);
+            QDir().mkpath(flags.files);
+            continue;
+        }
         argv[kept++] = argv[i];
     }
     argc = kept;
@@ -304,9 +339,9 @@ int main(int argc, char **argv)
 
     std::fprintf(stderr, "generating %d members, %d subscriptions, %d and %d check-ins...\n", flags.members,
                  flags.memberships, flags.attendanceSmall, flags.attendance);
-    smallFile = generate(QStringLiteral("small.db"), flags.attendanceSmall, true);
-    bigFile = generate(QStringLiteral("big.db"), flags.attendance, true);
-    plainFile = generate(QStringLiteral("plain.db"), flags.attendanceSmall, false);
+    smallFile = generate(QStringLiteral("small"), flags.attendanceSmall, true);
+    bigFile = generate(QStringLiteral("big"), flags.attendance, true);
+    plainFile = generate(QStringLiteral("plain"), flags.attendanceSmall, false);
 
     const QString smallLabel = QStringLiteral("CheckIn/%1").arg(flags.attendanceSmall);
     const QString bigLabel = QStringLiteral("CheckIn/%1").arg(flags.attendance);
@@ -316,18 +351,28 @@ int main(int argc, char **argv)
     benchmark::RegisterBenchmark(bigLabel.toStdString().c_str(), [bigLabel](benchmark::State &s) {
         checkIn(s, bigFile, true, bigLabel);
     })->UseManualTime()->Unit(benchmark::kMicrosecond)->Iterations(400);
+    const QString smallNoSync = QStringLiteral("CheckInNoSync/%1").arg(flags.attendanceSmall);
+    const QString bigNoSync = QStringLiteral("CheckInNoSync/%1").arg(flags.attendance);
+    benchmark::RegisterBenchmark(smallNoSync.toStdString().c_str(), [smallNoSync](benchmark::State &s) {
+        checkIn(s, smallFile, true, smallNoSync, true);
+    })->UseManualTime()->Unit(benchmark::kMicrosecond)->Iterations(1000);
+    benchmark::RegisterBenchmark(bigNoSync.toStdString().c_str(), [bigNoSync](benchmark::State &s) {
+        checkIn(s, bigFile, true, bigNoSync, true);
+    })->UseManualTime()->Unit(benchmark::kMicrosecond)->Iterations(1000);
     benchmark::RegisterBenchmark("CheckInWithoutIndexes", [](benchmark::State &s) {
         checkIn(s, plainFile, false, QStringLiteral("plain"));
     })->UseManualTime()->Unit(benchmark::kMicrosecond)->Iterations(100);
     benchmark::RegisterBenchmark("FrameDecode/1280x720", frameDecode)
-        ->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(60);
+        ->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(200);
     benchmark::RegisterBenchmark("MembersFirstPage", membersFirstPage)
         ->Arg(0)->Arg(1)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(10);
     benchmark::Initialize(&argc, argv);
     benchmark::RunSpecifiedBenchmarks();
     benchmark::Shutdown();
-    if (medians.contains(smallLabel) && medians.contains(bigLabel) && medians[smallLabel] > 0)
-        std::printf("check-in growth: %s median %.1f us, %s median %.1f us, ratio %.2f\n", qPrintable(smallLabel),
-                    medians[smallLabel], qPrintable(bigLabel), medians[bigLabel], medians[bigLabel] / medians[smallLabel]);
+    for (const auto &[a, b] : {std::pair(smallLabel, bigLabel), std::pair(smallNoSync, bigNoSync)}) {
+        if (medians.value(a) > 0 && medians.contains(b))
+            std::printf("check-in growth: %s median %.1f us, %s median %.1f us, ratio %.2f\n", qPrintable(a),
+                        medians[a], qPrintable(b), medians[b], medians[b] / medians[a]);
+    }
     return 0;
 }

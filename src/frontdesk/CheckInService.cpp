@@ -35,8 +35,6 @@ CheckInService::CheckInService(LocalDatabase &db, QObject *parent)
     : QObject(parent),
       m_result(new CheckInResult(this)),
       m_sounds(new SoundPlayer(this)),
-      m_members(db),
-      m_subscriptions(db),
       m_writes(db)
 {
 }
@@ -80,25 +78,35 @@ void CheckInService::reset()
     m_result->reset();
 }
 
+CheckInResult::State CheckInService::decideOn(TrackedTransaction &t, const QString &code)
+{
+    SqlConnection &c = t.connection();
+    const std::optional<Member> member = MemberQueries::byCardCode(c, code);
+    if (!member)
+        return denied(QStringLiteral("Member not found for barcode: ") + code);
+    if (member->status.toLower() != QLatin1String("active"))
+        return denied(QStringLiteral("Member is not active. Status: ") + member->status, member);
+    const Timestamp now = t.stamp().now;
+    if (!SubscriptionQueries::activeOf(c, member->id, now))
+        return denied(QStringLiteral("No active membership found for ") + member->name, member);
+    Attendance attendance;
+    attendance.id = newId();
+    attendance.member_id = member->id;
+    attendance.check_in = now;
+    attendance.created_at = now;
+    t.insert(QStringLiteral("attendance"), attendance.toRow());
+    return {false, true, QStringLiteral("Check-in successful for ") + member->name, member};
+}
+
 QCoro::Task<CheckInResult::State> CheckInService::decide(QString code)
 {
+    // The lookups and the write are one job on the database worker: one trip
+    // there and back per scan. The write is announced (and so synchronised)
+    // after the commit, as every local write is.
+    auto job = [code](TrackedTransaction &t) { return decideOn(t, code); };
+    auto task = m_writes.transaction(std::move(job));
     try {
-        const std::optional<Member> member = co_await m_members.byCardCode(code);
-        if (!member)
-            co_return denied(QStringLiteral("Member not found for barcode: ") + code);
-        if (member->status.toLower() != QLatin1String("active"))
-            co_return denied(QStringLiteral("Member is not active. Status: ") + member->status, member);
-        const Timestamp now = Timestamp::now();
-        const std::optional<Membership> subscription = co_await m_subscriptions.activeOf(member->id, now);
-        if (!subscription)
-            co_return denied(QStringLiteral("No active membership found for ") + member->name, member);
-        Attendance attendance;
-        attendance.id = newId();
-        attendance.member_id = member->id;
-        attendance.check_in = Timestamp::now();
-        attendance.created_at = attendance.check_in;
-        co_await m_writes.insert(QStringLiteral("attendance"), attendance);
-        co_return CheckInResult::State{false, true, QStringLiteral("Check-in successful for ") + member->name, member};
+        co_return co_await std::move(task);
     } catch (const std::exception &e) {
         co_return denied(QStringLiteral("Error: ") + errorText(e));
     }

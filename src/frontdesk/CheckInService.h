@@ -54,11 +54,11 @@ public:
 private:
     // Steps 4 to 9: the outcome, never an exception.
     QCoro::Task<CheckInResult::State> decide(QString code);
+    // Steps 4 to 8 on the database worker, in one transaction.
+    static CheckInResult::State decideOn(TrackedTransaction &t, const QString &code);
 
     CheckInResult *m_result;
     SoundPlayer *m_sounds;
-    MemberQueries m_members;
-    SubscriptionQueries m_subscriptions;
     TrackedWrites m_writes;
 };
 

@@ -43,11 +43,7 @@ struct PendingShare
 
 void showWindowsShareSheet(const QString &path, const QString &text)
 {
-    try {
-        winrt::init_apartment(winrt::apartment_type::single_threaded);
-    } catch (const winrt::hresult_error &) {
-        // Already initialised on this thread (Qt does so for the UI thread).
-    }
+    // COM is already initialised on the UI thread by Qt.
     try {
         const HWND hwnd = activeWindowHandle();
         auto interop = winrt::get_activation_factory<DataTransferManager, IDataTransferManagerInterop>();
@@ -58,19 +54,23 @@ void showWindowsShareSheet(const QString &path, const QString &text)
                                                    winrt::put_abi(share->manager)));
         share->token = share->manager.DataRequested(
             [share](const DataTransferManager &, const DataRequestedEventArgs &args) -> winrt::fire_and_forget {
+                // Copies first: the handler (and its captures) is revoked
+                // below while this coroutine still runs, and `args` is only
+                // valid until the first suspension.
+                auto pending = share;
                 auto request = args.Request();
                 auto deferral = request.GetDeferral();
-                request.Data().Properties().Title(share->text);
-                request.Data().SetText(share->text);
+                request.Data().Properties().Title(pending->text);
+                request.Data().SetText(pending->text);
                 try {
-                    StorageFile file = co_await StorageFile::GetFileFromPathAsync(share->path);
+                    StorageFile file = co_await StorageFile::GetFileFromPathAsync(pending->path);
                     std::vector<IStorageItem> items{file};
                     request.Data().SetStorageItems(winrt::single_threaded_vector(std::move(items)));
                 } catch (const winrt::hresult_error &e) {
                     request.FailWithDisplayText(e.message());
                 }
                 deferral.Complete();
-                share->manager.DataRequested(share->token);
+                pending->manager.DataRequested(pending->token);
             });
         winrt::check_hresult(interop->ShowShareUIForWindow(hwnd));
     } catch (const winrt::hresult_error &e) {

@@ -1,6 +1,8 @@
 #include "platform/SoundPlayer.h"
 
+#include <QAudioDevice>
 #include <QAudioOutput>
+#include <QMediaDevices>
 #include <QMediaPlayer>
 
 namespace trelvo {
@@ -25,10 +27,17 @@ QMediaPlayer *SoundPlayer::playerFor(const QUrl &source)
 
 void SoundPlayer::play(const QUrl &source)
 {
-    QMediaPlayer *player = playerFor(source);
-    player->stop();
-    player->setPosition(0);
-    player->play();
+    // Without an audio output nothing could be heard, and some media
+    // back ends block while their pipeline fails to start: skip it.
+    if (!QMediaDevices::defaultAudioOutput().isNull()) {
+        QMediaPlayer *player = playerFor(source);
+        // Rewind rather than stop(): stopping can wait on the back end, and
+        // this runs on the UI thread.
+        if (player->playbackState() == QMediaPlayer::PlayingState
+            || player->mediaStatus() == QMediaPlayer::EndOfMedia)
+            player->setPosition(0);
+        player->play();
+    }
     Q_EMIT started(source);
 }
 

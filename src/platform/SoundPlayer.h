@@ -10,7 +10,8 @@ class QAudioOutput;
 namespace trelvo {
 
 // Plays short sound files through the default audio output. A sound that
-// cannot be played (no audio device, missing codec) is skipped silently.
+// cannot be played (no audio device, missing codec) is skipped silently;
+// play() never waits for the media back end.
 class SoundPlayer : public QObject
 {
     Q_OBJECT

@@ -6,7 +6,8 @@ import QtQuick.Layouts
 // A drop-down whose menu starts with a search field. Items are maps (a JS
 // array or a QVariantList of QVariantMaps); `textRole` is shown and searched,
 // `valueRole` identifies the item. Typing keeps the items whose text contains
-// the typed text, ignoring letter case.
+// the typed text, ignoring letter case. `searchable: false` leaves the search
+// field out, for short lists that look the same beside a searchable one.
 //
 //   SearchableComboBox {
 //       label: qsTr("Member"); searchHint: qsTr("Search Members")
@@ -31,6 +32,7 @@ ColumnLayout {
     property string emptyText: qsTr("No matches found")
     property string errorText
     property int maxPopupHeight: 350
+    property bool searchable: true
     readonly property alias popup: menu
     readonly property alias filterText: searchField.text
     // What the open menu lists, in model order.
@@ -77,6 +79,10 @@ ColumnLayout {
     spacing: 6
 
     Label {
+        // Full width with an explicit alignment, so it follows the mirroring
+        // even when the language changes while the control exists.
+        Layout.fillWidth: true
+        horizontalAlignment: Text.AlignLeft
         visible: root.label.length > 0
         text: root.label
         font.pixelSize: 13
@@ -127,6 +133,8 @@ ColumnLayout {
     }
 
     Label {
+        Layout.fillWidth: true
+        horizontalAlignment: Text.AlignLeft
         visible: root.errorText.length > 0
         text: root.errorText
         color: Theme.error
@@ -139,12 +147,12 @@ ColumnLayout {
         parent: field
         y: field.height + 4
         width: field.width
-        height: Math.min(root.maxPopupHeight, searchField.implicitHeight + 16 + 1
+        height: Math.min(root.maxPopupHeight, (root.searchable ? searchField.implicitHeight + 16 + 1 : 0)
                          + Math.max(list.contentHeight, empty.implicitHeight + 24))
         padding: 0
         focus: true
         closePolicy: Popup.CloseOnEscape | Popup.CloseOnPressOutsideParent
-        onOpened: searchField.forceActiveFocus()
+        onOpened: root.searchable ? searchField.forceActiveFocus() : list.forceActiveFocus()
 
         background: Rectangle {
             radius: Theme.radiusSmall
@@ -158,6 +166,7 @@ ColumnLayout {
             TextField {
                 id: searchField
                 objectName: root.objectName ? root.objectName + "Search" : "searchableComboSearch"
+                visible: root.searchable
                 Layout.fillWidth: true
                 Layout.margins: 8
                 Layout.preferredHeight: 44
@@ -187,6 +196,7 @@ ColumnLayout {
 
             Rectangle {
                 Layout.fillWidth: true
+                visible: root.searchable
                 implicitHeight: 1
                 color: Theme.outline
             }
@@ -201,18 +211,20 @@ ColumnLayout {
                 boundsBehavior: Flickable.StopAtBounds
                 ScrollBar.vertical: ScrollBar {}
                 delegate: ItemDelegate {
+                    id: entry
                     required property var modelData
                     required property int index
                     objectName: "searchableComboItem"
                     width: ListView.view.width
+                    text: String(modelData[root.textRole])
                     highlighted: root.currentValue !== undefined && modelData[root.valueRole] === root.currentValue
                     contentItem: Label {
-                        text: String(modelData[root.textRole])
+                        text: entry.text
                         elide: Text.ElideRight
                         horizontalAlignment: Text.AlignLeft
                         verticalAlignment: Text.AlignVCenter
                         color: Theme.text
-                        font.weight: parent.highlighted ? Font.DemiBold : Font.Normal
+                        font.weight: entry.highlighted ? Font.DemiBold : Font.Normal
                     }
                     onClicked: root.choose(modelData)
                 }

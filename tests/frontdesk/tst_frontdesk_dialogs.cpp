@@ -4,11 +4,11 @@
 
 #include "common/AppError.h"
 #include "fakecamera.h"
+#include "fakeshare.h"
 #include "frontdesk/CameraCapture.h"
 #include "frontdesk/PhotoFiles.h"
 #include "frontdesk/QrCode.h"
 #include "platform/PlatformServices.h"
-#include "platform/ShareSheet.h"
 #include "quicktest.h"
 
 #include <QDir>
@@ -25,19 +25,6 @@ using namespace trelvo::test;
 namespace {
 
 const QString kUuid = QStringLiteral("a3f1c2d4-5b6e-4f70-8a9b-0c1d2e3f4a5b");
-
-struct RecordingShareSheet : ShareSheet
-{
-    QStringList calls;
-    QString failure;
-    QCoro::Task<void> shareFile(QString path, QString text) override
-    {
-        if (!failure.isEmpty())
-            throw AppError(failure);
-        calls << path + "|" + text;
-        co_return;
-    }
-};
 
 // The user's pick in a file dialog: the chosen file, then "accepted".
 void choose(QObject *dialog, const QString &path)

@@ -4,7 +4,7 @@
 #include "common/AppError.h"
 #include "frontdesk/BarcodeCard.h"
 #include "frontdesk/QrCode.h"
-#include "platform/ShareSheet.h"
+#include "fakeshare.h"
 #include "testsupport.h"
 
 #include <QDir>
@@ -20,19 +20,6 @@ using namespace trelvo::test;
 namespace {
 
 const QString kUuid = QStringLiteral("a3f1c2d4-5b6e-4f70-8a9b-0c1d2e3f4a5b");
-
-struct RecordingShareSheet : ShareSheet
-{
-    QStringList calls;
-    QString failure;
-    QCoro::Task<void> shareFile(QString path, QString text) override
-    {
-        if (!failure.isEmpty())
-            throw AppError(failure);
-        calls << path + "|" + text;
-        co_return;
-    }
-};
 
 } // namespace
 

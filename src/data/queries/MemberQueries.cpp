@@ -77,15 +77,31 @@ QCoro::Task<std::optional<Member>> MemberQueries::byId(QString id) const
     return queryFirst<Member>(*m_db, kMembers, std::move(options));
 }
 
-QCoro::Task<std::optional<Member>> MemberQueries::byCardCode(QString code) const
+namespace {
+
+// "=" rather than LIKE: no character of a scanned code is a wildcard. NOCASE
+// folds ASCII letters only. The expression matches the index
+// idx_members_card_code (see QueryIndexes.h).
+QueryOptions cardCodeQuery(const QString &code)
 {
-    // "=" rather than LIKE: no character of a scanned code is a wildcard.
-    // NOCASE folds ASCII letters only. The expression matches the index
-    // idx_members_card_code (see QueryIndexes.h).
     QueryOptions options;
     options.where = QStringLiteral("COALESCE(uuid, id) = ? COLLATE NOCASE AND is_deleted = 0");
-    options.args = {std::move(code)};
-    return queryFirst<Member>(*m_db, kMembers, std::move(options));
+    options.args = {code};
+    options.limit = 1;
+    return options;
+}
+
+} // namespace
+
+QCoro::Task<std::optional<Member>> MemberQueries::byCardCode(QString code) const
+{
+    return queryFirst<Member>(*m_db, kMembers, cardCodeQuery(code));
+}
+
+std::optional<Member> MemberQueries::byCardCode(SqlConnection &connection, const QString &code)
+{
+    const QList<Row> rows = connection.query(kMembers, cardCodeQuery(code));
+    return rows.isEmpty() ? std::nullopt : std::optional<Member>(Member::fromRow(rows.first()));
 }
 
 } // namespace trelvo

@@ -30,6 +30,8 @@ public:
     // The card code is `uuid`, or the row's id when `uuid` is NULL, as on the
     // printed card.
     QCoro::Task<std::optional<Member>> byCardCode(QString code) const;
+    // The same lookup on the worker's connection, inside a job of the caller.
+    static std::optional<Member> byCardCode(SqlConnection &connection, const QString &code);
 
     // The statement text of page(), for the given search.
     static QString pageSql(bool searching);

@@ -83,13 +83,30 @@ QCoro::Task<QList<Membership>> SubscriptionQueries::page(SubscriptionList list, 
     return queryRecords<Membership>(*m_db, kMemberships, std::move(options));
 }
 
-QCoro::Task<std::optional<Membership>> SubscriptionQueries::activeOf(QString memberId, Timestamp now) const
+namespace {
+
+QueryOptions activeQuery(const QString &memberId, const Timestamp &now)
 {
     QueryOptions options;
     options.where = QStringLiteral("member_id = ? AND status = ? AND end_date >= ? AND is_deleted = 0");
-    options.args = {std::move(memberId), kActive, now.toString()};
+    options.args = {memberId, kActive, now.toString()};
     options.orderBy = QStringLiteral("end_date DESC");
-    return queryFirst<Membership>(*m_db, kMemberships, std::move(options));
+    options.limit = 1;
+    return options;
+}
+
+} // namespace
+
+QCoro::Task<std::optional<Membership>> SubscriptionQueries::activeOf(QString memberId, Timestamp now) const
+{
+    return queryFirst<Membership>(*m_db, kMemberships, activeQuery(memberId, now));
+}
+
+std::optional<Membership> SubscriptionQueries::activeOf(SqlConnection &connection, const QString &memberId,
+                                                        const Timestamp &now)
+{
+    const QList<Row> rows = connection.query(kMemberships, activeQuery(memberId, now));
+    return rows.isEmpty() ? std::nullopt : std::optional<Membership>(Membership::fromRow(rows.first()));
 }
 
 QCoro::Task<SubscriptionPage> SubscriptionQueries::loadFirst(SubscriptionList list) const

@@ -41,6 +41,8 @@ public:
     // The member's "active" subscription ending last, among those not ended
     // before now; none when there is none. `start_date` plays no part.
     QCoro::Task<std::optional<Membership>> activeOf(QString memberId, Timestamp now = Timestamp::now()) const;
+    // The same lookup on the worker's connection, inside a job of the caller.
+    static std::optional<Membership> activeOf(SqlConnection &connection, const QString &memberId, const Timestamp &now);
 
     // First load: page index 0, has-more true, no search, offset 0.
     QCoro::Task<SubscriptionPage> loadFirst(SubscriptionList list) const;

@@ -51,7 +51,9 @@ Item {
             return
         const id = m.id
         MemberListState.currentPlanId(id).then(function(planId) {
-            if (!form || !form.visible || !form.member || form.member.id !== id)
+            // Dropped when the form has moved on to another member (or none);
+            // not tied to visibility, which may follow the answer.
+            if (!form || !form.member || form.member.id !== id)
                 return
             form.selectedPlanId = planId
             form.initialPlanId = planId

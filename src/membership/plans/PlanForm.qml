@@ -44,13 +44,15 @@ ColumnLayout {
     }
 
     function fill() {
-        nameField.text = editing ? plan.name : ""
-        descriptionField.text = editing ? plan.description : ""
-        priceField.text = editing ? plan.price_text : ""
-        durationField.text = editing ? String(plan.duration) : "30"
-        featuresField.text = editing ? plan.features_text : ""
-        activeSwitch.checked = editing ? plan.is_active : true
-        recommendedSwitch.checked = editing ? plan.recommended : false
+        // Read here, not through `editing`: this runs before that binding follows `plan`.
+        const p = plan && plan.id ? plan : null
+        nameField.text = p ? p.name : ""
+        descriptionField.text = p ? p.description : ""
+        priceField.text = p ? p.price_text : ""
+        durationField.text = p ? String(p.duration) : "30"
+        featuresField.text = p ? p.features_text : ""
+        activeSwitch.checked = p ? p.is_active : true
+        recommendedSwitch.checked = p ? p.recommended : false
         nameError = ""
         priceError = ""
     }
@@ -136,6 +138,9 @@ ColumnLayout {
 
     Switch {
         id: activeSwitch
+        // A flat knob: the raised one is drawn through a shader effect, which
+        // the software renderer leaves out (the knob would vanish).
+        Component.onCompleted: indicator.Material.elevation = 0
         objectName: "planActiveSwitch"
         text: qsTr("Active")
         Material.accent: Theme.primary
@@ -143,6 +148,9 @@ ColumnLayout {
 
     Switch {
         id: recommendedSwitch
+        // A flat knob: the raised one is drawn through a shader effect, which
+        // the software renderer leaves out (the knob would vanish).
+        Component.onCompleted: indicator.Material.elevation = 0
         objectName: "planRecommendedSwitch"
         text: qsTr("Recommended")
         Material.accent: Theme.primary

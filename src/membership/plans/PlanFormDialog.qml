@@ -13,7 +13,7 @@ Dialog {
 
     function openFor(planMap) {
         plan = planMap || null
-        form.fill()
+        form.fill() // also when the same plan is opened again
         open()
         scroller.contentY = 0
     }

@@ -131,5 +131,5 @@ Item {
     }
 
     PlanFormDialog { id: formDialog }
-    ConfirmDeleteDialog { id: confirm; objectName: "confirmDelete" }
+    ConfirmDeleteDialog { id: confirm; objectName: "confirmDialog" }
 }

@@ -18,7 +18,7 @@ Dialog {
         memberId = undefined
         planId = undefined
         memberPicker.currentValue = undefined
-        planPicker.currentIndex = -1
+        planPicker.currentValue = undefined
         MemberListState.ensureLoaded()
         PlanListState.ensureLoaded()
         open()
@@ -31,9 +31,10 @@ Dialog {
         close()
     }
 
-    // "Name ($25.00)".
+    // "Name ($25.00)". The name is isolated, so a Persian name does not pull
+    // the price and brackets into its right-to-left run.
     function planLabel(plan) {
-        return plan.name + " (" + Format.formatAmount(currencyCode, plan.price) + ")"
+        return "\u2068" + plan.name + "\u2069 (" + Format.formatAmount(currencyCode, plan.price) + ")"
     }
 
     modal: true
@@ -90,33 +91,19 @@ Dialog {
             visible: PlanListState.loading
             indeterminate: true
         }
-        ColumnLayout {
+        SearchableComboBox {
+            id: planPicker
+            objectName: "planPicker"
             Layout.fillWidth: true
             visible: !PlanListState.loading
-            spacing: 6
-            Label {
-                text: qsTr("Plan")
-                font.pixelSize: 13
-                font.weight: Font.Medium
-                color: Theme.textMuted
-            }
-            ComboBox {
-                id: planPicker
-                objectName: "planPicker"
-                Layout.fillWidth: true
-                model: PlanListState.plans
-                currentIndex: -1
-                displayText: currentIndex >= 0 && PlanListState.plans[currentIndex]
-                             ? dialog.planLabel(PlanListState.plans[currentIndex]) : qsTr("Select Plan")
-                delegate: ItemDelegate {
-                    required property var modelData
-                    required property int index
-                    width: ListView.view ? ListView.view.width : implicitWidth
-                    text: dialog.planLabel(modelData)
-                    highlighted: planPicker.highlightedIndex === index
-                }
-                onActivated: (index) => dialog.planId = PlanListState.plans[index].id
-            }
+            searchable: false
+            label: qsTr("Plan")
+            placeholderText: qsTr("Select Plan")
+            emptyText: qsTr("No plans found.")
+            model: PlanListState.plans.map((plan) => ({ id: plan.id, label: dialog.planLabel(plan) }))
+            textRole: "label"
+            valueRole: "id"
+            onActivated: (value) => dialog.planId = value
         }
     }
 

@@ -86,13 +86,18 @@ Item {
             Layout.fillWidth: true
             Material.accent: Theme.primary
             background: Rectangle { color: Theme.surface }
-            onCurrentIndexChanged: [allTab, soonTab, expiredTab][currentIndex].start()
+            onCurrentIndexChanged: {
+                const tab = [allTab, soonTab, expiredTab][currentIndex]
+                if (tab)
+                    tab.start()
+            }
             Repeater {
-                model: [qsTr("All"), qsTr("Expiring Soon"), qsTr("Expired")]
+                // A fixed count, so a change of language only renames the tabs.
+                model: 3
                 TabButton {
-                    required property string modelData
                     required property int index
-                    text: modelData
+                    objectName: ["allTabButton", "expiringSoonTabButton", "expiredTabButton"][index]
+                    text: [qsTr("All"), qsTr("Expiring Soon"), qsTr("Expired")][index]
                     font.capitalization: Font.MixedCase
                     font.weight: tabs.currentIndex === index ? Font.DemiBold : Font.Normal
                     Material.foreground: tabs.currentIndex === index ? Theme.primary : Theme.textMuted
@@ -148,7 +153,7 @@ Item {
     }
 
     AssignPlanDialog { id: assignDialog }
-    ConfirmDeleteDialog { id: confirm; objectName: "confirmDelete" }
+    ConfirmDeleteDialog { id: confirm; objectName: "confirmDialog" }
     // The members section's form, in edit mode as a 600 x 700 dialog.
     Loader {
         id: memberForm
