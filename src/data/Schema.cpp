@@ -1,6 +1,7 @@
 #include "data/Schema.h"
 
 #include "data/SqlConnection.h"
+#include "data/queries/QueryIndexes.h"
 
 #include <sqlite3.h>
 
@@ -120,8 +121,7 @@ const QList<UpgradeStatement> &upgradeStatements()
 
 const QStringList &extraIndexes()
 {
-    static const QStringList indexes;
-    return indexes;
+    return queries::indexStatements();
 }
 
 int userVersion(SqlConnection &connection)

@@ -3,6 +3,7 @@
 #include "data/Schema.h"
 #include "datatest.h"
 
+#include <QRegularExpression>
 #include <QSemaphore>
 #include <QTemporaryDir>
 #include <QTest>
@@ -184,6 +185,16 @@ private slots:
         QCOMPARE(foreignKeysOf(*c, table), foreignKeys);
     }
 
+    // The names of the read-speed indexes, created after the versioned steps.
+    static QStringList extraIndexNames()
+    {
+        static const QRegularExpression name(QStringLiteral("EXISTS (\\w+) ON"));
+        QStringList names;
+        for (const QString &sql : schema::extraIndexes())
+            names << name.match(sql).captured(1);
+        return names;
+    }
+
     void newFileObjectsAndVersion()
     {
         // The folder is created too.
@@ -198,7 +209,8 @@ private slots:
             objects << r.value(u"name").toString();
         QCOMPARE(objects, (QStringList{"users", "clubs", "members", "attendance", "invoices", "payments", "staff",
                                        "inventory", "notifications", "plans", "memberships", "lockers",
-                                       "idx_lockers_unique_name_active", "equipment", "product_sales"}));
+                                       "idx_lockers_unique_name_active", "equipment", "product_sales"}
+                           + extraIndexNames()));
         QCOMPARE(scalar(file, "SELECT sql FROM sqlite_master WHERE name = 'idx_lockers_unique_name_active'").toString(),
                  "CREATE UNIQUE INDEX idx_lockers_unique_name_active ON lockers(user_id, lower(trim(name)), is_deleted)");
     }
