@@ -19,8 +19,26 @@ QString createTable(const char *name, const char *columns, const char *constrain
     return sql + QLatin1Char(')');
 }
 
+// Unique among live lockers only. With is_deleted as a key column instead, a
+// name deleted twice (add, delete, add again, delete again) would collide
+// with itself among the deleted rows, and neither the delete nor its arrival
+// from another PC could be written.
 const char *const kLockerIndex =
-    "CREATE UNIQUE INDEX IF NOT EXISTS idx_lockers_unique_name_active ON lockers(user_id, lower(trim(name)), is_deleted)";
+    "CREATE UNIQUE INDEX IF NOT EXISTS idx_lockers_unique_name_active ON lockers(user_id, lower(trim(name))) "
+    "WHERE is_deleted = 0";
+
+// Files made before the index was partial carry the older form: replaced once.
+void repairLockerIndex(SqlConnection &connection)
+{
+    const QList<Row> rows = connection.rawQuery(
+        QStringLiteral("SELECT sql FROM sqlite_master WHERE type = 'index' AND name = 'idx_lockers_unique_name_active'"));
+    if (rows.isEmpty() || rows.first().value(u"sql").toString().contains(QLatin1String("WHERE is_deleted = 0")))
+        return;
+    connection.transaction([](SqlConnection &c) {
+        c.execute(QStringLiteral("DROP INDEX idx_lockers_unique_name_active"));
+        c.execute(QString::fromLatin1(kLockerIndex));
+    });
+}
 
 } // namespace
 
@@ -180,6 +198,7 @@ void migrate(SqlConnection &connection)
             },
             TransactionMode::Exclusive);
     }
+    repairLockerIndex(connection);
     if (!extraIndexes().isEmpty()) {
         connection.transaction([](SqlConnection &c) {
             for (const QString &sql : extraIndexes())

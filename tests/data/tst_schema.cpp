@@ -212,7 +212,35 @@ private slots:
                                        "idx_lockers_unique_name_active", "equipment", "product_sales"}
                            + extraIndexNames()));
         QCOMPARE(scalar(file, "SELECT sql FROM sqlite_master WHERE name = 'idx_lockers_unique_name_active'").toString(),
-                 "CREATE UNIQUE INDEX idx_lockers_unique_name_active ON lockers(user_id, lower(trim(name)), is_deleted)");
+                 "CREATE UNIQUE INDEX idx_lockers_unique_name_active ON lockers(user_id, lower(trim(name))) "
+                 "WHERE is_deleted = 0");
+    }
+
+    // A file made with the locker index keyed on is_deleted gets the partial
+    // one: the same name can then be deleted twice, and live names still clash.
+    void lockerIndexCoversLiveRowsOnly()
+    {
+        {
+            auto c = SqlConnection::open(path());
+            for (const QString &sql : schema::createStatements())
+                c->execute(sql);
+            c->execute("DROP INDEX idx_lockers_unique_name_active");
+            c->execute("CREATE UNIQUE INDEX idx_lockers_unique_name_active ON lockers(user_id, lower(trim(name)), is_deleted)");
+            c->execute("PRAGMA user_version = 7");
+            c->execute("INSERT INTO lockers (id, user_id, name, is_deleted) VALUES ('a', 'u', 'A-1', 1)");
+        }
+        LocalDatabase db(path());
+        await(db.open());
+        QVERIFY(scalar(path(), "SELECT sql FROM sqlite_master WHERE name = 'idx_lockers_unique_name_active'")
+                    .toString()
+                    .endsWith("WHERE is_deleted = 0"));
+        auto c = SqlConnection::open(path());
+        c->execute("INSERT INTO lockers (id, user_id, name, is_deleted) VALUES ('b', 'u', ' a-1', 0)");
+        c->execute("UPDATE lockers SET is_deleted = 1 WHERE id = 'b'");
+        c->execute("INSERT INTO lockers (id, user_id, name, is_deleted) VALUES ('c', 'u', 'A-1 ', 0)");
+        QVERIFY_THROWS_EXCEPTION(DatabaseError,
+                                 c->execute("INSERT INTO lockers (id, user_id, name, is_deleted) VALUES ('d', 'u', 'a-1', 0)"));
+        QCOMPARE(scalar(path(), "SELECT count(*) FROM lockers").toLongLong(), 3LL);
     }
 
     void defaultLocation()
@@ -371,7 +399,8 @@ private slots:
         QTest::addColumn<bool>("allowed");
         QTest::addRow("same name, case and blanks") << "u1" << "Locker A" << 0 << "u1" << "  locker a " << 0 << false;
         QTest::addRow("live and soft-deleted") << "u1" << "A1" << 0 << "u1" << "a1" << 1 << true;
-        QTest::addRow("two soft-deleted") << "u1" << "A1" << 1 << "u1" << "A1" << 1 << false;
+        // Deleted rows never clash: a name can be deleted any number of times.
+        QTest::addRow("two soft-deleted") << "u1" << "A1" << 1 << "u1" << "A1" << 1 << true;
         QTest::addRow("other user") << "u1" << "A1" << 0 << "u2" << "A1" << 0 << true;
         QTest::addRow("no user") << QString() << "A1" << 0 << QString() << "A1" << 0 << true;
     }

@@ -74,6 +74,11 @@ private slots:
         await(repository.remove(QStringLiteral("l1")));
         await(repository.insert(locker(QStringLiteral("l3"), QStringLiteral("a-1"))));
         QCOMPARE(db.count(QStringLiteral("lockers"), QStringLiteral("is_deleted = 0")), 2);
+        // The same name deleted a second time, and used once more.
+        QCOMPARE(await(repository.remove(QStringLiteral("l3"))), 1);
+        await(repository.insert(locker(QStringLiteral("l4"), QStringLiteral("A-1"))));
+        QCOMPARE(db.count(QStringLiteral("lockers"), QStringLiteral("is_deleted = 1")), 2);
+        QCOMPARE(db.count(QStringLiteral("lockers"), QStringLiteral("is_deleted = 0")), 2);
 
         // Renaming onto another live locker's name is refused; keeping its own name is not.
         Locker renamed = locker(QStringLiteral("l2"), QStringLiteral("A-1 "));
