@@ -2,18 +2,31 @@
 //
 //   trelvo-shot --out login-fa.png --locale fa --size 500x900 [--signed-in]
 //               [--route /checkin] [--tab 3] [--wait 1500]
+//               [--demo] [--dialog product-sales|payments|attendance|barcode]
 //
 // It runs with a private preference store and working folder, so it never
-// touches the data of a real installation.
+// touches the data of a real installation. --demo fills that sandbox with a
+// small gym (and signs in); --dialog opens a history dialog or the QR card of
+// the demo's first member (product sales: of its best-selling product) once
+// the screen has settled.
 #include "app/AppRouter.h"
 #include "app/AppStateContainer.h"
 #include "app/Startup.h"
+#include "common/AppError.h"
+#include "data/LocalDatabase.h"
+#include "data/SqlConnection.h"
+#include "data/Uuid.h"
 #include "settings/LocaleController.h"
+
+#include "DemoData.h"
 
 #include <QCommandLineParser>
 #include <QDir>
+#include <QEventLoop>
 #include <QGuiApplication>
 #include <QQmlApplicationEngine>
+#include <QQmlComponent>
+#include <QQuickItem>
 #include <QQuickWindow>
 #include <QSettings>
 #include <QTemporaryDir>
@@ -23,6 +36,244 @@
 #include <cstdio>
 
 Q_IMPORT_QML_PLUGIN(TrelvoPlugin)
+
+namespace {
+
+const QString kShotUser = QStringLiteral("00000000-0000-4000-8000-000000000001");
+const QStringList kDialogs = {QStringLiteral("product-sales"), QStringLiteral("payments"), QStringLiteral("attendance"),
+                              QStringLiteral("barcode")};
+
+// Whose dialogs --dialog opens: the newest member (first in the members grid)
+// and the product with the most sales.
+struct Showcase
+{
+    QString memberId;
+    QString memberName;
+    QString memberUuid;
+    QString productId;
+    QString productName;
+};
+
+using trelvo::Row;
+using trelvo::SqlConnection;
+using trelvo::Timestamp;
+
+// A row as the backend would have sent it: owned by the demo user, synced.
+Row synced(Row row, const Timestamp &at)
+{
+    row.set(QStringLiteral("user_id"), kShotUser);
+    if (!row.contains(u"created_at"))
+        row.set(QStringLiteral("created_at"), at.toString());
+    row.set(QStringLiteral("updated_at"), at.toString());
+    row.set(QStringLiteral("is_deleted"), qint64(0));
+    row.set(QStringLiteral("dirty"), qint64(0));
+    return row;
+}
+
+Timestamp hoursAgo(double hours)
+{
+    return Timestamp::now().addMicros(-qint64(hours * 3'600'000'000.0));
+}
+
+QString addMember(SqlConnection &c, const QString &name, const QString &email, const QString &shift, double hoursOld)
+{
+    const QString id = trelvo::newId();
+    const Timestamp joined = hoursAgo(hoursOld);
+    c.insert(QStringLiteral("members"),
+             synced(Row{{QStringLiteral("id"), id},
+                        {QStringLiteral("uuid"), trelvo::newId()},
+                        {QStringLiteral("name"), name},
+                        {QStringLiteral("email"), email},
+                        {QStringLiteral("phone"), QStringLiteral("0799 123 456")},
+                        {QStringLiteral("health_info"), QStringLiteral("None")},
+                        {QStringLiteral("emergency_contact"), QStringLiteral("Farid 0700 555 010")},
+                        {QStringLiteral("status"), QStringLiteral("active")},
+                        {QStringLiteral("shift"), shift},
+                        {QStringLiteral("join_date"), joined.toString()},
+                        {QStringLiteral("expiry_date"), joined.addDays(30).toString()}},
+                    joined));
+    return id;
+}
+
+// A subscription from `startDays` ago lasting `days`, with its invoice and one
+// payment per status given (the first for the full price).
+void addSubscription(SqlConnection &c, const QString &memberId, const Row &plan, double startDays, const QString &status,
+                     const QStringList &paymentStatuses = {QStringLiteral("completed")})
+{
+    const Timestamp start = Timestamp::now().addMicros(-qint64(startDays * 86'400'000'000.0));
+    const QString id = trelvo::newId();
+    const double price = plan.value(u"price").toDouble();
+    c.insert(QStringLiteral("memberships"),
+             synced(Row{{QStringLiteral("id"), id},
+                        {QStringLiteral("member_id"), memberId},
+                        {QStringLiteral("plan_id"), plan.value(u"id")},
+                        {QStringLiteral("start_date"), start.toString()},
+                        {QStringLiteral("end_date"), start.addDays(plan.value(u"duration").toInt()).toString()},
+                        {QStringLiteral("status"), status}},
+                    start));
+    const QString invoiceId = trelvo::newId();
+    c.insert(QStringLiteral("invoices"),
+             synced(Row{{QStringLiteral("id"), invoiceId},
+                        {QStringLiteral("member_id"), memberId},
+                        {QStringLiteral("membership_id"), id},
+                        {QStringLiteral("amount"), price},
+                        {QStringLiteral("status"), QStringLiteral("paid")},
+                        {QStringLiteral("payment_method"), QStringLiteral("cash")},
+                        {QStringLiteral("description"), QStringLiteral("Membership: ") + plan.value(u"name").toString()}},
+                    start));
+    for (int i = 0; i < paymentStatuses.size(); ++i) {
+        const Timestamp paid = start.addMicros(qint64(i) * 26 * 3'600'000'000LL);
+        const QString &paymentStatus = paymentStatuses.at(i);
+        c.insert(QStringLiteral("payments"),
+                 synced(Row{{QStringLiteral("id"), trelvo::newId()},
+                            {QStringLiteral("invoice_id"), invoiceId},
+                            {QStringLiteral("amount"), i == 0 ? price : 12.5},
+                            {QStringLiteral("transaction_id"), trelvo::newId()},
+                            {QStringLiteral("provider"), paymentStatus == QLatin1String("pending") ? QVariant() : QVariant(QStringLiteral("cash"))},
+                            {QStringLiteral("status"), paymentStatus}},
+                        paid));
+    }
+}
+
+// A small gym: the generator's mix (plans, members with English and Persian
+// names, subscriptions, invoices, payments, check-ins, products, sales,
+// lockers), then a few members whose cards and histories show every state.
+Showcase writeDemo(SqlConnection &c)
+{
+    trelvo::bench::DemoOptions options;
+    options.sizes = {.members = 26, .memberships = 34, .attendance = 180, .plans = 6, .products = 8, .sales = 45,
+                     .lockers = 12, .equipment = 6, .staff = 4};
+    options.userId = kShotUser;
+    options.seed = 1404;
+    trelvo::bench::writeDemoData(c, options);
+
+    const QList<Row> plans = c.rawQuery(QStringLiteral("SELECT id, name, price, duration FROM plans ORDER BY created_at"));
+    auto plan = [&](int i) { return plans.at(i % plans.size()); };
+
+    Showcase shown;
+    shown.memberName = QStringLiteral("Karim Ahmadi");
+    shown.memberId = addMember(c, shown.memberName, QStringLiteral("karim.ahmadi@example.com"), QStringLiteral("Evening"), 1);
+    addSubscription(c, shown.memberId, plan(1), 10, QStringLiteral("active"),
+                    {QStringLiteral("completed"), QStringLiteral("pending"), QStringLiteral("failed")});
+    addSubscription(c, shown.memberId, plan(0), 75, QStringLiteral("active"), {QStringLiteral("Paid"), QStringLiteral("refunded")});
+    const QString zahra = addMember(c, QStringLiteral("زهرا کریمی"), QStringLiteral("zahra.karimi@example.com"),
+                                    QStringLiteral("Morning"), 2);
+    addSubscription(c, zahra, plan(2), 20, QStringLiteral("frozen"));
+    const QString omid = addMember(c, QStringLiteral("Omid Sultani"), QStringLiteral("omid.sultani@example.com"),
+                                   QStringLiteral("Afternoon"), 3);
+    addSubscription(c, omid, plan(0), 27, QStringLiteral("active")); // ends in three days
+    const QString laila = addMember(c, QStringLiteral("لیلا نوری"), QStringLiteral("laila.noori@example.com"),
+                                    QStringLiteral("Full Day"), 4);
+    addSubscription(c, laila, plan(1), 5, QStringLiteral("canceled"));
+
+    // The first member's visits over the last three weeks, at varied hours.
+    for (int day = 0; day < 20; day += 2) {
+        const Timestamp visit = hoursAgo(day * 24 + 2 + (day * 7) % 11);
+        c.insert(QStringLiteral("attendance"),
+                 synced(Row{{QStringLiteral("id"), trelvo::newId()},
+                            {QStringLiteral("member_id"), shown.memberId},
+                            {QStringLiteral("check_in"), visit.toString()}},
+                        visit));
+    }
+    c.insert(QStringLiteral("lockers"),
+             synced(Row{{QStringLiteral("id"), trelvo::newId()},
+                        {QStringLiteral("name"), QStringLiteral("VIP-01")},
+                        {QStringLiteral("member_id"), shown.memberId}},
+                    hoursAgo(1)));
+
+    // The best-selling product gets a few fresh sales, to the showcase members too.
+    const QList<Row> best = c.rawQuery(QStringLiteral(
+        "SELECT i.id, i.product_name, i.price FROM inventory i LEFT JOIN product_sales ps ON ps.product_id = i.id "
+        "GROUP BY i.id ORDER BY COUNT(ps.id) DESC, i.product_name LIMIT 1"));
+    if (!best.isEmpty()) {
+        shown.productId = best.first().value(u"id").toString();
+        shown.productName = best.first().value(u"product_name").toString();
+        const double price = best.first().value(u"price").toDouble();
+        const QStringList buyers = {shown.memberId, zahra, omid, shown.memberId, laila};
+        for (int i = 0; i < buyers.size(); ++i) {
+            const qint64 quantity = 1 + i % 3;
+            const Timestamp sold = hoursAgo(5 + i * 30);
+            c.insert(QStringLiteral("product_sales"),
+                     synced(Row{{QStringLiteral("id"), trelvo::newId()},
+                                {QStringLiteral("product_id"), shown.productId},
+                                {QStringLiteral("member_id"), buyers.at(i)},
+                                {QStringLiteral("quantity"), quantity},
+                                {QStringLiteral("total"), double(quantity) * price},
+                                {QStringLiteral("sold_at"), sold.toString()}},
+                            sold));
+        }
+    }
+    shown.memberUuid = c.rawQuery(QStringLiteral("SELECT uuid FROM members WHERE id = ?"), {shown.memberId})
+                           .first()
+                           .value(u"uuid")
+                           .toString();
+    return shown;
+}
+
+// Runs the demo's writes as one transaction on the database worker.
+std::optional<Showcase> fillDemo()
+{
+    QEventLoop loop;
+    std::optional<Showcase> shown;
+    auto run = [&]() -> QCoro::Task<void> {
+        try {
+            auto job = [](SqlConnection &c) { return writeDemo(c); };
+            auto task = trelvo::LocalDatabase::instance().transaction(std::move(job));
+            shown = co_await task;
+        } catch (const std::exception &e) {
+            std::fprintf(stderr, "demo data: %s\n", e.what());
+        }
+        loop.quit();
+    };
+    auto started = run();
+    if (!started.isReady())
+        loop.exec();
+    return shown;
+}
+
+// The item with this objectName in the visual tree (pages loaded by the
+// router are not QObject children of the window).
+QQuickItem *findItem(QQuickItem *root, const QString &name)
+{
+    if (root->objectName() == name)
+        return root;
+    for (QQuickItem *child : root->childItems()) {
+        if (QQuickItem *found = findItem(child, name))
+            return found;
+    }
+    return nullptr;
+}
+
+// Opens one of the dialogs above the window, as the screens do.
+bool openDialog(QQmlEngine &engine, QQuickWindow *window, const QString &kind, const Showcase &shown)
+{
+    static const QHash<QString, QString> types = {{QStringLiteral("product-sales"), QStringLiteral("ProductSalesDialog")},
+                                                  {QStringLiteral("payments"), QStringLiteral("PaymentHistoryDialog")},
+                                                  {QStringLiteral("attendance"), QStringLiteral("AttendanceHistoryDialog")},
+                                                  {QStringLiteral("barcode"), QStringLiteral("BarcodeDialog")}};
+    QQmlComponent component(&engine);
+    component.setData(QStringLiteral("import Trelvo\n%1 {}\n").arg(types.value(kind)).toUtf8(),
+                      QUrl(QStringLiteral("qrc:/qt/qml/Trelvo/tools/ShotDialog.qml")));
+    QObject *dialog = component.beginCreate(engine.rootContext());
+    if (!dialog) {
+        std::fprintf(stderr, "%s\n", qPrintable(component.errorString()));
+        return false;
+    }
+    dialog->setParent(window);
+    dialog->setProperty("parent", QVariant::fromValue(window->contentItem()));
+    component.completeCreate();
+    if (kind == QLatin1String("barcode")) {
+        dialog->setProperty("member", QVariantMap{{QStringLiteral("id"), shown.memberId},
+                                                  {QStringLiteral("name"), shown.memberName},
+                                                  {QStringLiteral("uuid"), shown.memberUuid}});
+        return QMetaObject::invokeMethod(dialog, "open");
+    }
+    const bool product = kind == QLatin1String("product-sales");
+    return QMetaObject::invokeMethod(dialog, "show", Q_ARG(QVariant, product ? shown.productId : shown.memberId),
+                                     Q_ARG(QVariant, product ? shown.productName : shown.memberName));
+}
+
+} // namespace
 
 int main(int argc, char *argv[])
 {
@@ -49,6 +300,10 @@ int main(int argc, char *argv[])
     parser.addOption({QStringLiteral("tab"), QStringLiteral("Main layout tab index."), QStringLiteral("n")});
     parser.addOption({QStringLiteral("wait"), QStringLiteral("Milliseconds to let the screen settle."),
                       QStringLiteral("ms"), QStringLiteral("1200")});
+    parser.addOption({QStringLiteral("demo"), QStringLiteral("Fill the sandbox with a small demo gym (signs in).")});
+    parser.addOption({QStringLiteral("dialog"),
+                      QStringLiteral("Open a dialog for the demo's first member: product-sales, payments, attendance or barcode."),
+                      QStringLiteral("name")});
     parser.process(app);
     if (!parser.isSet(QStringLiteral("out"))) {
         std::fprintf(stderr, "--out is required\n");
@@ -63,11 +318,25 @@ int main(int argc, char *argv[])
         return 2;
     }
 
-    if (parser.isSet(QStringLiteral("signed-in"))) {
+    const QString dialogKind = parser.value(QStringLiteral("dialog"));
+    if (parser.isSet(QStringLiteral("dialog")) && (!kDialogs.contains(dialogKind) || !parser.isSet(QStringLiteral("demo")))) {
+        std::fprintf(stderr, "--dialog needs --demo and one of: %s\n", qPrintable(kDialogs.join(QStringLiteral(", "))));
+        return 2;
+    }
+
+    if (parser.isSet(QStringLiteral("signed-in")) || parser.isSet(QStringLiteral("demo"))) {
         QSettings settings;
         settings.setValue(QStringLiteral("isLoggedIn"), true);
-        settings.setValue(QStringLiteral("userId"), QStringLiteral("00000000-0000-4000-8000-000000000001"));
+        settings.setValue(QStringLiteral("userId"), kShotUser);
         settings.sync();
+    }
+
+    Showcase shown;
+    if (parser.isSet(QStringLiteral("demo"))) {
+        const std::optional<Showcase> written = fillDemo();
+        if (!written)
+            return 1;
+        shown = *written;
     }
 
     auto &state = trelvo::AppStateContainer::instance();
@@ -87,12 +356,23 @@ int main(int argc, char *argv[])
         if (parser.isSet(QStringLiteral("route")))
             router->go(parser.value(QStringLiteral("route")));
         if (parser.isSet(QStringLiteral("tab"))) {
-            if (auto *tabs = window->findChild<QObject *>(QStringLiteral("sectionTabs")))
+            if (QObject *tabs = findItem(window->contentItem(), QStringLiteral("sectionTabs")))
                 tabs->setProperty("currentIndex", parser.value(QStringLiteral("tab")).toInt());
         }
     });
     int rc = 0;
-    QTimer::singleShot(wait, [&] {
+    // A dialog opens once the screen has settled and gets time to read its rows.
+    int grabAt = wait;
+    if (!dialogKind.isEmpty()) {
+        grabAt = wait + 1000;
+        QTimer::singleShot(wait, [&] {
+            if (!openDialog(engine, window, dialogKind, shown)) {
+                rc = 1;
+                app.quit();
+            }
+        });
+    }
+    QTimer::singleShot(grabAt, [&] {
         const QImage image = window->grabWindow();
         if (image.isNull() || !image.save(out)) {
             std::fprintf(stderr, "could not write %s\n", qPrintable(out));
