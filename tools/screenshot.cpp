@@ -24,6 +24,7 @@
 #include <QDir>
 #include <QEventLoop>
 #include <QGuiApplication>
+#include <QMouseEvent>
 #include <QQmlApplicationEngine>
 #include <QQmlComponent>
 #include <QQuickItem>
@@ -351,7 +352,20 @@ int main(int argc, char *argv[])
     const int wait = parser.value(QStringLiteral("wait")).toInt();
     // The stored sign-in flag is read asynchronously; route and tab are
     // applied once it has been.
+    // The offscreen pointer rests at (0, 0), over the first header button in
+    // a mirrored layout: keep it on an empty spot (as each page appears) so no
+    // hover or tooltip shows.
+    auto restPointer = [window] {
+        const QPointF rest(window->width() / 2.0, 1);
+        QMouseEvent move(QEvent::MouseMove, rest, rest, window->mapToGlobal(rest), Qt::NoButton, Qt::NoButton,
+                         Qt::NoModifier);
+        QGuiApplication::sendEvent(window, &move);
+    };
+    QTimer pointer;
+    QObject::connect(&pointer, &QTimer::timeout, restPointer);
+    pointer.start(100);
     QTimer::singleShot(wait / 2, [&] {
+        restPointer();
         auto *router = state.holder<trelvo::RouterHolder>()->router();
         if (parser.isSet(QStringLiteral("route")))
             router->go(parser.value(QStringLiteral("route")));
