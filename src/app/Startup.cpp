@@ -1,6 +1,7 @@
 #include "app/Startup.h"
 
 #include "app/AppStateContainer.h"
+#include "auth/AuthState.h"
 #include "cloud/CloudClient.h"
 #include "sync/SyncService.h"
 
@@ -33,11 +34,14 @@ void prepareApplication(QGuiApplication &app)
 }
 
 // Services that live for the whole run and start with the program: the sync
-// service reads the network state once, then follows its changes and every
-// committed local write.
+// service reads the network state once, then follows its changes, every
+// committed local write and every sign-in (a fresh PC pulls the gym's data).
 void startBackgroundServices()
 {
-    SyncService::instance().startWatching();
+    SyncService &sync = SyncService::instance();
+    QObject::connect(AppStateContainer::instance().authState(), &AuthState::signedIn, &sync,
+                     &SyncService::runAfterSignIn);
+    sync.startWatching();
 }
 
 bool loadRoot(QQmlApplicationEngine &engine)

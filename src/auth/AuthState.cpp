@@ -55,6 +55,7 @@ QCoro::Task<QVariantMap> AuthState::login(QString email, QString password)
     co_await SessionStore::setLoggedIn();
     co_await SessionStore::setUserId(user->id);
     setValue(true);
+    emit signedIn();
     co_return result;
 }
 

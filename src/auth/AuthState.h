@@ -36,6 +36,8 @@ public:
 signals:
     void valueChanged();
     void loadedChanged();
+    // A sign-in succeeded and its user id is stored.
+    void signedIn();
 
 private:
     QCoro::Task<void> loadStoredFlag();

@@ -166,6 +166,18 @@ std::unique_ptr<SqlConnection> SqlConnection::open(const QString &path)
     // Double quotes always mean identifiers, never string literals.
     sqlite3_db_config(db, SQLITE_DBCONFIG_DQS_DML, 0, nullptr);
     sqlite3_db_config(db, SQLITE_DBCONFIG_DQS_DDL, 0, nullptr);
+    // Write-ahead log: a commit appends to the log and syncs it once, where the
+    // rollback journal syncs the journal and the file several times; pages
+    // that spill from the cache in a long transaction need no sync at all.
+    // synchronous = FULL syncs the log at every commit, so a committed
+    // check-in survives a power cut (NORMAL could lose the last commits).
+    // A file system without shared memory keeps the rollback journal.
+    sqlite3_exec(db, "PRAGMA journal_mode = WAL", nullptr, nullptr, nullptr);
+    sqlite3_exec(db, "PRAGMA synchronous = FULL", nullptr, nullptr, nullptr);
+    // 16 MiB of page cache (SQLite's default is 2 MiB): the id index of a
+    // table of some 100,000 rows stays in memory while a download merges.
+    sqlite3_exec(db, "PRAGMA cache_size = -16384", nullptr, nullptr, nullptr);
+    sqlite3_exec(db, "PRAGMA wal_autocheckpoint = 8192", nullptr, nullptr, nullptr);
     return std::unique_ptr<SqlConnection>(new SqlConnection(db, path));
 }
 

@@ -7,6 +7,10 @@
 #include <QJsonDocument>
 #include <QJsonObject>
 
+#include <sqlite3.h>
+
+#include <memory>
+
 namespace trelvo {
 
 namespace {
@@ -46,7 +50,7 @@ Timestamp localTime(const QVariant &value)
     return epoch;
 }
 
-QString quotedTable(const QString &table)
+QString quotedName(const QString &table)
 {
     QString text = table;
     text.replace(QLatin1Char('"'), QLatin1String("\"\""));
@@ -76,6 +80,140 @@ Row localRow(const QJsonObject &json, const LocalColumns &columns, bool withId)
     return Row(std::move(names), std::move(values));
 }
 
+// Whether a text is a timestamp the merge can read. A text without a zone
+// reads as local time, whose conversion asks the system for the zone's offset
+// (slow, and checked for every row of a page); the same text with "Z" has the
+// same form and reads without it. Texts with a zone, and a bare date, fail the
+// quick form and are read whole.
+bool isReadableTime(const QString &text)
+{
+    QString utc;
+    utc.reserve(text.size() + 1);
+    utc.append(text).append(QLatin1Char('Z'));
+    return Timestamp::parse(utc) || Timestamp::parse(text);
+}
+
+// The columns of the local table a downloaded row fills, as positions in
+// LocalColumns; dirty is written by the merge itself.
+QList<qsizetype> filledColumns(const QJsonObject &json, const LocalColumns &columns)
+{
+    QList<qsizetype> filled;
+    filled.reserve(columns.names.size());
+    for (qsizetype i = 0; i < columns.names.size(); ++i) {
+        const QString &column = columns.names.at(i);
+        if (!rowjson::localOnlyColumns().contains(column) && json.contains(column))
+            filled.append(i);
+    }
+    return filled;
+}
+
+// Whether the row fills exactly these columns.
+bool sameColumns(const QJsonObject &json, const QList<qsizetype> &filled, const LocalColumns &columns)
+{
+    qsizetype found = 0;
+    for (const qsizetype i : filled) {
+        if (!json.contains(columns.names.at(i)))
+            return false;
+        ++found;
+    }
+    // The row's other keys are the stamp and the columns that never arrive.
+    qsizetype others = json.contains(rowjson::kServerStamp) ? 1 : 0;
+    for (const QString &column : rowjson::localOnlyColumns())
+        others += json.contains(column) ? 1 : 0;
+    return found + others == json.size();
+}
+
+// An insert of new rows of one set of columns, prepared once for a page. A
+// row is replaced whole when its id is there after all (as ReplaceById does:
+// the columns it leaves out take their defaults). Column names come from the
+// local table, never from the downloaded row.
+class PageInsert
+{
+public:
+    PageInsert(SqlConnection &connection, const LocalColumns &columns, QList<qsizetype> filled)
+        : m_db(connection.handle()), m_columns(columns), m_filled(std::move(filled))
+    {
+        QString sql = QStringLiteral("INSERT INTO ") + quotedName(columns.table) + QLatin1String(" (");
+        for (const qsizetype i : std::as_const(m_filled))
+            sql += quotedName(columns.names.at(i)) + QLatin1String(", ");
+        sql += QLatin1String("\"dirty\") VALUES (");
+        for (qsizetype i = 0; i < m_filled.size(); ++i)
+            sql += QLatin1String("?, ");
+        sql += QLatin1String("0) ON CONFLICT(\"id\") DO UPDATE SET ");
+        bool first = true;
+        for (const QString &column : columns.names) {
+            if (column == kId)
+                continue;
+            if (!first)
+                sql += QLatin1String(", ");
+            first = false;
+            sql += quotedName(column) + QLatin1String(" = excluded.") + quotedName(column);
+        }
+        const QByteArray utf8 = sql.toUtf8();
+        sqlite3_stmt *stmt = nullptr;
+        if (sqlite3_prepare_v2(m_db, utf8.constData(), int(utf8.size()), &stmt, nullptr) != SQLITE_OK)
+            fail();
+        m_stmt.reset(stmt);
+    }
+
+    const QList<qsizetype> &filled() const { return m_filled; }
+
+    void insert(const QJsonObject &json)
+    {
+        sqlite3_stmt *stmt = m_stmt.get();
+        for (qsizetype n = 0; n < m_filled.size(); ++n) {
+            const qsizetype i = m_filled.at(n);
+            bind(int(n) + 1, rowjson::fromJson(json.value(m_columns.names.at(i)), m_columns.affinities.at(i)));
+        }
+        const int rc = sqlite3_step(stmt);
+        sqlite3_reset(stmt);
+        if (rc != SQLITE_DONE)
+            fail();
+    }
+
+private:
+    struct Finalize
+    {
+        void operator()(sqlite3_stmt *stmt) const { sqlite3_finalize(stmt); }
+    };
+
+    [[noreturn]] void fail() const
+    {
+        throw DatabaseError(QString::fromUtf8(sqlite3_errmsg(m_db)), sqlite3_extended_errcode(m_db));
+    }
+
+    // fromJson gives NULL, an integer, a double or a text.
+    void bind(int index, const QVariant &value)
+    {
+        sqlite3_stmt *stmt = m_stmt.get();
+        int rc;
+        switch (value.typeId()) {
+        case QMetaType::LongLong:
+            rc = sqlite3_bind_int64(stmt, index, value.toLongLong());
+            break;
+        case QMetaType::Double:
+            rc = sqlite3_bind_double(stmt, index, value.toDouble());
+            break;
+        case QMetaType::QString: {
+            const QByteArray text = value.toString().toUtf8();
+            rc = sqlite3_bind_text64(stmt, index, text.constData(), sqlite3_uint64(text.size()), SQLITE_TRANSIENT,
+                                     SQLITE_UTF8);
+            break;
+        }
+        default:
+            rc = sqlite3_bind_null(stmt, index);
+            break;
+        }
+        if (rc != SQLITE_OK)
+            fail();
+    }
+
+    sqlite3 *m_db;
+    const LocalColumns &m_columns;
+    QList<qsizetype> m_filled;
+    std::unique_ptr<sqlite3_stmt, Finalize> m_stmt;
+};
+
 } // namespace
 
 PageSummary checkDownloadedPage(const QJsonArray &page, const LocalColumns &columns)
@@ -94,13 +232,20 @@ PageSummary checkDownloadedPage(const QJsonArray &page, const LocalColumns &colu
         if (!id.isString() || id.toString().isEmpty())
             throw AppError(QStringLiteral("The server sent a row of table %1 without an id").arg(table));
         const QString rowId = id.toString();
-        for (auto it = row.begin(); it != row.end(); ++it) {
-            if (it.key() != rowjson::kServerStamp && columns.indexOf(it.key()) < 0)
-                throw AppError(QStringLiteral("The server sent column \"%1\" for table %2, which the local table does not have")
-                                   .arg(it.key(), table));
+        // Every key is a local column (or the stamp) when the local columns
+        // found in the row account for all its keys.
+        qsizetype known = row.contains(rowjson::kServerStamp) ? 1 : 0;
+        for (const QString &column : columns.names)
+            known += row.contains(column) ? 1 : 0;
+        if (known != row.size()) {
+            for (auto it = row.begin(); it != row.end(); ++it) {
+                if (it.key() != rowjson::kServerStamp && columns.indexOf(it.key()) < 0)
+                    throw AppError(QStringLiteral("The server sent column \"%1\" for table %2, which the local table does not have")
+                                       .arg(it.key(), table));
+            }
         }
         const QJsonValue updatedAt = row.value(kUpdatedAt);
-        if (!updatedAt.isString() || !Timestamp::parse(updatedAt.toString()))
+        if (!updatedAt.isString() || !isReadableTime(updatedAt.toString()))
             throw AppError(QStringLiteral("Row %1 of table %2 from the server has no valid updated_at: %3")
                                .arg(rowId, table, describe(updatedAt)));
         const QJsonValue stampValue = row.value(rowjson::kServerStamp);
@@ -130,12 +275,14 @@ MergeCounts mergeDownloadedRows(SqlConnection &connection, const QJsonArray &pag
     for (const QJsonValue &value : page)
         ids.append(value.toObject().value(kId));
     QHash<QString, QVariant> localTimes;
+    localTimes.reserve(page.size());
     const QString lookup = QStringLiteral("SELECT id, updated_at FROM %1 WHERE id IN (SELECT value FROM json_each(?))")
-                               .arg(quotedTable(table));
+                               .arg(quotedName(table));
     for (const Row &row : connection.rawQuery(lookup, {QString::fromUtf8(QJsonDocument(ids).toJson(QJsonDocument::Compact))}))
         localTimes.insert(row.values().at(0).toString(), row.values().at(1));
 
     MergeCounts counts;
+    std::unique_ptr<PageInsert> insert;
     for (const QJsonValue &value : page) {
         const QJsonObject json = value.toObject();
         const QString id = json.value(kId).toString();
@@ -166,7 +313,10 @@ MergeCounts mergeDownloadedRows(SqlConnection &connection, const QJsonArray &pag
             ++counts.ignored;
             continue;
         }
-        connection.insert(table, localRow(json, columns, true), ConflictRule::ReplaceById);
+        // Rows of a page mostly fill the same columns: one statement serves them.
+        if (!insert || !sameColumns(json, insert->filled(), columns))
+            insert = std::make_unique<PageInsert>(connection, columns, filledColumns(json, columns));
+        insert->insert(json);
         localTimes.insert(id, updatedText);
         ++counts.inserted;
     }

@@ -85,8 +85,13 @@ void SyncService::setSyncing(bool syncing)
 
 void SyncService::runEnded()
 {
-    if (--m_activeRuns == 0)
-        QMetaObject::invokeMethod(this, &SyncService::idle, Qt::QueuedConnection);
+    if (--m_activeRuns > 0)
+        return;
+    QMetaObject::invokeMethod(this, &SyncService::idle, Qt::QueuedConnection);
+    if (m_runAgain) {
+        m_runAgain = false;
+        QMetaObject::invokeMethod(this, [this] { requestRun(); }, Qt::QueuedConnection);
+    }
 }
 
 QCoro::Task<void> SyncService::waitForIdle()
@@ -106,6 +111,15 @@ void SyncService::requestRun()
             // The run has logged "Sync failed: ..."; a write never sees it.
         }
     }(this);
+}
+
+void SyncService::runAfterSignIn()
+{
+    if (m_activeRuns > 0) {
+        m_runAgain = true;
+        return;
+    }
+    requestRun();
 }
 
 QCoro::QmlTask SyncService::syncNow(bool fullSync)

@@ -67,6 +67,11 @@ public:
     Q_INVOKABLE QCoro::QmlTask syncNow(bool fullSync);
     // Starts an incremental run without waiting; its outcome is only logged.
     void requestRun();
+    // After a sign-in stored the user id: an incremental run without waiting,
+    // so a fresh PC pulls the account's rows at once. A run already under way
+    // (it may have read the preferences before the id was stored) is followed
+    // by one more instead of swallowing the request.
+    void runAfterSignIn();
 
     // Sets isOnline from a first check of the monitor, then follows its
     // reports: the step from offline to online starts a run. Completes after
@@ -115,6 +120,7 @@ private:
     bool m_syncing = false;
     int m_activeRuns = 0;
     bool m_writeRunPending = false;
+    bool m_runAgain = false;
     QHash<QString, LocalColumns> m_columns;
     std::unique_ptr<Connectivity> m_ownMonitor;
     QPointer<Connectivity> m_monitor;

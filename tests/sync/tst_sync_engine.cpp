@@ -2,6 +2,7 @@
 // upload and download phases, the merge rules, failures half-way, batches and
 // pages, and the write and online triggers.
 
+#include "auth/AuthState.h"
 #include "data/DataChanges.h"
 #include "data/Timestamp.h"
 #include "synctest.h"
@@ -485,6 +486,61 @@ private slots:
         await(pc.sync().waitForIdle());
         QCOMPARE(log.lines().last(), QStringLiteral("Sync completed successfully."));
         QVERIFY(backendRow(*m_backend, token(user), QStringLiteral("plans"), id));
+    }
+
+    // A fresh PC (empty database, no cursor) pulls the gym's rows as soon as
+    // the sign-in has stored the user id, without waiting for a write.
+    void signInPullsTheGymsData()
+    {
+        const auto user = newUser();
+        TestPc other(*m_backend, user);
+        other.signIn();
+        const QString id = other.insert(QStringLiteral("members"), member(QStringLiteral("Farid")));
+        other.run();
+        QSettings().remove(QStringLiteral("userId"));
+
+        // This PC: the process's own database and preference store, as the
+        // program runs them.
+        CloudClient cloud(m_backend->url(), m_backend->anonKey());
+        QTemporaryDir documents;
+        SyncSetup setup;
+        setup.cloud = &cloud;
+        setup.documentsFolder = documents.path();
+        SyncService sync(setup);
+        sync.setOnline(true);
+        AuthState auth(cloud, nullptr);
+        connect(&auth, &AuthState::signedIn, &sync, &SyncService::runAfterSignIn);
+        // The test's folder may hold the database of an earlier run.
+        await(LocalDatabase::instance().execute(QStringLiteral("DELETE FROM members")));
+        QCOMPARE(await(LocalDatabase::instance().rawQuery(QStringLiteral("SELECT COUNT(*) FROM members")))
+                     .first().values().first().toLongLong(), 0);
+
+        LogLines log;
+        const QVariantMap result = await(auth.login(user.email, user.password), 120000);
+        QVERIFY2(result.value(QStringLiteral("success")).toBool(), qPrintable(result.value(QStringLiteral("error")).toString()));
+        QTRY_VERIFY_WITH_TIMEOUT(log.contains(QStringLiteral("Sync completed successfully.")), 120000);
+        await(sync.waitForIdle());
+        QueryOptions options;
+        options.where = QStringLiteral("id = ?");
+        options.args = {id};
+        const QList<Row> rows = await(LocalDatabase::instance().query(QStringLiteral("members"), options));
+        QCOMPARE(rows.size(), 1);
+        QCOMPARE(rows.first().value(u"name").toString(), QStringLiteral("Farid"));
+        QCOMPARE(rows.first().value(u"dirty").toLongLong(), 0);
+    }
+
+    // The run a sign-in asks for is not swallowed by one already under way
+    // (which may have read the preferences before the user id was stored).
+    void signInDuringARunIsFollowedByAnotherRun()
+    {
+        Gym gym(*m_backend, QStringLiteral("sync"), 1);
+        TestPc &pc = gym.pc(0);
+        LogLines log;
+        pc.sync().requestRun();
+        pc.sync().runAfterSignIn();
+        QTRY_COMPARE_WITH_TIMEOUT(log.count(QStringLiteral("Sync completed successfully.")), 2, 120000);
+        await(pc.sync().waitForIdle());
+        QCOMPARE(log.count(QStringLiteral("Starting sync... (Full sync: false)")), 2);
     }
 };
 
