@@ -4,9 +4,22 @@ namespace trelvo::queries {
 
 const QStringList &indexStatements()
 {
+    // The files carry no ANALYZE statistics, so the planner picks among these
+    // by their shape alone: an index led by a column nearly every row shares
+    // (is_deleted, status) would be taken for a member's subscription lookup
+    // and scan every row. Keep such columns out of the first place.
     static const QStringList statements{
+        // The card-code lookup of a check-in.
         QStringLiteral("CREATE INDEX IF NOT EXISTS idx_members_card_code ON members(COALESCE(uuid, id) COLLATE NOCASE)"),
+        // A member's active subscription; the plan names of the members page.
         QStringLiteral("CREATE INDEX IF NOT EXISTS idx_memberships_member_status ON memberships(member_id, status, plan_id)"),
+        // The subscriptions list "All", newest first, with or without a name
+        // search: a page is read backwards off the index instead of sorting
+        // every subscription.
+        QStringLiteral("CREATE INDEX IF NOT EXISTS idx_memberships_created ON memberships(created_at)"),
+        // "Expiring Soon": the week's window of end dates, with or without a
+        // search, instead of a scan until 100 rows match.
+        QStringLiteral("CREATE INDEX IF NOT EXISTS idx_memberships_end ON memberships(end_date)"),
     };
     return statements;
 }
