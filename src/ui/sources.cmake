@@ -10,4 +10,5 @@ qt_target_qml_sources(trelvo QML_FILES
     ui/PrimaryButton.qml
     ui/IconButton.qml
     ui/SearchableComboBox.qml
+    ui/EmptyState.qml
 )

@@ -54,6 +54,7 @@ Dialog {
         objectName: "lockerMemberPicker"
         label: qsTr("Select Member")
         searchHint: qsTr("Search Members")
+        emptyText: qsTr("No members found.")
         model: MemberListState.members
         textRole: "name"
         valueRole: "id"

@@ -151,13 +151,8 @@ Rectangle {
             id: deleteItem
             objectName: "menuDelete"
             text: qsTr("Delete")
-            contentItem: Label {
-                text: deleteItem.text
-                color: Theme.error
-                horizontalAlignment: Text.AlignLeft
-                verticalAlignment: Text.AlignVCenter
-                font: deleteItem.font
-            }
+            // Red through the style's own text colour: same font and padding as the others.
+            Material.foreground: Theme.error
             onTriggered: card.deleteRequested(card.locker)
         }
     }

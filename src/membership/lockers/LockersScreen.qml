@@ -64,13 +64,12 @@ Item {
                 wrapMode: Text.Wrap
                 horizontalAlignment: Text.AlignHCenter
             }
-            Label {
+            EmptyState {
                 objectName: "lockersEmpty"
                 anchors.centerIn: parent
                 visible: LockerListState.loaded && LockerListState.model.count === 0
                 text: qsTr("No lockers found.")
-                color: Theme.textMuted
-                font.pixelSize: 16
+                iconName: "lock_open"
             }
 
             TileGrid {

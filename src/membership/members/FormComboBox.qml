@@ -17,6 +17,11 @@ ColumnLayout {
     spacing: 6
 
     Label {
+        objectName: root.objectName ? root.objectName + "Label" : ""
+        // Full width with an explicit alignment, so it follows the mirroring
+        // when the language changes while the field exists.
+        Layout.fillWidth: true
+        horizontalAlignment: Text.AlignLeft
         text: root.label
         font.pixelSize: 13
         font.weight: Font.Medium

@@ -50,7 +50,7 @@ Rectangle {
         RowLayout {
             anchors.fill: parent
             anchors.leftMargin: 14
-            anchors.rightMargin: 10
+            anchors.rightMargin: 4
             spacing: 8
             Label {
                 Layout.fillWidth: true
@@ -94,6 +94,14 @@ Rectangle {
                     }
                 }
             }
+            // The menu at the far end of the band, as on the other cards.
+            IconButton {
+                id: menuButton
+                objectName: "memberMenuButton"
+                iconName: "more_vert"
+                iconColor: "white"
+                onClicked: menu.popup(menuButton, menuButton.mirrored ? 0 : menuButton.width - menu.width, menuButton.height)
+            }
         }
     }
 
@@ -103,7 +111,7 @@ Rectangle {
         anchors.top: band.bottom
         anchors.bottom: parent.bottom
         anchors.leftMargin: 16
-        anchors.rightMargin: 4
+        anchors.rightMargin: 16
         anchors.topMargin: 8
         anchors.bottomMargin: 8
         spacing: 14
@@ -149,14 +157,6 @@ Rectangle {
             }
         }
 
-        IconButton {
-            id: menuButton
-            objectName: "memberMenuButton"
-            Layout.alignment: Qt.AlignTop
-            iconName: "more_vert"
-            iconColor: Theme.textMuted
-            onClicked: menu.popup(menuButton, menuButton.mirrored ? 0 : menuButton.width - menu.width, menuButton.height)
-        }
     }
 
     Menu {
@@ -186,14 +186,8 @@ Rectangle {
             id: deleteItem
             objectName: "menuDelete"
             text: qsTr("Delete")
-            contentItem: Label {
-                text: deleteItem.text
-                color: Theme.error
-                leftPadding: deleteItem.mirrored ? 0 : deleteItem.indicator.width + deleteItem.spacing
-                horizontalAlignment: Text.AlignLeft
-                verticalAlignment: Text.AlignVCenter
-                font: deleteItem.font
-            }
+            // Red through the style's own text colour: same font and padding as the others.
+            Material.foreground: Theme.error
             onTriggered: card.deleteRequested(card.member)
         }
     }

@@ -82,13 +82,12 @@ Item {
                 horizontalAlignment: Text.AlignHCenter
             }
 
-            Label {
+            EmptyState {
                 objectName: "membersEmpty"
                 anchors.centerIn: parent
                 visible: MemberListState.loaded && MemberListState.model.count === 0
                 text: qsTr("No members found.")
-                color: Theme.textMuted
-                font.pixelSize: 16
+                iconName: "people"
             }
 
             TileGrid {

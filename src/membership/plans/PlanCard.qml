@@ -70,14 +70,15 @@ Rectangle {
                     font.weight: Font.DemiBold
                 }
                 IconButton {
+                    id: menuButton
                     objectName: "planMenuButton"
                     iconName: "more_vert"
                     iconColor: "white"
-                    onClicked: menu.open()
+                    // The menu's far edge lines up with the button (mirrored in fa/ps).
+                    onClicked: menu.popup(menuButton, menuButton.mirrored ? 0 : menuButton.width - menu.width, menuButton.height)
                     Menu {
                         id: menu
                         objectName: "planMenu"
-                        y: parent.height
                         MenuItem {
                             objectName: "planEdit"
                             text: qsTr("Edit")
@@ -87,14 +88,8 @@ Rectangle {
                             id: deleteItem
                             objectName: "planDelete"
                             text: qsTr("Delete")
-                            contentItem: Label {
-                                text: deleteItem.text
-                                color: Theme.error
-                                horizontalAlignment: Text.AlignLeft
-                                verticalAlignment: Text.AlignVCenter
-                                leftPadding: deleteItem.mirrored ? 0 : deleteItem.indicator.width + deleteItem.spacing
-                                rightPadding: deleteItem.mirrored ? deleteItem.indicator.width + deleteItem.spacing : 0
-                            }
+                            // Red through the style's own text colour: same font and padding as the others.
+                            Material.foreground: Theme.error
                             onTriggered: card.deleteRequested()
                         }
                     }

@@ -75,6 +75,11 @@ ColumnLayout {
         Layout.fillWidth: true
         spacing: 6
         Label {
+            objectName: "planDescriptionLabel"
+            // Full width with an explicit alignment, so it follows the
+            // mirroring when the language changes while the form exists.
+            Layout.fillWidth: true
+            horizontalAlignment: Text.AlignLeft
             text: qsTr("Description")
             font.pixelSize: 13
             font.weight: Font.Medium

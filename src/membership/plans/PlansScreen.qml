@@ -53,7 +53,6 @@ Item {
             objectName: "planSearchBar"
             Layout.fillWidth: true
             Layout.margins: 16
-            Layout.bottomMargin: 8
             hint: qsTr("Search Plans")
             onSearchChanged: (text) => { if (!screen.restoring) PlanListState.search(text) }
             IconButton {
@@ -86,13 +85,12 @@ Item {
                 color: Theme.error
             }
 
-            Label {
+            EmptyState {
                 objectName: "plansEmpty"
                 anchors.centerIn: parent
                 visible: PlanListState.loaded && PlanListState.plans.length === 0
                 text: qsTr("No plans found.")
-                color: Theme.textMuted
-                font.pixelSize: 16
+                iconName: "card_membership"
             }
 
             TileGrid {
@@ -107,14 +105,24 @@ Item {
                 maxTileWidth: 400
                 aspect: 1.8
                 model: PlanListState.plans
-                delegate: PlanCard {
+                // The tile sits in its cell by the grid's offset, so the
+                // outer tiles are flush with both edges (mirrored in fa/ps).
+                delegate: Item {
+                    id: cell
                     required property var modelData
-                    objectName: "planCard"
-                    width: grid.tileWidth
-                    height: grid.tileHeight
-                    plan: modelData
-                    onEditRequested: screen.editPlan(modelData)
-                    onDeleteRequested: screen.deletePlan(modelData)
+                    required property int index
+                    width: grid.cellWidth
+                    height: grid.cellHeight
+                    PlanCard {
+                        objectName: "planCard"
+                        anchors.left: parent.left
+                        anchors.leftMargin: grid.tileOffset(cell.index)
+                        width: grid.tileWidth
+                        height: grid.tileHeight
+                        plan: cell.modelData
+                        onEditRequested: screen.editPlan(cell.modelData)
+                        onDeleteRequested: screen.deletePlan(cell.modelData)
+                    }
                 }
             }
         }
@@ -124,7 +132,7 @@ Item {
         objectName: "addPlanButton"
         anchors.right: parent.right
         anchors.bottom: parent.bottom
-        anchors.margins: 16
+        anchors.margins: 24
         showLabel: screen.wide
         text: qsTr("Add Plan")
         onClicked: formDialog.openFor(null)

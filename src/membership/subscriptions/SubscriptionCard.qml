@@ -103,14 +103,15 @@ Rectangle {
                     horizontalAlignment: Text.AlignLeft
                 }
                 IconButton {
+                    id: menuButton
                     objectName: "subscriptionMenuButton"
                     iconName: "more_vert"
                     iconColor: "white"
-                    onClicked: menu.open()
+                    // The menu's far edge lines up with the button (mirrored in fa/ps).
+                    onClicked: menu.popup(menuButton, menuButton.mirrored ? 0 : menuButton.width - menu.width, menuButton.height)
                     Menu {
                         id: menu
                         objectName: "subscriptionMenu"
-                        y: parent.height
                         MenuItem {
                             objectName: "viewMemberItem"
                             text: qsTr("View Member Details")
@@ -141,12 +142,8 @@ Rectangle {
                             id: deleteItem
                             objectName: "deleteItem"
                             text: qsTr("Delete")
-                            contentItem: Label {
-                                text: deleteItem.text
-                                color: Theme.error
-                                horizontalAlignment: Text.AlignLeft
-                                verticalAlignment: Text.AlignVCenter
-                            }
+                            // Red through the style's own text colour: same font and padding as the others.
+                            Material.foreground: Theme.error
                             onTriggered: card.deleteRequested()
                         }
                     }

@@ -34,7 +34,6 @@ Item {
             objectName: "subscriptionSearchBar"
             Layout.fillWidth: true
             Layout.margins: 16
-            Layout.bottomMargin: 8
             hint: qsTr("Search Memberships")
             onSearchChanged: (text) => { if (!tab.restoring && tab.listState) tab.listState.search(text) }
             IconButton {
@@ -67,13 +66,12 @@ Item {
                 color: Theme.error
             }
 
-            Label {
+            EmptyState {
                 objectName: "subscriptionsEmpty"
                 anchors.centerIn: parent
                 visible: !!tab.listState && tab.listState.loaded && tab.listState.count === 0
                 text: qsTr("No subscriptions found.")
-                color: Theme.textMuted
-                font.pixelSize: 16
+                iconName: "event"
             }
 
             TileGrid {
@@ -91,16 +89,26 @@ Item {
                 loadingMore: !!tab.listState && tab.listState.hasMore
                 model: tab.listState ? tab.listState.model : null
                 onNearEnd: tab.listState.loadMore()
-                delegate: SubscriptionCard {
+                // The tile sits in its cell by the grid's offset, so the
+                // outer tiles are flush with both edges (mirrored in fa/ps).
+                delegate: Item {
+                    id: cell
                     required property var item
-                    objectName: "subscriptionCard"
-                    width: grid.tileWidth
-                    height: grid.tileHeight
-                    subscription: item
-                    onViewMemberRequested: tab.viewMemberRequested(item)
-                    onRenewRequested: tab.renewRequested(item)
-                    onStatusRequested: (status) => tab.statusRequested(item, status)
-                    onDeleteRequested: tab.deleteRequested(item)
+                    required property int index
+                    width: grid.cellWidth
+                    height: grid.cellHeight
+                    SubscriptionCard {
+                        objectName: "subscriptionCard"
+                        anchors.left: parent.left
+                        anchors.leftMargin: grid.tileOffset(cell.index)
+                        width: grid.tileWidth
+                        height: grid.tileHeight
+                        subscription: cell.item
+                        onViewMemberRequested: tab.viewMemberRequested(cell.item)
+                        onRenewRequested: tab.renewRequested(cell.item)
+                        onStatusRequested: (status) => tab.statusRequested(cell.item, status)
+                        onDeleteRequested: tab.deleteRequested(cell.item)
+                    }
                 }
             }
         }

@@ -146,7 +146,7 @@ Item {
         objectName: "assignPlanButton"
         anchors.right: parent.right
         anchors.bottom: parent.bottom
-        anchors.margins: 16
+        anchors.margins: 24
         showLabel: screen.wide
         text: qsTr("Assign Plan to Member")
         onClicked: assignDialog.openFresh()

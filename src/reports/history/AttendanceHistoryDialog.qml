@@ -16,6 +16,7 @@ HistoryDialog {
     listWidth: Math.min(600, windowWidth - 48)
     listHeight: Math.min(400, windowHeight - 180)
     emptyText: qsTr("No attendance records found.")
+    emptyIcon: "schedule"
 
     rowDelegate: ItemDelegate {
         required property var modelData

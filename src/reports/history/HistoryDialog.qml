@@ -12,6 +12,7 @@ Dialog {
     property real listWidth: 600
     property real listHeight: 400
     property string emptyText
+    property string emptyIcon: "history"
     property Component rowDelegate
     property bool busy: false
     property string errorMessage: ""
@@ -87,13 +88,12 @@ Dialog {
             wrapMode: Text.Wrap
             horizontalAlignment: Text.AlignHCenter
         }
-        Label {
+        EmptyState {
             objectName: "historyEmpty"
             anchors.centerIn: parent
             visible: !dialog.busy && dialog.errorMessage.length === 0 && dialog.rows.length === 0
             text: dialog.emptyText
-            color: Theme.textMuted
-            font.pixelSize: 15
+            iconName: dialog.emptyIcon
         }
         ListView {
             id: list

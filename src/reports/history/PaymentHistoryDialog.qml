@@ -40,6 +40,7 @@ HistoryDialog {
     listWidth: narrow ? windowWidth * 0.9 : Math.min(600, windowWidth - 48)
     listHeight: narrow ? windowHeight * 0.5 : Math.min(400, windowHeight - 180)
     emptyText: qsTr("No payments found.")
+    emptyIcon: "payment"
 
     component StatusLabel: Rectangle {
         property string status

@@ -21,6 +21,7 @@ HistoryDialog {
     listWidth: wideWindow ? 500 : windowWidth * 0.9
     listHeight: windowHeight > 600 ? 400 : windowHeight * 0.6
     emptyText: qsTr("No sales history found.")
+    emptyIcon: "receipt"
 
     rowDelegate: ItemDelegate {
         id: row

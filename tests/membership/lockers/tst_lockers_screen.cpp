@@ -2,6 +2,7 @@
 // temporary folder: add (blank, taken and new names), assign through the
 // searchable member picker, unassign, delete; PNGs of every state.
 #include "../../frontdesk/quicktest.h"
+#include "../subscriptions/quickscene.h"
 #include "../members/membertest.h"
 #include "app/AppStateContainer.h"
 #include "data/LocalDatabase.h"
@@ -85,6 +86,7 @@ class LockersScreenTest : public QObject
     {
         QTest::mouseMove(window(), QPoint(window()->width() / 2, window()->height() - 2));
         QTest::qWait(400);
+        settlePopups(window());
         m_ui->save(QDir(m_pictures).filePath(name + QStringLiteral(".png")));
     }
     void settle()
@@ -259,6 +261,39 @@ private slots:
         settle();
         QVERIFY(!cardOf(window(), QStringLiteral("A-1")));
         QCOMPARE(state()->totalCount(), 2);
+    }
+
+    // Renders of the dialogs and the menu in Persian, narrow and wide.
+    void dialogsInPersian()
+    {
+        language(QStringLiteral("fa"));
+        window()->resize(500, 800);
+        m_ui->click(m_ui->item(QStringLiteral("addLockerButton")));
+        QObject *add = m_ui->object(QStringLiteral("addLockerDialog"));
+        QTRY_VERIFY(add->property("opened").toBool());
+        typeInto(m_ui->item(QStringLiteral("lockerNameFieldInput")), QStringLiteral("کمد ۴"));
+        shot(QStringLiteral("locker-add-500-fa"));
+        QMetaObject::invokeMethod(add, "close");
+        QTRY_VERIFY(!add->property("visible").toBool());
+
+        window()->resize(1200, 800);
+        settle();
+        QQuickItem *card = cardOf(window(), QStringLiteral("A-2"));
+        m_ui->click(findAll(card, QStringLiteral("lockerMenuButton")).first());
+        QObject *menu = card->findChild<QObject *>(QStringLiteral("lockerMenu"));
+        QTRY_VERIFY(menu->property("opened").toBool());
+        shot(QStringLiteral("locker-menu-1200-fa"));
+        auto *assign = qobject_cast<QQuickItem *>(menu->findChild<QObject *>(QStringLiteral("menuAssign")));
+        m_ui->click(assign);
+        QObject *dialog = m_ui->object(QStringLiteral("assignLockerDialog"));
+        QTRY_VERIFY(dialog->property("opened").toBool());
+        shot(QStringLiteral("locker-assign-empty-1200-fa"));
+        m_ui->click(m_ui->item(QStringLiteral("lockerMemberPickerField")));
+        QTRY_VERIFY(m_ui->object(QStringLiteral("lockerMemberPickerMenu"))->property("opened").toBool());
+        shot(QStringLiteral("locker-assign-picker-1200-fa"));
+        QMetaObject::invokeMethod(dialog, "close");
+        QTRY_VERIFY(!dialog->property("visible").toBool());
+        language(QStringLiteral("en"));
     }
 };
 

@@ -2,6 +2,7 @@
 // in a real Qt Quick window over a real database in a temporary folder. Every
 // state is also saved as a PNG in the test's working folder.
 #include "../../frontdesk/quicktest.h"
+#include "../subscriptions/quickscene.h"
 #include "app/AppStateContainer.h"
 #include "data/LocalDatabase.h"
 #include "membership/members/MemberListState.h"
@@ -42,6 +43,20 @@ QQuickItem *cardOf(QQuickWindow *window, const QString &memberName)
         }
     }
     return nullptr;
+}
+
+// Whether the painted text of `label` starts where reading starts over
+// `field`: its left edge in left-to-right, its right edge in right-to-left.
+bool textHugsStart(QQuickItem *label, QQuickItem *field, bool rtl)
+{
+    const QRectF box = label->mapRectToScene(QRectF(0, 0, label->width(), label->height()));
+    const QRectF edge = field->mapRectToScene(QRectF(0, 0, field->width(), field->height()));
+    const qreal painted = label->property("contentWidth").toReal();
+    const int align = label->property("effectiveHorizontalAlignment").toInt();
+    const qreal left = (align & Qt::AlignRight) ? box.right() - painted
+        : (align & Qt::AlignHCenter)             ? box.center().x() - painted / 2
+                                                 : box.left();
+    return rtl ? qAbs(left + painted - edge.right()) <= 2 : qAbs(left - edge.left()) <= 2;
 }
 
 QQuickItem *inside(QQuickItem *root, const QString &name)
@@ -92,6 +107,7 @@ class MembersScreenTest : public QObject
     {
         QTest::mouseMove(window(), QPoint(window()->width() / 2, window()->height() - 2));
         QTest::qWait(400); // popups finish opening, pictures load
+        settlePopups(window());
         m_ui->save(QDir(m_pictures).filePath(name + QStringLiteral(".png")));
     }
     void openMenu(const QString &memberName, const QString &entry)
@@ -193,6 +209,38 @@ private slots:
         window()->resize(1200, 800);
         shot(QStringLiteral("members-filled-1200-fa"));
         language(QStringLiteral("en"));
+    }
+
+    // Labels follow the layout direction when the language changes while
+    // the form is open, and back again.
+    void formLabelsFollowALanguageSwitch()
+    {
+        m_ui->click(m_ui->item(QStringLiteral("addMemberButton")));
+        QObject *dialog = m_ui->object(QStringLiteral("memberFormDialog"));
+        QTRY_VERIFY(dialog->property("opened").toBool());
+        QTRY_VERIFY(m_ui->find(QStringLiteral("planBoxLabel")));
+        const QStringList fields{"nameField", "emailField", "phoneField", "healthField",
+                                 "emergencyField", "statusBox", "shiftBox", "planBox"};
+        auto check = [&](bool rtl) {
+            for (const QString &field : fields) {
+                QQuickItem *label = m_ui->item(field + QStringLiteral("Label"));
+                QQuickItem *input = m_ui->item(field + QStringLiteral("Input"));
+                QVERIFY2(textHugsStart(label, input, rtl), qPrintable(field + (rtl ? " rtl" : " ltr")));
+            }
+        };
+        check(false);
+        language(QStringLiteral("fa"));
+        check(true);
+        shot(QStringLiteral("member-form-add-1200-fa"));
+        window()->resize(500, 800);
+        shot(QStringLiteral("member-form-add-500-fa"));
+        language(QStringLiteral("ps"));
+        shot(QStringLiteral("member-form-add-500-ps"));
+        language(QStringLiteral("en"));
+        check(false);
+        window()->resize(1200, 800);
+        m_ui->click(m_ui->item(QStringLiteral("memberFormClose")));
+        QTRY_VERIFY(!dialog->property("visible").toBool());
     }
 
     void theFormAddsAMemberWithAPlan()
@@ -390,6 +438,42 @@ private slots:
         }
         QVERIFY(!state()->loadingMore());
         shot(QStringLiteral("members-scrolled-1200-en"));
+    }
+
+    // The product sales dialog (opened from the products screen) rendered
+    // on its own: rows, a quantity under each total, and the empty text.
+    void productSalesDialogRenders()
+    {
+        insert(QStringLiteral("inventory"), {productRow(QStringLiteral("prod1"), QStringLiteral("Protein Bar"))});
+        insert(QStringLiteral("product_sales"),
+               {saleRow(QStringLiteral("ps1"), QStringLiteral("prod1"), QStringLiteral("m1"), 3, 13.5,
+                        Timestamp::fromFields({2025, 3, 5, 17, 8, 0, 0})),
+                saleRow(QStringLiteral("ps2"), QStringLiteral("prod1"), QStringLiteral("m2"), 1, QStringLiteral("4.5"),
+                        Timestamp::fromFields({2025, 3, 6, 9, 30, 0, 0}))});
+        QuickWindow ui(m_engine, "ProductSalesDialog { objectName: \"sales\" }", QSize(1200, 800));
+        QObject *sales = ui.object(QStringLiteral("sales"));
+        QMetaObject::invokeMethod(sales, "show", Q_ARG(QVariant, QStringLiteral("prod1")),
+                                  Q_ARG(QVariant, QStringLiteral("Protein Bar")));
+        QTRY_COMPARE(sales->property("rows").toList().size(), 2);
+        QTRY_VERIFY(ui.find(QStringLiteral("saleQuantity")));
+        QCOMPARE(ui.find(QStringLiteral("saleQuantity"))->property("text").toString(), QStringLiteral("1"));
+        auto save = [&](const QString &name) {
+            QTest::qWait(400);
+            settlePopups(ui.window());
+            ui.save(QDir(m_pictures).filePath(name + QStringLiteral(".png")));
+        };
+        save(QStringLiteral("history-sales-1200-en"));
+        ui.window()->resize(500, 800);
+        AppStateContainer::instance().localeController()->setLocale(QStringLiteral("fa"));
+        ui.window()->setProperty("rtl", true);
+        save(QStringLiteral("history-sales-500-fa"));
+        AppStateContainer::instance().localeController()->setLocale(QStringLiteral("en"));
+        ui.window()->setProperty("rtl", false);
+        QMetaObject::invokeMethod(sales, "close");
+        QMetaObject::invokeMethod(sales, "show", Q_ARG(QVariant, QStringLiteral("none")),
+                                  Q_ARG(QVariant, QStringLiteral("Water")));
+        QTRY_VERIFY(ui.find(QStringLiteral("historyEmpty")) && ui.find(QStringLiteral("historyEmpty"))->isVisible());
+        save(QStringLiteral("history-sales-empty-500-en"));
     }
 };
 

@@ -204,6 +204,11 @@ private slots:
         QTest::qWait(100);
         QCOMPARE(textOf(card("Gold"), "planActiveChip"), QStringLiteral("غیرفعال"));
         m_scene.snapshot("plans-grid-fa-500");
+        m_scene.click(card("Gold"));
+        QTRY_VERIFY(m_scene.isOpen("planFormDialog"));
+        m_scene.snapshot("plan-form-edit-fa-500");
+        m_scene.click(m_scene.item("planFormClose"));
+        QTRY_VERIFY(!m_scene.isShown("planFormDialog"));
         m_scene.resize(1200, 800);
         QTest::qWait(100);
         m_scene.snapshot("plans-grid-fa-1200");
@@ -234,6 +239,9 @@ private slots:
         QVERIFY(page.load(QStringLiteral("PlanFormPage { anchors.fill: parent }"), {500, 900}));
         QCOMPARE(page.all("planFormClose").size(), 0);
         page.snapshot("plan-form-page-en-500");
+        QuickScene::setLanguage("ps");
+        page.snapshot("plan-form-page-ps-500");
+        QuickScene::setLanguage("en");
         QuickScene::setText(page.item("planNameFieldInput"), QStringLiteral("Page Plan"));
         QuickScene::setText(page.item("planPriceFieldInput"), QStringLiteral("9.5"));
         page.click(page.item("savePlanButton"));

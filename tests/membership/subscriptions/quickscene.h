@@ -18,6 +18,32 @@
 
 namespace trelvo::test {
 
+// Lets every open popup (dialog, menu, dimmer, tooltip) finish its opening
+// or closing transition before a render, so no picture shows a half-faded
+// dialog with the screen behind shining through. The offscreen window only
+// moves its animations on when it draws, so this draws until they are done.
+inline void settlePopups(QQuickWindow *window)
+{
+    auto settled = [window] {
+        QList<QQuickItem *> layers = window->contentItem()->childItems();
+        if (QQuickItem *top = window->contentItem()->parentItem())
+            layers << top->childItems();
+        for (QQuickItem *layer : layers) {
+            if (!layer->inherits("QQuickOverlay"))
+                continue;
+            for (QQuickItem *popup : layer->childItems()) {
+                if (popup->isVisible() && (!qFuzzyCompare(popup->opacity(), 1.0) || !qFuzzyCompare(popup->scale(), 1.0)))
+                    return false;
+            }
+        }
+        return true;
+    };
+    for (int frame = 0; frame < 100 && !settled(); ++frame) {
+        window->grabWindow();
+        QTest::qWait(20);
+    }
+}
+
 class QuickScene
 {
 public:
@@ -169,6 +195,7 @@ ApplicationWindow {
     void snapshot(const QString &name) const
     {
         QTest::qWait(400); // popups and busy indicators settle
+        settlePopups(m_window);
         m_window->grabWindow().save(QDir(outputDir()).filePath(name + QStringLiteral(".png")));
     }
 

@@ -303,6 +303,12 @@ private slots:
         QuickScene::setLanguage("fa");
         QTest::qWait(100);
         m_scene.snapshot("subscriptions-all-fa-500");
+        m_scene.click(m_scene.item("assignPlanButton"));
+        QTRY_VERIFY(m_scene.isOpen("assignPlanDialog"));
+        QTRY_VERIFY(m_scene.tryItem("memberPickerField"));
+        m_scene.snapshot("assign-plan-empty-fa-500");
+        m_scene.click(m_scene.item("assignCancel"));
+        QTRY_VERIFY(!m_scene.isShown("assignPlanDialog"));
         menuAction("s2", "renewItem");
         QTRY_VERIFY(m_scene.messageShown());
         m_scene.snapshot("subscriptions-renewed-fa-500");
@@ -310,6 +316,11 @@ private slots:
         m_scene.resize(1200, 800);
         waitForCards();
         m_scene.snapshot("subscriptions-all-fa-1200");
+        m_scene.click(within(card("s2"), QStringLiteral("subscriptionMenuButton")));
+        QTRY_COMPARE(m_scene.all("renewItem").size(), 1);
+        m_scene.snapshot("subscription-menu-fa-1200");
+        QTest::keyClick(m_scene.window(), Qt::Key_Escape);
+        QTRY_VERIFY(m_scene.all("renewItem").isEmpty());
         m_scene.click(m_scene.item("assignPlanButton"));
         QTRY_VERIFY(m_scene.tryItem("memberPickerField"));
         m_scene.click(m_scene.item("memberPickerField"));
@@ -319,6 +330,13 @@ private slots:
         QTRY_VERIFY(!m_scene.tryItem("memberPickerSearch"));
         m_scene.click(m_scene.item("assignCancel"));
         QTRY_VERIFY(!m_scene.isShown("assignPlanDialog"));
+        QuickScene::setLanguage("ps");
+        m_scene.resize(500, 900);
+        showTab(2);
+        waitForCards();
+        m_scene.snapshot("subscriptions-expired-ps-500");
+        showTab(0);
+        m_scene.resize(1200, 800);
         QuickScene::setLanguage("en");
     }
 
