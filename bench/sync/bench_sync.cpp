@@ -1,6 +1,9 @@
 // Speed of synchronisation, at --rows=N (default 100000) and N/10:
 //   PlainInsert      the limit of this machine: the rows written straight with
 //                    SQLite's C API, one prepared statement, one transaction
+//   PlainInsertPerPage  the same with a commit after every 1,000 rows, as the
+//                    merge commits each downloaded page: the floor those
+//                    commits set (random ids dirty pages all over the id index)
 //   Merge            the same rows as the backend sends them (JSON pages of
 //                    1,000 with the change stamp) checked and merged into an
 //                    empty local table, one transaction per page
@@ -102,7 +105,9 @@ int rowsOf(const benchmark::State &state)
     return state.range(0) == 0 ? g_rows / 10 : g_rows;
 }
 
-void PlainInsert(benchmark::State &state)
+// The plain insert; with `perPage` it commits after every page of 1,000 rows,
+// as the merge must: the floor that the per-page commits set.
+void plainInsert(benchmark::State &state, bool perPage)
 {
     const int count = rowsOf(state);
     const QJsonArray json = serverRows(count, QStringLiteral("u"));
@@ -127,6 +132,7 @@ void PlainInsert(benchmark::State &state)
         clock.start();
         sqlite3_exec(db, "BEGIN IMMEDIATE", nullptr, nullptr, nullptr);
         sqlite3_stmt *stmt = nullptr;
+        qsizetype written = 0;
         sqlite3_prepare_v2(db, sql.toUtf8().constData(), -1, &stmt, nullptr);
         for (const QVariantList &row : rows) {
             for (int i = 0; i < row.size(); ++i) {
@@ -144,12 +150,19 @@ void PlainInsert(benchmark::State &state)
             }
             sqlite3_step(stmt);
             sqlite3_reset(stmt);
+            if (perPage && ++written % SyncService::kDownloadPageSize == 0) {
+                sqlite3_exec(db, "COMMIT", nullptr, nullptr, nullptr);
+                sqlite3_exec(db, "BEGIN IMMEDIATE", nullptr, nullptr, nullptr);
+            }
         }
         sqlite3_finalize(stmt);
         sqlite3_exec(db, "COMMIT", nullptr, nullptr, nullptr);
-        record(state, "PlainInsert", count, clock.nsecsElapsed() / 1e9);
+        record(state, perPage ? "PlainInsertPerPage" : "PlainInsert", count, clock.nsecsElapsed() / 1e9);
     }
 }
+
+void PlainInsert(benchmark::State &state) { plainInsert(state, false); }
+void PlainInsertPerPage(benchmark::State &state) { plainInsert(state, true); }
 
 void Merge(benchmark::State &state)
 {
@@ -290,7 +303,7 @@ std::unique_ptr<QProcess> startBackend()
 void summary()
 {
     std::printf("\nrows        benchmark            seconds   rows/s    x PlainInsert   growth N/10 -> N\n");
-    for (const char *name : {"PlainInsert", "Merge", "MergeOneTransaction", "Upload", "DownloadAndMerge"}) {
+    for (const char *name : {"PlainInsert", "PlainInsertPerPage", "Merge", "MergeOneTransaction", "Upload", "DownloadAndMerge"}) {
         for (int rows : {g_rows / 10, g_rows}) {
             const auto it = g_seconds.find({name, rows});
             if (it == g_seconds.end())
@@ -309,6 +322,7 @@ void summary()
 } // namespace
 
 BENCHMARK(PlainInsert)->Arg(0)->Arg(1)->Iterations(1)->UseManualTime()->Unit(benchmark::kMillisecond);
+BENCHMARK(PlainInsertPerPage)->Arg(0)->Arg(1)->Iterations(1)->UseManualTime()->Unit(benchmark::kMillisecond);
 BENCHMARK(Merge)->Arg(0)->Arg(1)->Iterations(1)->UseManualTime()->Unit(benchmark::kMillisecond);
 BENCHMARK(MergeOneTransaction)->Arg(0)->Arg(1)->Iterations(1)->UseManualTime()->Unit(benchmark::kMillisecond);
 BENCHMARK(Upload)->Arg(0)->Arg(1)->Iterations(1)->UseManualTime()->Unit(benchmark::kMillisecond);

@@ -171,12 +171,16 @@ std::unique_ptr<SqlConnection> SqlConnection::open(const QString &path)
     // that spill from the cache in a long transaction need no sync at all.
     // synchronous = FULL syncs the log at every commit, so a committed
     // check-in survives a power cut (NORMAL could lose the last commits).
-    // A file system without shared memory keeps the rollback journal.
+    // Where the file cannot take a log, SQLite keeps the rollback journal.
+    // Whoever copies the file (a backup) must checkpoint first or copy
+    // through SQLite: the latest commits may still sit in the -wal file.
     sqlite3_exec(db, "PRAGMA journal_mode = WAL", nullptr, nullptr, nullptr);
     sqlite3_exec(db, "PRAGMA synchronous = FULL", nullptr, nullptr, nullptr);
     // 16 MiB of page cache (SQLite's default is 2 MiB): the id index of a
     // table of some 100,000 rows stays in memory while a download merges.
     sqlite3_exec(db, "PRAGMA cache_size = -16384", nullptr, nullptr, nullptr);
+    // Checkpoint after 32 MiB of log rather than 4 MiB: a page rewritten by
+    // many small commits (a download's pages) is copied back once, not each time.
     sqlite3_exec(db, "PRAGMA wal_autocheckpoint = 8192", nullptr, nullptr, nullptr);
     return std::unique_ptr<SqlConnection>(new SqlConnection(db, path));
 }
