@@ -11,6 +11,9 @@
 // growth of ours between the smallest and largest scale. The *_cpu_ms
 // counters and cpu_ratio are the same medians in CPU time of the process
 // (worker thread included), which a busy shared machine disturbs less.
+// Overhead/<read> splits ours at the largest scale: hop_ms (an empty job on
+// the worker and back), rows_ms (the statement on the worker, plain rows, no
+// records), ours_ms (the full read) and direct_ms.
 // Sizes: --scales=2000,20000,200000 (subscriptions; members are half of them,
 // check-ins none). --files=DIR keeps the generated files and reuses them
 // (opening them through the program adds any index it has gained since).
@@ -197,6 +200,48 @@ double direct(bench::DirectSql &sql, const Read &read, const Timestamp &now)
     return us;
 }
 
+// Where ours spends its time beyond SQLite, for one read: a job that does
+// nothing on the worker (the trip there and back), the statement on the
+// worker returning plain rows (no records), and the full read.
+QCoro::Task<double> hop(LocalDatabase &db)
+{
+    auto nothing = [](SqlConnection &) { return 0; };
+    const auto start = Clock::now();
+    auto task = db.run(std::move(nothing));
+    const int zero = co_await std::move(task);
+    benchmark::DoNotOptimize(zero);
+    co_return micros(Clock::now() - start);
+}
+
+QCoro::Task<double> plainRows(LocalDatabase &db, QString sql, QVariantList args)
+{
+    const auto start = Clock::now();
+    auto task = db.rawQuery(std::move(sql), std::move(args));
+    const QList<Row> rows = co_await std::move(task);
+    benchmark::DoNotOptimize(rows.size());
+    co_return micros(Clock::now() - start);
+}
+
+void Overhead(benchmark::State &state, Read read, int scale)
+{
+    Files &f = filesFor(scale);
+    const Timestamp now = Timestamp::now();
+    const auto [sql, args] = statement(read, now);
+    test::await(ours(*f.ours, read, now), 600'000);
+    std::vector<double> hops, rows, full, directs;
+    for (auto _ : state) {
+        hops.push_back(test::await(hop(*f.ours)));
+        rows.push_back(test::await(plainRows(*f.ours, sql, args)));
+        full.push_back(test::await(ours(*f.ours, read, now), 600'000));
+        directs.push_back(direct(*f.direct, read, now));
+        state.SetIterationTime(full.back() / 1e6);
+    }
+    state.counters["hop_ms"] = median(hops) / 1000;
+    state.counters["rows_ms"] = median(rows) / 1000;
+    state.counters["ours_ms"] = median(full) / 1000;
+    state.counters["direct_ms"] = median(directs) / 1000;
+}
+
 std::map<std::pair<QString, int>, double> oursMedians; // (read, scale) -> ms
 
 void ListRead(benchmark::State &state, Read read, int scale)
@@ -268,6 +313,14 @@ int main(int argc, char **argv)
                 ->Unit(benchmark::kMillisecond)
                 ->Iterations(scale >= 100000 ? 15 : 41);
         }
+    }
+    const int top = *std::max_element(scales.begin(), scales.end());
+    for (const Read &read : {kReads[0], kReads[3]}) {
+        const std::string name = std::string("Overhead/") + read.name + "/" + std::to_string(top);
+        benchmark::RegisterBenchmark(name.c_str(), [read, top](benchmark::State &s) { Overhead(s, read, top); })
+            ->UseManualTime()
+            ->Unit(benchmark::kMillisecond)
+            ->Iterations(41);
     }
     benchmark::Initialize(&argc, argv);
     benchmark::RunSpecifiedBenchmarks();
