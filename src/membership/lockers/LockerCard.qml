@@ -133,6 +133,16 @@ Rectangle {
     Menu {
         id: menu
         objectName: "lockerMenu"
+        // A plain surface with an outline: the style's raised one is drawn
+        // through a shader effect, which the software renderer leaves out
+        // (the entries would float over the card without a background).
+        background: Rectangle {
+            implicitWidth: 200
+            implicitHeight: 48
+            radius: Theme.radiusSmall
+            color: Theme.surface
+            border.color: Theme.outline
+        }
         MenuItem {
             objectName: "menuAssign"
             text: qsTr("Assign to Member")

@@ -33,6 +33,13 @@ ColumnLayout {
         Layout.fillWidth: true
         Layout.preferredHeight: 48
         onActivated: (index) => root.activated(index)
+        // The list's surface: the style's raised one is drawn through a
+        // shader effect, which the software renderer leaves out.
+        popup.background: Rectangle {
+            radius: Theme.radiusSmall
+            color: Theme.surface
+            border.color: Theme.outline
+        }
         background: Rectangle {
             radius: Theme.radiusSmall
             color: Theme.surface

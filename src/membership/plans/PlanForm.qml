@@ -107,15 +107,19 @@ ColumnLayout {
         }
     }
 
-    RowLayout {
+    // "Price" and "Duration" side by side, in two equal halves. Anchors,
+    // not a row layout: a layout does not rearrange by itself when only the
+    // direction changes (the language switched while the form exists), while
+    // anchors follow the mirroring at once.
+    Item {
         Layout.fillWidth: true
-        spacing: 12
+        implicitHeight: Math.max(priceField.implicitHeight, durationField.implicitHeight)
         LabeledField {
             id: priceField
             objectName: "planPriceField"
-            Layout.fillWidth: true
-            Layout.preferredWidth: 1
-            Layout.alignment: Qt.AlignTop
+            anchors.left: parent.left
+            anchors.top: parent.top
+            width: (parent.width - 12) / 2
             label: qsTr("Price")
             iconName: "payments"
             inputMethodHints: Qt.ImhFormattedNumbersOnly
@@ -124,9 +128,9 @@ ColumnLayout {
         LabeledField {
             id: durationField
             objectName: "planDurationField"
-            Layout.fillWidth: true
-            Layout.preferredWidth: 1
-            Layout.alignment: Qt.AlignTop
+            anchors.right: parent.right
+            anchors.top: parent.top
+            width: (parent.width - 12) / 2
             label: qsTr("Duration")
             iconName: "schedule"
             inputMethodHints: Qt.ImhDigitsOnly

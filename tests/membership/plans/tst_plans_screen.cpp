@@ -206,6 +206,10 @@ private slots:
         m_scene.snapshot("plans-grid-fa-500");
         m_scene.click(card("Gold"));
         QTRY_VERIFY(m_scene.isOpen("planFormDialog"));
+        // The form was built in English: after the switch "Price" still
+        // comes first in reading order, now on the right.
+        QVERIFY(m_scene.item("planPriceField")->mapToScene(QPointF()).x()
+                > m_scene.item("planDurationField")->mapToScene(QPointF()).x());
         m_scene.snapshot("plan-form-edit-fa-500");
         m_scene.click(m_scene.item("planFormClose"));
         QTRY_VERIFY(!m_scene.isShown("planFormDialog"));

@@ -42,6 +42,9 @@ inline void settlePopups(QQuickWindow *window)
         window->grabWindow();
         QTest::qWait(20);
     }
+    // The software renderer's first grab after a change can leave a faint
+    // trace of what lies under a dialog; the next one is clean.
+    window->grabWindow();
 }
 
 class QuickScene
