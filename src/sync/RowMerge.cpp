@@ -165,10 +165,12 @@ public:
             const qsizetype i = m_filled.at(n);
             bind(int(n) + 1, rowjson::fromJson(json.value(m_columns.names.at(i)), m_columns.affinities.at(i)));
         }
-        const int rc = sqlite3_step(stmt);
+        if (sqlite3_step(stmt) != SQLITE_DONE) {
+            const DatabaseError error = lastError(); // before the reset clears it
+            sqlite3_reset(stmt);
+            throw error;
+        }
         sqlite3_reset(stmt);
-        if (rc != SQLITE_DONE)
-            fail();
     }
 
 private:
@@ -177,10 +179,11 @@ private:
         void operator()(sqlite3_stmt *stmt) const { sqlite3_finalize(stmt); }
     };
 
-    [[noreturn]] void fail() const
+    DatabaseError lastError() const
     {
-        throw DatabaseError(QString::fromUtf8(sqlite3_errmsg(m_db)), sqlite3_extended_errcode(m_db));
+        return DatabaseError(QString::fromUtf8(sqlite3_errmsg(m_db)), sqlite3_extended_errcode(m_db));
     }
+    [[noreturn]] void fail() const { throw lastError(); }
 
     // fromJson gives NULL, an integer, a double or a text.
     void bind(int index, const QVariant &value)
