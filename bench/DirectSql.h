@@ -22,6 +22,9 @@ public:
     {
         sqlite3_open_v2(path.toUtf8().constData(), &m_db, SQLITE_OPEN_READWRITE, nullptr);
         sqlite3_busy_timeout(m_db, 5000);
+        // The program's page cache size, so both sides read from the same
+        // amount of cached pages.
+        sqlite3_exec(m_db, "PRAGMA cache_size = -16384", nullptr, nullptr, nullptr);
     }
     ~DirectSql()
     {

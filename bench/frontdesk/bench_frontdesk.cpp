@@ -7,8 +7,12 @@
 //                             indexed file (counters median_us, direct_median_us,
 //                             ratio). Run at two attendance sizes; the summary
 //                             line gives the growth between them.
-//   CheckInWithoutIndexes     the same check-in on a copy without the extra
-//                             indexes (why they exist).
+//   CheckInWithoutIndexes     the same check-in on a file generated without
+//                             creating the extra indexes by hand. The program
+//                             now creates them on every open, so this file
+//                             gains them too and the figure matches CheckIn at
+//                             the small size; kept to show an older file is
+//                             brought up to date.
 //   FrameDecode               a 1280x720 BGRA camera frame through QrScanner
 //                             (copy, pool thread, reader) against ZXing-cpp's
 //                             ReadBarcode alone on the same RGBA frame.
