@@ -475,6 +475,26 @@ private slots:
         QTRY_VERIFY(ui.find(QStringLiteral("historyEmpty")) && ui.find(QStringLiteral("historyEmpty"))->isVisible());
         save(QStringLiteral("history-sales-empty-500-en"));
     }
+
+    // The "/members/add" page: the form without a close button.
+    void addPageRenders()
+    {
+        QuickWindow ui(m_engine, "MemberFormPage { anchors.fill: parent }", QSize(1200, 800));
+        QTRY_VERIFY(ui.find(QStringLiteral("planBoxInput")));
+        QVERIFY(!ui.find(QStringLiteral("memberFormClose")));
+        auto save = [&](const QString &name) {
+            QTest::qWait(400);
+            settlePopups(ui.window());
+            ui.save(QDir(m_pictures).filePath(name + QStringLiteral(".png")));
+        };
+        save(QStringLiteral("member-page-1200-en"));
+        ui.window()->resize(500, 800);
+        AppStateContainer::instance().localeController()->setLocale(QStringLiteral("fa"));
+        ui.window()->setProperty("rtl", true);
+        save(QStringLiteral("member-page-500-fa"));
+        AppStateContainer::instance().localeController()->setLocale(QStringLiteral("en"));
+        ui.window()->setProperty("rtl", false);
+    }
 };
 
 int main(int argc, char *argv[])

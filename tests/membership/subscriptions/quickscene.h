@@ -42,9 +42,12 @@ inline void settlePopups(QQuickWindow *window)
         window->grabWindow();
         QTest::qWait(20);
     }
-    // The software renderer's first grab after a change can leave a faint
-    // trace of what lies under a dialog; the next one is clean.
-    window->grabWindow();
+    // The software renderer's first grabs after a change can leave a faint
+    // trace of what lies under a dialog; a few more frames clear it.
+    for (int frame = 0; frame < 3; ++frame) {
+        window->grabWindow();
+        QTest::qWait(20);
+    }
 }
 
 class QuickScene
