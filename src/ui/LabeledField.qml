@@ -42,6 +42,9 @@ ColumnLayout {
         rightPadding: LayoutMirroring.enabled ? iconSide : 12
         verticalAlignment: TextInput.AlignVCenter
         selectByMouse: true
+        // Start-aligned (mirrored in fa/ps), so an empty field's caret sits
+        // where the placeholder and the label begin.
+        horizontalAlignment: TextInput.AlignLeft
         background: Rectangle {
             radius: Theme.radiusSmall
             color: Theme.surface

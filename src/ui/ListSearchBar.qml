@@ -31,6 +31,9 @@ RowLayout {
         rightPadding: rtl ? iconSide : clearSide
         verticalAlignment: TextInput.AlignVCenter
         selectByMouse: true
+        // Start-aligned (mirrored in fa/ps), so an empty field's caret sits
+        // where the placeholder and the label begin.
+        horizontalAlignment: TextInput.AlignLeft
         background: Rectangle {
             radius: Theme.radius
             color: Theme.surface

@@ -176,6 +176,9 @@ ColumnLayout {
                 leftPadding: LayoutMirroring.enabled ? 12 : 40
                 rightPadding: LayoutMirroring.enabled ? 40 : 12
                 verticalAlignment: TextInput.AlignVCenter
+                // Start-aligned (mirrored in fa/ps), so an empty field's caret sits
+                // where the placeholder and the label begin.
+                horizontalAlignment: TextInput.AlignLeft
                 background: Rectangle {
                     radius: Theme.radiusSmall
                     color: Theme.background
