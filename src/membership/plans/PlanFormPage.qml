@@ -50,15 +50,25 @@ Page {
         anchors.fill: parent
         clip: true
         contentWidth: width
-        contentHeight: form.implicitHeight + 48
+        contentHeight: sheet.height + 32
         boundsBehavior: Flickable.StopAtBounds
         ScrollBar.vertical: ScrollBar {}
-        PlanForm {
-            id: form
-            width: Math.min(560, scroller.width - 48)
+        // The form on a white sheet, as on the "/members/add" page.
+        Rectangle {
+            id: sheet
+            width: Math.min(600, scroller.width - 32)
+            height: form.implicitHeight + 48
             x: (scroller.width - width) / 2
-            y: 24
-            onFinished: RouterHolder.router.back()
+            y: 16
+            radius: Theme.radiusLarge
+            color: Theme.surface
+            PlanForm {
+                id: form
+                x: 24
+                y: 24
+                width: sheet.width - 48
+                onFinished: RouterHolder.router.back()
+            }
         }
     }
 }
