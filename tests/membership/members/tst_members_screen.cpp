@@ -232,6 +232,12 @@ private slots:
         language(QStringLiteral("fa"));
         check(true);
         shot(QStringLiteral("member-form-add-1200-fa"));
+        auto *shiftList = m_ui->item(QStringLiteral("shiftBoxInput"))->property("popup").value<QObject *>();
+        QMetaObject::invokeMethod(shiftList, "open");
+        QTRY_VERIFY(shiftList->property("opened").toBool());
+        shot(QStringLiteral("member-form-shift-list-1200-fa"));
+        QMetaObject::invokeMethod(shiftList, "close");
+        QTRY_VERIFY(!shiftList->property("visible").toBool());
         window()->resize(500, 800);
         shot(QStringLiteral("member-form-add-500-fa"));
         language(QStringLiteral("ps"));
