@@ -60,7 +60,8 @@ Dialog {
         contentWidth: width
         contentHeight: form.implicitHeight + 32
         boundsBehavior: Flickable.StopAtBounds
-        ScrollBar.vertical: ScrollBar {}
+        // Shown while the form runs past the bottom, so the Save button is found.
+        ScrollBar.vertical: ScrollBar { policy: scroller.contentHeight > scroller.height ? ScrollBar.AlwaysOn : ScrollBar.AsNeeded }
         PlanForm {
             id: form
             plan: dialog.plan

@@ -52,7 +52,8 @@ Page {
         contentWidth: width
         contentHeight: sheet.height + 32
         boundsBehavior: Flickable.StopAtBounds
-        ScrollBar.vertical: ScrollBar {}
+        // Shown while the form runs past the bottom, so the Save button is found.
+        ScrollBar.vertical: ScrollBar { policy: scroller.contentHeight > scroller.height ? ScrollBar.AlwaysOn : ScrollBar.AsNeeded }
         // The form on a white sheet, as on the "/members/add" page.
         Rectangle {
             id: sheet
