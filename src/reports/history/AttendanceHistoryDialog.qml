@@ -50,7 +50,9 @@ HistoryDialog {
                 }
                 Label {
                     Layout.fillWidth: true
-                    text: qsTr("Check-in Time: %1").arg(modelData.time_text)
+                    // The time is isolated left to right: after a Persian label
+                    // "12:34 PM" would otherwise read "PM 12:34".
+                    text: qsTr("Check-in Time: %1").arg("\u2066" + modelData.time_text + "\u2069")
                     font.pixelSize: 13
                     color: Theme.textMuted
                     horizontalAlignment: Text.AlignLeft
