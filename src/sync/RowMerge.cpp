@@ -19,6 +19,35 @@ const QString kId = QStringLiteral("id");
 const QString kUpdatedAt = QStringLiteral("updated_at");
 const QString kIsDeleted = QStringLiteral("is_deleted");
 const QString kDirty = QStringLiteral("dirty");
+const QString kLockers = QStringLiteral("lockers");
+
+// Two PCs may each add a locker of the same name while offline: the backend
+// keeps both rows, the local file allows one live locker per name and user.
+bool isLockerNameClash(const DatabaseError &error)
+{
+    return error.code() == SQLITE_CONSTRAINT_UNIQUE &&
+           error.message().contains(QLatin1String("index 'idx_lockers_unique_name_active'"));
+}
+
+// Runs one row's write. For lockers it runs in a savepoint so that a name
+// clash undoes that row alone and the rest of the page is still merged;
+// false when the row was left out for it.
+template<typename Write>
+bool writeRow(SqlConnection &connection, bool lockers, Write &&write)
+{
+    if (!lockers) {
+        write();
+        return true;
+    }
+    try {
+        connection.transaction([&write](SqlConnection &) { write(); });
+    } catch (const DatabaseError &error) {
+        if (!isLockerNameClash(error))
+            throw;
+        return false;
+    }
+    return true;
+}
 
 QString describe(const QJsonValue &value)
 {
@@ -284,6 +313,7 @@ MergeCounts mergeDownloadedRows(SqlConnection &connection, const QJsonArray &pag
     for (const Row &row : connection.rawQuery(lookup, {QString::fromUtf8(QJsonDocument(ids).toJson(QJsonDocument::Compact))}))
         localTimes.insert(row.values().at(0).toString(), row.values().at(1));
 
+    const bool lockers = table == kLockers;
     MergeCounts counts;
     std::unique_ptr<PageInsert> insert;
     for (const QJsonValue &value : page) {
@@ -300,11 +330,18 @@ MergeCounts mergeDownloadedRows(SqlConnection &connection, const QJsonArray &pag
                 continue;
             }
             if (deleted) {
+                // Marking a row deleted takes it out of the name rule: never a clash.
                 const Row mark = {{kIsDeleted, qint64(1)}, {kDirty, qint64(0)}, {kUpdatedAt, updatedText}};
                 connection.update(table, mark, QStringLiteral("id = ?"), {id});
                 ++counts.deleted;
             } else {
-                connection.update(table, localRow(json, columns, false), QStringLiteral("id = ?"), {id});
+                // A rename (or a row brought back) may take a name another live locker has here.
+                const Row values = localRow(json, columns, false);
+                const auto write = [&] { connection.update(table, values, QStringLiteral("id = ?"), {id}); };
+                if (!writeRow(connection, lockers, write)) {
+                    counts.skippedLockers.append(id);
+                    continue;
+                }
                 ++counts.updated;
             }
             // A later row of the same id in this page compares with this one.
@@ -319,7 +356,10 @@ MergeCounts mergeDownloadedRows(SqlConnection &connection, const QJsonArray &pag
         // Rows of a page mostly fill the same columns: one statement serves them.
         if (!insert || !sameColumns(json, insert->filled(), columns))
             insert = std::make_unique<PageInsert>(connection, columns, filledColumns(json, columns));
-        insert->insert(json);
+        if (!writeRow(connection, lockers, [&] { insert->insert(json); })) {
+            counts.skippedLockers.append(id);
+            continue;
+        }
         localTimes.insert(id, updatedText);
         ++counts.inserted;
     }

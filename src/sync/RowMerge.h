@@ -5,6 +5,7 @@
 
 #include <QJsonArray>
 #include <QString>
+#include <QStringList>
 
 #include <optional>
 
@@ -38,13 +39,19 @@ struct MergeCounts
     qint64 updated = 0;
     qint64 deleted = 0;
     qint64 ignored = 0; // not written: the local row was as new or newer, or a deleted row was new here
+    // Ids of downloaded lockers left out because another live locker of the
+    // account already has their name here (the local file allows one live
+    // locker per name, the backend does not).
+    QStringList skippedLockers;
 };
 
 // Merges checked rows into the local table, on the database worker, inside the
 // caller's transaction. A row replaces the local one only when its updated_at
 // is strictly later (instants compared); a later deleted row only marks the
 // local row deleted; a deleted row without a local one is ignored; every
-// written row gets dirty = 0. change_type is never written.
+// written row gets dirty = 0. change_type is never written. A locker whose
+// write breaks the one-live-locker-per-name rule is left out alone (see
+// MergeCounts::skippedLockers); any other failure fails the merge.
 MergeCounts mergeDownloadedRows(SqlConnection &connection, const QJsonArray &page, const LocalColumns &columns);
 
 } // namespace trelvo

@@ -357,7 +357,9 @@ QCoro::Task<void> SyncService::downloadTable(QString table, QString userId, bool
         auto merge = [page, columns](SqlConnection &connection) {
             return mergeDownloadedRows(connection, page, columns);
         };
-        co_await m_database.transaction(std::move(merge));
+        const MergeCounts counts = co_await m_database.transaction(std::move(merge));
+        for (const QString &id : counts.skippedLockers)
+            synclog::line(QStringLiteral("Skipped locker %1: name already used by another locker").arg(id));
         cursor->advance(table, summary.maxStampText, summary.maxStamp);
         if (page.size() < kDownloadPageSize)
             co_return;

@@ -186,6 +186,52 @@ private slots:
         QVERIFY(b.row(QStringLiteral("plans"), slowId));
     }
 
+    // Two PCs add a locker of the same name while offline. The backend keeps
+    // both; each PC keeps its own and leaves the other's out, while the rest
+    // of the page and the cursor go on, so later locker changes still arrive.
+    void lockerNameClashDoesNotStallSync()
+    {
+        Gym gym(*m_backend, QStringLiteral("lockers"));
+        TestPc &a = gym.pc(0), &b = gym.pc(1);
+        const QString lockers = QStringLiteral("lockers");
+        a.sync().setOnline(false);
+        b.sync().setOnline(false);
+        const QString a1 = a.insert(lockers, named(QStringLiteral("A-1")));
+        const QString a2 = a.insert(lockers, named(QStringLiteral("A-2")));
+        const QString b1 = b.insert(lockers, named(QStringLiteral("A-1")));
+        const QString b2 = b.insert(lockers, named(QStringLiteral("B-2")));
+        a.sync().setOnline(true);
+        b.sync().setOnline(true);
+
+        LogLines log;
+        QCOMPARE(a.runError(), QString());
+        QCOMPARE(b.runError(), QString());
+        QCOMPARE(a.runError(), QString());
+        for (const QString &id : {a1, b1})
+            QVERIFY2(log.contains(QStringLiteral("Skipped locker %1: name already used by another locker").arg(id)),
+                     qPrintable(log.lines().join(QLatin1Char('\n'))));
+        const QString live = QStringLiteral("is_deleted = 0");
+        QCOMPARE(a.rows(lockers, live).size(), 3);
+        QCOMPARE(b.rows(lockers, live).size(), 3);
+        QVERIFY(a.row(lockers, a1) && a.row(lockers, b2) && !a.row(lockers, b1));
+        QVERIFY(b.row(lockers, b1) && b.row(lockers, a2) && !b.row(lockers, a1));
+
+        // A later change on PC 1 still reaches PC 2.
+        a.update(lockers, a2, named(QStringLiteral("A-2 renamed")));
+        a.run();
+        QCOMPARE(b.runError(), QString());
+        QCOMPARE(b.row(lockers, a2)->value(u"name").toString(), QStringLiteral("A-2 renamed"));
+
+        // PC 1 deletes its "A-1": PC 2 takes the deleted row without trouble
+        // and keeps its own.
+        a.softDelete(lockers, a1);
+        a.run();
+        QCOMPARE(b.runError(), QString());
+        QVERIFY(!b.row(lockers, a1) || b.row(lockers, a1)->value(u"is_deleted").toLongLong() == 1);
+        QCOMPARE(b.row(lockers, b1)->value(u"is_deleted").toLongLong(), 0);
+        QCOMPARE(b.count(lockers, QStringLiteral("dirty = 1")), 0);
+    }
+
     // The cursor belongs to the account it was taken for: after another
     // account signs in on the PC, its first run downloads all its rows.
     void anotherAccountStartsWithoutCursor()

@@ -275,6 +275,95 @@ private slots:
         QCOMPARE(member(QStringLiteral("m2")).value(u"name").toString(), QStringLiteral("second"));
     }
 
+    // A downloaded locker whose name another live locker of the account has
+    // here is left out alone; the page's other rows are merged. Local: L0
+    // "A-1" and L1 "B-1"; the page: the case's row, then a new "Z-9".
+    void lockerNameClash_data()
+    {
+        QTest::addColumn<QString>("id");
+        QTest::addColumn<QString>("user");
+        QTest::addColumn<QString>("name");
+        QTest::addColumn<bool>("deleted");
+        QTest::addColumn<bool>("skipped");
+        QTest::addColumn<QString>("nameAfter"); // empty: no row
+        QTest::addColumn<int>("deletedAfter");
+
+        const QString other = QStringLiteral("9f000000-1111-4222-8333-944445555666");
+        QTest::addRow("new, taken name") << "N1" << kUser << "A-1" << false << true << "" << 0;
+        QTest::addRow("new, taken name in other case and blanks") << "N1" << kUser << " a-1 " << false << true << "" << 0;
+        QTest::addRow("new, name of another account") << "N1" << other << "A-1" << false << false << "A-1" << 0;
+        QTest::addRow("new, free name") << "N1" << kUser << "C-1" << false << false << "C-1" << 0;
+        QTest::addRow("new and deleted, taken name") << "N1" << kUser << "A-1" << true << false << "" << 0;
+        QTest::addRow("same locker edited") << "L0" << kUser << "a-1" << false << false << "a-1" << 0;
+        QTest::addRow("same locker deleted") << "L0" << kUser << "A-1" << true << false << "A-1" << 1;
+        QTest::addRow("renamed to a taken name") << "L1" << kUser << "A-1" << false << true << "B-1" << 0;
+    }
+    void lockerNameClash()
+    {
+        QFETCH(QString, id);
+        QFETCH(QString, user);
+        QFETCH(QString, name);
+        QFETCH(bool, deleted);
+        QFETCH(bool, skipped);
+        QFETCH(QString, nameAfter);
+        QFETCH(int, deletedAfter);
+
+        await(m_db->execute(QStringLiteral("DELETE FROM lockers")));
+        await(m_db->execute(QStringLiteral("INSERT INTO lockers (id, user_id, name, updated_at) VALUES "
+                                           "('L0', ?, 'A-1', '2025-01-01T09:00:00.000'), "
+                                           "('L1', ?, 'B-1', '2025-01-01T09:00:00.000')"),
+                            {kUser, kUser}));
+        const QJsonObject row{{"id", id},
+                              {"user_id", user},
+                              {"name", name},
+                              {"is_deleted", deleted ? 1 : 0},
+                              {"updated_at", "2025-01-01T10:00:00.000"},
+                              {"server_updated_at", "2025-01-01T10:00:00+00:00"}};
+        const QJsonObject next{{"id", "N9"},
+                               {"user_id", kUser},
+                               {"name", "Z-9"},
+                               {"updated_at", "2025-01-01T10:00:00.000"},
+                               {"server_updated_at", "2025-01-01T10:00:01+00:00"}};
+        const MergeCounts counts = merge(QStringLiteral("lockers"), QJsonArray{row, next});
+
+        QCOMPARE(counts.skippedLockers, skipped ? QStringList{id} : QStringList{});
+        const auto after = await(m_db->rawQuery(
+            QStringLiteral("SELECT name, is_deleted, updated_at FROM lockers WHERE id = ?"), {id}));
+        if (nameAfter.isEmpty()) {
+            QVERIFY(after.isEmpty());
+        } else {
+            QCOMPARE(after.size(), 1);
+            QCOMPARE(after.first().values().at(0).toString(), nameAfter);
+            QCOMPARE(after.first().values().at(1).toLongLong(), deletedAfter);
+            QCOMPARE(after.first().values().at(2).toString(),
+                     skipped ? QStringLiteral("2025-01-01T09:00:00.000") : QStringLiteral("2025-01-01T10:00:00.000"));
+        }
+        QCOMPARE(await(m_db->rawQuery(QStringLiteral("SELECT name FROM lockers WHERE id = 'N9'"))).size(), 1);
+    }
+
+    // Only the live-name rule leaves a row out: any other failure of a
+    // locker's write fails the merge, and nothing of the page is kept.
+    void otherLockerFailureFailsTheMerge()
+    {
+        await(m_db->execute(QStringLiteral("DELETE FROM lockers")));
+        await(m_db->execute(QStringLiteral("CREATE UNIQUE INDEX test_lockers_member ON lockers(member_id)")));
+        await(m_db->execute(QStringLiteral("INSERT INTO lockers (id, user_id, name, member_id, updated_at) "
+                                           "VALUES ('L0', ?, 'A-1', 'm1', '2025-01-01T09:00:00.000')"),
+                            {kUser}));
+        const QJsonArray page = jsonArray(R"([
+            {"id":"N9","name":"Z-9","updated_at":"2025-01-01T10:00:00.000","server_updated_at":"2025-01-01T10:00:00+00:00"},
+            {"id":"N1","name":"C-1","member_id":"m1","updated_at":"2025-01-01T10:00:00.000","server_updated_at":"2025-01-01T10:00:01+00:00"}])");
+        QString error;
+        try {
+            merge(QStringLiteral("lockers"), page);
+        } catch (const DatabaseError &e) {
+            error = e.message();
+        }
+        await(m_db->execute(QStringLiteral("DROP INDEX test_lockers_member")));
+        QVERIFY2(error.contains(QLatin1String("UNIQUE constraint failed")), qPrintable(error));
+        QCOMPARE(await(m_db->rawQuery(QStringLiteral("SELECT id FROM lockers ORDER BY id"))).size(), 1);
+    }
+
     // ------------------------------------------------------------ photos
 
     void objectNames_data()
