@@ -38,7 +38,7 @@ const QStringList kHealth = {"None", "None", "None", "Asthma", "Knee injury (202
                              "Type 2 diabetes", "Lower back pain", "Allergic to latex", ""};
 const QStringList kShifts = {"Morning", "Afternoon", "Evening", "Night", "Full Day"};
 
-struct PlanSpec
+struct PlanTemplate
 {
     const char *name;
     const char *description;
@@ -47,7 +47,7 @@ struct PlanSpec
     bool recurring;
     QStringList features;
 };
-const PlanSpec kPlans[] = {
+const PlanTemplate kPlans[] = {
     {"Monthly Basic", "Gym floor during staffed hours", 25.0, 30, true, {"Gym floor", "Locker room"}},
     {"Monthly Premium", "All areas and classes", 45.0, 30, true, {"Gym floor", "Classes", "Sauna"}},
     {"Quarterly", "Three months, all areas", 120.0, 90, false, {"Gym floor", "Classes"}},
@@ -59,12 +59,12 @@ const PlanSpec kPlans[] = {
     {"Personal Training", "Eight sessions with a coach", 90.0, 30, false, {"Coach", "Nutrition plan"}},
 };
 
-struct ProductSpec
+struct ProductTemplate
 {
     const char *name;
     double price;
 };
-const ProductSpec kProducts[] = {
+const ProductTemplate kProducts[] = {
     {"Water 500 ml", 0.5}, {"Protein shake", 3.5}, {"Energy bar", 1.5}, {"Towel", 6.0}, {"Training gloves", 12.0},
     {"Shaker bottle", 5.0}, {"Creatine 300 g", 25.0}, {"Whey protein 2 kg", 55.0}, {"Electrolyte drink", 1.25},
     {"Resistance band", 8.0}, {"Jump rope", 7.5}, {"Lifting belt", 30.0},
@@ -170,10 +170,10 @@ QMap<QString, qint64> writeDemoData(SqlConnection &c, const DemoOptions &o)
 
     QList<Plan> plans;
     for (int i = 0; i < o.sizes.plans; ++i) {
-        const PlanSpec &spec = kPlans[i % std::size(kPlans)];
+        const PlanTemplate &shape = kPlans[i % std::size(kPlans)];
         const Timestamp created = now.addDays(-730 - 10 + i);
-        Plan p{newId(), owner, QString::fromUtf8(spec.name), QString::fromUtf8(spec.description), spec.price,
-               spec.days, spec.recurring, i % 7 != 6, i == 1, spec.features, created, created};
+        Plan p{newId(), owner, QString::fromUtf8(shape.name), QString::fromUtf8(shape.description), shape.price,
+               shape.days, shape.recurring, i % 7 != 6, i == 1, shape.features, created, created};
         if (i >= int(std::size(kPlans)))
             p.name += QStringLiteral(" %1").arg(i / std::size(kPlans) + 1);
         put(QStringLiteral("plans"), synced(p.toRow(), created));
@@ -222,9 +222,9 @@ QMap<QString, qint64> writeDemoData(SqlConnection &c, const DemoOptions &o)
 
     QList<InventoryItem> products;
     for (int i = 0; i < o.sizes.products; ++i) {
-        const ProductSpec &spec = kProducts[i % std::size(kProducts)];
+        const ProductTemplate &shape = kProducts[i % std::size(kProducts)];
         const Timestamp created = now.addDays(-700 + i * 3);
-        InventoryItem item{newId(), owner, QString::fromUtf8(spec.name), dice.below(120), spec.price,
+        InventoryItem item{newId(), owner, QString::fromUtf8(shape.name), dice.below(120), shape.price,
                            std::nullopt, std::nullopt, created};
         if (i >= int(std::size(kProducts)))
             item.product_name += QStringLiteral(" (%1)").arg(i / std::size(kProducts) + 1);
