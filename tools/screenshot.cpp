@@ -2,13 +2,17 @@
 //
 //   trelvo-shot --out login-fa.png --locale fa --size 500x900 [--signed-in]
 //               [--route /checkin] [--tab 3] [--wait 1500]
-//               [--demo] [--dialog product-sales|payments|attendance|barcode]
+//               [--sign-in EMAIL --password TEXT]
+//               [--demo] [--dialog product-sales|payments|attendance|barcode|
+//                                  barcode-save|gallery]
 //
 // It runs with a private preference store and working folder, so it never
 // touches the data of a real installation. --demo fills that sandbox with a
 // small gym (and signs in); --dialog opens a history dialog or the QR card of
 // the demo's first member (product sales: of its best-selling product) once
-// the screen has settled.
+// the screen has settled; barcode-save and gallery open the file dialog of the
+// card's "Download" and of a form's "Choose from Gallery". --sign-in signs in
+// on the login screen against the configured backend (the demo's, say).
 #include "app/AppRouter.h"
 #include "app/AppStateContainer.h"
 #include "app/Startup.h"
@@ -42,7 +46,7 @@ namespace {
 
 const QString kShotUser = QStringLiteral("00000000-0000-4000-8000-000000000001");
 const QStringList kDialogs = {QStringLiteral("product-sales"), QStringLiteral("payments"), QStringLiteral("attendance"),
-                              QStringLiteral("barcode")};
+                              QStringLiteral("barcode"), QStringLiteral("barcode-save"), QStringLiteral("gallery")};
 
 // Whose dialogs --dialog opens: the newest member (first in the members grid)
 // and the product with the most sales.
@@ -251,7 +255,9 @@ bool openDialog(QQmlEngine &engine, QQuickWindow *window, const QString &kind, c
     static const QHash<QString, QString> types = {{QStringLiteral("product-sales"), QStringLiteral("ProductSalesDialog")},
                                                   {QStringLiteral("payments"), QStringLiteral("PaymentHistoryDialog")},
                                                   {QStringLiteral("attendance"), QStringLiteral("AttendanceHistoryDialog")},
-                                                  {QStringLiteral("barcode"), QStringLiteral("BarcodeDialog")}};
+                                                  {QStringLiteral("barcode"), QStringLiteral("BarcodeDialog")},
+                                                  {QStringLiteral("barcode-save"), QStringLiteral("BarcodeDialog")},
+                                                  {QStringLiteral("gallery"), QStringLiteral("PhotoSourceMenu")}};
     QQmlComponent component(&engine);
     component.setData(QStringLiteral("import Trelvo\n%1 {}\n").arg(types.value(kind)).toUtf8(),
                       QUrl(QStringLiteral("qrc:/qt/qml/Trelvo/tools/ShotDialog.qml")));
@@ -263,11 +269,18 @@ bool openDialog(QQmlEngine &engine, QQuickWindow *window, const QString &kind, c
     dialog->setParent(window);
     dialog->setProperty("parent", QVariant::fromValue(window->contentItem()));
     component.completeCreate();
-    if (kind == QLatin1String("barcode")) {
+    // The file dialogs: a member form's "Choose from Gallery", the card's "Download".
+    if (kind == QLatin1String("gallery"))
+        return QMetaObject::invokeMethod(dialog, "pickPhoto", Q_ARG(QVariant, QStringLiteral("gallery")));
+    if (kind.startsWith(QLatin1String("barcode"))) {
         dialog->setProperty("member", QVariantMap{{QStringLiteral("id"), shown.memberId},
                                                   {QStringLiteral("name"), shown.memberName},
                                                   {QStringLiteral("uuid"), shown.memberUuid}});
-        return QMetaObject::invokeMethod(dialog, "open");
+        if (!QMetaObject::invokeMethod(dialog, "open"))
+            return false;
+        if (kind == QLatin1String("barcode-save"))
+            QTimer::singleShot(300, dialog, [dialog] { QMetaObject::invokeMethod(dialog, "download"); });
+        return true;
     }
     const bool product = kind == QLatin1String("product-sales");
     return QMetaObject::invokeMethod(dialog, "show", Q_ARG(QVariant, product ? shown.productId : shown.memberId),
@@ -303,8 +316,14 @@ int main(int argc, char *argv[])
                       QStringLiteral("ms"), QStringLiteral("1200")});
     parser.addOption({QStringLiteral("demo"), QStringLiteral("Fill the sandbox with a small demo gym (signs in).")});
     parser.addOption({QStringLiteral("dialog"),
-                      QStringLiteral("Open a dialog for the demo's first member: product-sales, payments, attendance or barcode."),
+                      QStringLiteral("Open a dialog for the demo's first member: product-sales, payments, attendance, barcode, "
+                                     "barcode-save or gallery."),
                       QStringLiteral("name")});
+    parser.addOption({QStringLiteral("sign-in"),
+                      QStringLiteral("Sign in on the login screen with this e-mail (and --password) against the "
+                                     "configured backend, then show what follows."),
+                      QStringLiteral("email")});
+    parser.addOption({QStringLiteral("password"), QStringLiteral("Password for --sign-in."), QStringLiteral("text")});
     parser.process(app);
     if (!parser.isSet(QStringLiteral("out"))) {
         std::fprintf(stderr, "--out is required\n");
@@ -374,9 +393,26 @@ int main(int argc, char *argv[])
                 tabs->setProperty("currentIndex", parser.value(QStringLiteral("tab")).toInt());
         }
     });
+    // The login screen filled in and sent as a user would; the first sync
+    // gets time to bring the gym's data before the picture.
+    const bool signIn = parser.isSet(QStringLiteral("sign-in"));
+    if (signIn) {
+        QTimer::singleShot(wait / 2, [&] {
+            QQuickItem *email = findItem(window->contentItem(), QStringLiteral("emailField"));
+            QQuickItem *password = findItem(window->contentItem(), QStringLiteral("passwordField"));
+            QQuickItem *button = findItem(window->contentItem(), QStringLiteral("loginButton"));
+            if (!email || !password || !button) {
+                std::fprintf(stderr, "--sign-in: the login screen is not shown\n");
+                return;
+            }
+            email->setProperty("text", parser.value(QStringLiteral("sign-in")));
+            password->setProperty("text", parser.value(QStringLiteral("password")));
+            QMetaObject::invokeMethod(button, "clicked");
+        });
+    }
     int rc = 0;
     // A dialog opens once the screen has settled and gets time to read its rows.
-    int grabAt = wait;
+    int grabAt = signIn ? wait + 5000 : wait;
     if (!dialogKind.isEmpty()) {
         grabAt = wait + 1000;
         QTimer::singleShot(wait, [&] {

@@ -53,6 +53,10 @@ Dialog {
     }
 
     function download() {
+        if (!FileDialogSupport.canOpen()) {
+            dialog.tell("error", qsTr("Error saving barcode: %1").arg(qsTr("No file dialog can be opened on this PC")))
+            return
+        }
         saveDialog.selectedFile = saveDialog.currentFolder + "/" + barcode.suggestedDownloadName()
         saveDialog.open()
     }

@@ -41,8 +41,10 @@ Menu {
             }
             if (source === "camera")
                 menu.openCamera()
-            else
+            else if (FileDialogSupport.canOpen())
                 galleryDialog.open()
+            else
+                menu.failed(qsTr("No file dialog can be opened on this PC"))
         })
     }
 

@@ -1,9 +1,10 @@
-# Platform adapters of the front desk: camera, share sheet, sounds.
+# Platform adapters of the front desk: camera, share sheet, sounds, file dialogs.
 target_sources(trelvo PRIVATE
     platform/CameraDevice.h
     platform/QtCamera.h platform/QtCamera.cpp
     platform/ShareSheet.h platform/ShareSheet.cpp
     platform/SoundPlayer.h platform/SoundPlayer.cpp
+    platform/FileDialogSupport.h platform/FileDialogSupport.cpp
     platform/PlatformServices.h platform/PlatformServices.cpp
 )
 if(WIN32)

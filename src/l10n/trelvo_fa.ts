@@ -556,6 +556,10 @@
         <translation>هیچ تجهیزاتی یافت نشد.</translation>
     </message>
     <message>
+        <source>No file dialog can be opened on this PC</source>
+        <translation>در این رایانه هیچ پنجرهٔ انتخاب فایل باز نمی‌شود</translation>
+    </message>
+    <message>
         <source>No lockers found.</source>
         <translation>هیچ لاکری یافت نشد.</translation>
     </message>

@@ -556,6 +556,10 @@
         <translation>هیڅ تجهیزات ونه موندل شول.</translation>
     </message>
     <message>
+        <source>No file dialog can be opened on this PC</source>
+        <translation>په دې کمپیوټر کې د فایل ټاکلو کړکۍ نه پرانیستل کېږي</translation>
+    </message>
+    <message>
         <source>No lockers found.</source>
         <translation>هیڅ المارۍ ونه موندل شوه.</translation>
     </message>
