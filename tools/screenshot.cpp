@@ -29,6 +29,7 @@
 #include <QEventLoop>
 #include <QGuiApplication>
 #include <QMouseEvent>
+#include <QPointer>
 #include <QQmlApplicationEngine>
 #include <QQmlComponent>
 #include <QQuickItem>
@@ -383,14 +384,25 @@ int main(int argc, char *argv[])
     QTimer pointer;
     QObject::connect(&pointer, &QTimer::timeout, restPointer);
     pointer.start(100);
-    QTimer::singleShot(wait / 2, [&] {
+    auto applyRoute = [&] {
         restPointer();
-        auto *router = state.holder<trelvo::RouterHolder>()->router();
-        if (parser.isSet(QStringLiteral("route")))
+        // The router the window shows (the root's binding to RouterHolder).
+        auto *router = qobject_cast<trelvo::AppRouter *>(window->property("router").value<QObject *>());
+        if (router && parser.isSet(QStringLiteral("route")))
             router->go(parser.value(QStringLiteral("route")));
         if (parser.isSet(QStringLiteral("tab"))) {
             if (QObject *tabs = findItem(window->contentItem(), QStringLiteral("sectionTabs")))
                 tabs->setProperty("currentIndex", parser.value(QStringLiteral("tab")).toInt());
+        }
+    };
+    QTimer::singleShot(wait / 2, applyRoute);
+    // The session's restore can end later (a slow credential store) and
+    // puts a new router at "/": go there again once the new screen is up.
+    QObject::connect(&pointer, &QTimer::timeout, window, [&, last = QPointer<QObject>()]() mutable {
+        QObject *now = window->property("router").value<QObject *>();
+        if (now != last) {
+            last = now;
+            QTimer::singleShot(200, applyRoute);
         }
     });
     // The login screen filled in and sent as a user would; the first sync

@@ -16,6 +16,12 @@
 //   FrameDecode               a 1280x720 BGRA camera frame through QrScanner
 //                             (copy, pool thread, reader) against ZXing-cpp's
 //                             ReadBarcode alone on the same RGBA frame.
+//   TypedCode                 a code typed (or sent by a USB scanner) into the
+//                             check-in page to the outcome on the result card,
+//                             against the bare SQL of the same decision.
+//   MemberSearch              the member search by name, one query per
+//                             keystroke, against the same statement on SQLite
+//                             (median_ms, max_ms, ratio).
 //   MembersFirstPage          the members page (plan-name join) and its count.
 //   CheckInNoSync/<checkins>  the same with PRAGMA synchronous = OFF on both
 //                             sides, so the disk's flush does not hide the
@@ -34,11 +40,14 @@
 #include "data/Uuid.h"
 #include "data/queries/MemberQueries.h"
 #include "data/queries/QueryIndexes.h"
+#include "frontdesk/CheckInController.h"
 #include "frontdesk/CheckInService.h"
 #include "frontdesk/QrScanner.h"
 #include "testsupport.h"
+#include "ui/MemberSearchSource.h"
 
 #include <QDir>
+#include <QEventLoop>
 #include <QFile>
 #include <QGuiApplication>
 #include <QSettings>
@@ -303,6 +312,96 @@ void membersFirstPage(benchmark::State &state)
     state.counters["total"] = double(total);
 }
 
+// A code typed into the check-in page (or sent by a USB scanner) to the
+// outcome on the result card: the page's controller (cleaning, repeat
+// filter), the service and the stored row, against the bare SQL of the same
+// decision on the same file.
+void typedCode(benchmark::State &state)
+{
+    LocalDatabase db(bigFile);
+    const QStringList codes = admittedCodes(db);
+    if (codes.isEmpty()) {
+        state.SkipWithError("no admitted member in the file");
+        return;
+    }
+    CheckInService service(db);
+    // Each code lands 3 s after the last, past the repeat filter.
+    QDateTime clock = QDateTime::currentDateTime();
+    CheckInController page(&service, [&clock] { return clock = clock.addSecs(3); });
+    DirectCheckIn direct(bigFile, false);
+    std::vector<double> ours, plain;
+    int i = 0;
+    for (auto _ : state) {
+        const QString code = codes.at(i++ % codes.size()) + QStringLiteral("\r\n");
+        QEventLoop shown;
+        auto connection = QObject::connect(service.result(), &CheckInResult::changed, &shown, [&] {
+            if (!service.result()->isProcessing())
+                shown.quit();
+        });
+        const auto start = Clock::now();
+        page.submitTyped(code);
+        if (service.result()->isProcessing())
+            shown.exec();
+        const double us = micros(Clock::now() - start);
+        QObject::disconnect(connection);
+        ours.push_back(us);
+        state.SetIterationTime(us / 1e6);
+        const auto directStart = Clock::now();
+        direct.run(codes.at((i + codes.size() / 2) % codes.size()));
+        plain.push_back(micros(Clock::now() - directStart));
+    }
+    state.counters["median_us"] = median(ours);
+    state.counters["direct_median_us"] = median(plain);
+    state.counters["ratio"] = median(plain) > 0 ? median(ours) / median(plain) : 0;
+}
+
+// The member search of the pickers and "Find Member", one query per
+// keystroke while a name is typed, against the same statement prepared once
+// straight on SQLite.
+void memberSearch(benchmark::State &state)
+{
+    LocalDatabase db(bigFile);
+    const MemberQueries members(db);
+    QStringList typed;
+    for (const Row &row : test::await(db.rawQuery(
+             QStringLiteral("SELECT name FROM members WHERE is_deleted = 0 ORDER BY id LIMIT 40")))) {
+        const QString name = row.values().first().toString();
+        for (int n = 1; n <= qMin(6, int(name.size())); ++n)
+            typed << name.left(n);
+    }
+    typed << QStringLiteral("zzzz"); // nothing matches: the whole index is read
+    sqlite3 *raw = nullptr;
+    sqlite3_open_v2(bigFile.toUtf8().constData(), &raw, SQLITE_OPEN_READONLY, nullptr);
+    sqlite3_stmt *stmt = nullptr;
+    const QByteArray sql = MemberQueries::searchByNameSql().toUtf8();
+    sqlite3_prepare_v2(raw, sql.constData(), -1, &stmt, nullptr);
+    std::vector<double> ours, plain;
+    int i = 0;
+    for (auto _ : state) {
+        const QString text = typed.at(i++ % typed.size());
+        const auto start = Clock::now();
+        const QList<Row> rows = test::await(members.searchByName(text, MemberSearchSource::kDefaultLimit));
+        const double us = micros(Clock::now() - start);
+        benchmark::DoNotOptimize(rows);
+        ours.push_back(us);
+        state.SetIterationTime(us / 1e6);
+        const QString pattern = QLatin1Char('%') + text + QLatin1Char('%');
+        const auto directStart = Clock::now();
+        sqlite3_bind_text16(stmt, 1, pattern.utf16(), int(pattern.size() * 2), SQLITE_TRANSIENT);
+        sqlite3_bind_int(stmt, 2, MemberSearchSource::kDefaultLimit);
+        while (sqlite3_step(stmt) == SQLITE_ROW)
+            benchmark::DoNotOptimize(sqlite3_column_text(stmt, 1));
+        sqlite3_reset(stmt);
+        plain.push_back(micros(Clock::now() - directStart));
+    }
+    sqlite3_finalize(stmt);
+    sqlite3_close_v2(raw);
+    state.counters["median_ms"] = median(ours) / 1000;
+    state.counters["max_ms"] = ours.empty() ? 0 : *std::max_element(ours.begin(), ours.end()) / 1000;
+    state.counters["direct_median_ms"] = median(plain) / 1000;
+    state.counters["ratio"] = median(plain) > 0 ? median(ours) / median(plain) : 0;
+}
+
 void takeFlags(int &argc, char **argv)
 {
     int kept = 1;
@@ -368,6 +467,10 @@ int main(int argc, char **argv)
     })->UseManualTime()->Unit(benchmark::kMicrosecond)->Iterations(100);
     benchmark::RegisterBenchmark("FrameDecode/1280x720", frameDecode)
         ->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(200);
+    benchmark::RegisterBenchmark("TypedCode", typedCode)
+        ->UseManualTime()->Unit(benchmark::kMicrosecond)->Iterations(400);
+    benchmark::RegisterBenchmark("MemberSearch", memberSearch)
+        ->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(241);
     benchmark::RegisterBenchmark("MembersFirstPage", membersFirstPage)
         ->Arg(0)->Arg(1)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(10);
     benchmark::Initialize(&argc, argv);

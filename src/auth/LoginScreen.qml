@@ -30,11 +30,23 @@ Item {
             if (result && result.success) {
                 Messages.success(qsTr("Login Successful!"))
             } else {
-                errorMessage = (result && result.error) ? result.error
-                                                        : qsTr("Login failed. Please check your credentials.")
+                errorMessage = screen.shownError(result ? result.error : "")
             }
             isLoading = false
         })
+    }
+
+    // The sign-in failures the backend and the program report, in the
+    // user's language; anything else as "Error: " and its text.
+    function shownError(error) {
+        if (!error)
+            return qsTr("Login failed. Please check your credentials.")
+        const known = {
+            "Invalid login credentials": qsTr("Invalid login credentials"),
+            "Email not confirmed": qsTr("Email not confirmed"),
+            "Login failed. Please check your credentials.": qsTr("Login failed. Please check your credentials.")
+        }
+        return known[error] !== undefined ? known[error] : qsTr("Error: %1").arg(error)
     }
 
     Image {

@@ -125,6 +125,8 @@ Dialog {
         id: saveDialog
         objectName: "saveDialog"
         fileMode: FileDialog.SaveFile
+        // Qt's own dialog keeps "Open" on its button in this mode.
+        acceptLabel: qsTr("Save")
         defaultSuffix: "png"
         nameFilters: [qsTr("PNG Images") + " (*.png)"]
         currentFolder: barcode.documentsFolder

@@ -6,7 +6,9 @@ import QtMultimedia
 import Trelvo
 
 // The page at /checkin: the camera's live picture next to the outcome of the
-// last check-in. Codes come only from the camera.
+// last check-in. Codes come from the camera, from the code field (typed, or
+// sent by a USB scanner that types the code and Enter) and from a member
+// found by name; all go through the same check-in.
 Page {
     id: screen
     objectName: "checkInScreen"
@@ -18,6 +20,26 @@ Page {
     property bool scanning: true
     readonly property bool wide: width >= Theme.wideBreakpoint
     readonly property bool cameraShown: controller.isCameraReady
+    readonly property alias controller: controller
+
+    // The field keeps the keyboard whatever happens on the page, so a
+    // scanner's burst always lands whole in it.
+    function focusCode() {
+        if (!findDialog.visible)
+            codeField.forceActiveFocus()
+    }
+    function submitCode() {
+        const text = codeField.text
+        codeField.clear()
+        controller.submitTyped(text)
+        screen.focusCode()
+    }
+
+    Component.onCompleted: screen.focusCode()
+    Connections {
+        target: screen.checkInResult
+        function onChanged() { screen.focusCode() }
+    }
 
     background: Rectangle { color: Theme.background }
 
@@ -57,9 +79,34 @@ Page {
                 elide: Text.ElideRight
             }
             ToolButton {
+                objectName: "findMemberButton"
+                Accessible.name: qsTr("Find Member")
+                focusPolicy: Qt.NoFocus
+                onClicked: findDialog.openFresh()
+                contentItem: Row {
+                    spacing: 6
+                    Icon {
+                        name: "person_search"
+                        color: Theme.primary
+                        anchors.verticalCenter: parent.verticalCenter
+                    }
+                    Label {
+                        visible: screen.width >= 420
+                        text: qsTr("Find Member")
+                        color: Theme.primary
+                        font.weight: Font.DemiBold
+                        anchors.verticalCenter: parent.verticalCenter
+                    }
+                }
+            }
+            ToolButton {
                 objectName: "resetButton"
+                focusPolicy: Qt.NoFocus
                 Accessible.name: qsTr("Reset")
-                onClicked: CheckInService.reset()
+                onClicked: {
+                    CheckInService.reset()
+                    screen.focusCode()
+                }
                 contentItem: Row {
                     spacing: 6
                     Icon {
@@ -78,7 +125,8 @@ Page {
         }
     }
 
-    // Camera panel: the live picture once the camera runs, a spinner until then.
+    // Camera panel: the live picture once the camera runs, a spinner while it
+    // starts, and why not when there is none or it fails.
     Rectangle {
         id: cameraPanel
         objectName: "cameraPanel"
@@ -97,9 +145,74 @@ Page {
         BusyIndicator {
             objectName: "cameraProgress"
             anchors.centerIn: parent
-            visible: !screen.cameraShown
+            visible: controller.cameraState === CheckInController.Starting
             running: visible
             Material.accent: Theme.primary
+        }
+        ColumnLayout {
+            objectName: "cameraProblem"
+            anchors.centerIn: parent
+            width: Math.min(parent.width - 32, 360)
+            visible: controller.cameraState === CheckInController.NoCamera
+                     || controller.cameraState === CheckInController.Failed
+            spacing: 12
+            Icon {
+                Layout.alignment: Qt.AlignHCenter
+                name: "videocam_off"
+                size: 48
+                color: "#BDBDBD"
+            }
+            Label {
+                objectName: "cameraProblemText"
+                Layout.fillWidth: true
+                horizontalAlignment: Text.AlignHCenter
+                wrapMode: Text.Wrap
+                maximumLineCount: 4
+                elide: Text.ElideRight
+                text: controller.cameraState === CheckInController.NoCamera
+                      ? qsTr("No cameras found")
+                      : qsTr("Camera error: %1").arg(controller.cameraError)
+                color: "white"
+                font.pixelSize: 16
+            }
+            Button {
+                objectName: "cameraRetry"
+                Layout.alignment: Qt.AlignHCenter
+                visible: controller.cameraState === CheckInController.Failed
+                focusPolicy: Qt.NoFocus
+                text: qsTr("Retry")
+                font.capitalization: Font.MixedCase
+                font.weight: Font.DemiBold
+                Material.background: Theme.primary
+                Material.foreground: Theme.textOnPrimary
+                onClicked: controller.retry()
+            }
+        }
+        // More than one camera: which one scans, remembered for next time.
+        ComboBox {
+            id: cameraChooser
+            objectName: "cameraChooser"
+            anchors.top: parent.top
+            anchors.right: parent.right
+            anchors.margins: 8
+            width: Math.min(260, parent.width - 16)
+            visible: controller.cameras.length > 1
+            focusPolicy: Qt.NoFocus
+            model: controller.cameras
+            textRole: "name"
+            valueRole: "id"
+            currentIndex: {
+                for (let i = 0; i < controller.cameras.length; ++i) {
+                    if (controller.cameras[i].id === controller.currentCamera)
+                        return i
+                }
+                return 0
+            }
+            onActivated: (index) => {
+                controller.chooseCamera(controller.cameras[index].id)
+                screen.focusCode()
+            }
+            Material.background: "#E0FFFFFF"
         }
     }
 
@@ -115,7 +228,7 @@ Page {
 
         ColumnLayout {
             objectName: "processingView"
-            anchors.centerIn: parent
+            anchors.centerIn: resultScroll
             visible: screen.checkInResult.isProcessing
             spacing: 16
             BusyIndicator {
@@ -133,7 +246,10 @@ Page {
 
         Label {
             objectName: "waitingText"
-            anchors.fill: parent
+            anchors.left: parent.left
+            anchors.right: parent.right
+            anchors.top: parent.top
+            anchors.bottom: codeBar.top
             anchors.margins: 24
             visible: !screen.checkInResult.isProcessing && !screen.checkInResult.hasMessage
             text: qsTr("Scan a barcode to check in")
@@ -146,7 +262,10 @@ Page {
 
         Flickable {
             id: resultScroll
-            anchors.fill: parent
+            anchors.left: parent.left
+            anchors.right: parent.right
+            anchors.top: parent.top
+            anchors.bottom: codeBar.top
             visible: !screen.checkInResult.isProcessing && screen.checkInResult.hasMessage
             contentHeight: Math.max(height, card.implicitHeight + 32)
             clip: true
@@ -159,8 +278,66 @@ Page {
                 x: (resultScroll.width - width) / 2
                 y: Math.max(16, (resultScroll.height - implicitHeight) / 2)
                 result: screen.checkInResult
-                onScanNext: CheckInService.reset()
+                onScanNext: {
+                    CheckInService.reset()
+                    screen.focusCode()
+                }
             }
         }
+
+        // The code field: what a keyboard or a USB scanner types, ended by
+        // Enter (or a scanner's Tab), goes through the same check-in.
+        Rectangle {
+            id: codeBar
+            anchors.left: parent.left
+            anchors.right: parent.right
+            anchors.bottom: parent.bottom
+            height: 72
+            color: Theme.surface
+            Rectangle {
+                anchors.left: parent.left
+                anchors.right: parent.right
+                anchors.top: parent.top
+                height: 1
+                color: Theme.outline
+            }
+            TextField {
+                id: codeField
+                objectName: "codeField"
+                anchors.fill: parent
+                anchors.margins: 12
+                placeholderText: qsTr("Type or scan a member code")
+                selectByMouse: true
+                inputMethodHints: Qt.ImhNoPredictiveText | Qt.ImhNoAutoUppercase
+                maximumLength: 600
+                leftPadding: LayoutMirroring.enabled ? 12 : 44
+                rightPadding: LayoutMirroring.enabled ? 44 : 12
+                verticalAlignment: TextInput.AlignVCenter
+                horizontalAlignment: TextInput.AlignLeft
+                background: Rectangle {
+                    radius: Theme.radiusSmall
+                    color: Theme.background
+                    border.width: codeField.activeFocus ? 2 : 1
+                    border.color: codeField.activeFocus ? Theme.primary : Theme.outline
+                }
+                Icon {
+                    name: "qr_code_scanner"
+                    size: 20
+                    color: Theme.textMuted
+                    anchors.verticalCenter: parent.verticalCenter
+                    anchors.left: parent.left
+                    anchors.leftMargin: 12
+                }
+                Keys.onReturnPressed: screen.submitCode()
+                Keys.onEnterPressed: screen.submitCode()
+                Keys.onTabPressed: screen.submitCode()
+            }
+        }
+    }
+
+    FindMemberDialog {
+        id: findDialog
+        onPicked: (cardCode) => controller.checkInMember(cardCode)
+        onClosed: screen.focusCode()
     }
 }

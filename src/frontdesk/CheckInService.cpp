@@ -15,6 +15,15 @@ CheckInResult::State denied(const QString &message, std::optional<Member> member
     return {false, false, message, std::move(member)};
 }
 
+// No card code is this long; such a text is named only by its start, so a
+// scanner's runaway burst does not fill the result card.
+constexpr qsizetype kShownCodeLength = 80;
+
+QString shownCode(const QString &code)
+{
+    return code.size() <= kShownCodeLength ? code : code.left(kShownCodeLength) + QChar(0x2026);
+}
+
 } // namespace
 
 CheckInService &CheckInService::instance()
@@ -83,7 +92,7 @@ CheckInResult::State CheckInService::decideOn(TrackedTransaction &t, const QStri
     SqlConnection &c = t.connection();
     const std::optional<Member> member = MemberQueries::byCardCode(c, code);
     if (!member)
-        return denied(QStringLiteral("Member not found for barcode: ") + code);
+        return denied(QStringLiteral("Member not found for barcode: ") + shownCode(code));
     if (member->status.toLower() != QLatin1String("active"))
         return denied(QStringLiteral("Member is not active. Status: ") + member->status, member);
     const Timestamp now = t.stamp().now;

@@ -114,4 +114,12 @@ QCoro::Task<QVariant> PhotoFiles::adoptResult(QString file, FormKind kind)
     co_return failed(error);
 }
 
+QUrl PhotoFiles::pictureFolder()
+{
+    const QString pictures = QStandardPaths::writableLocation(QStandardPaths::PicturesLocation);
+    if (!pictures.isEmpty() && QFileInfo(pictures).isDir())
+        return QUrl::fromLocalFile(pictures);
+    return QUrl::fromLocalFile(QDir::homePath());
+}
+
 } // namespace trelvo

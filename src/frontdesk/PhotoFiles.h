@@ -34,6 +34,10 @@ public:
     // a readable picture, or that cannot be copied, throws AppError.
     static QCoro::Task<QString> adopt(QString file, FormKind kind);
 
+    // Where choosing a picture file starts: the user's Pictures folder when
+    // it exists, else the home folder.
+    Q_INVOKABLE static QUrl pictureFolder();
+
     // For QML: resolve with {ok: true} or {ok, error}.
     Q_INVOKABLE QCoro::QmlTask prepareFor(const QString &kind) const;
     // For QML: resolve with {ok: true, path} or {ok: false, error}.

@@ -68,6 +68,8 @@ Menu {
         id: galleryDialog
         objectName: "galleryDialog"
         fileMode: FileDialog.OpenFile
+        // Pictures, else the home folder: not the program's working folder.
+        currentFolder: PhotoFiles.pictureFolder()
         nameFilters: ["*.jpg *.jpeg *.png *.bmp *.gif *.webp"]
         onAccepted: {
             PhotoFiles.adoptFile(selectedFile, menu.formKind).then(function(result) {

@@ -99,7 +99,7 @@ void QrScanner::setPreview(QVideoSink *sink)
         m_camera->setPreview(sink);
 }
 
-QCoro::Task<void> QrScanner::start()
+QCoro::Task<void> QrScanner::start(QByteArray preferred)
 {
     QPointer<QrScanner> self(this);
     QString failure;
@@ -107,13 +107,30 @@ QCoro::Task<void> QrScanner::start()
         const QList<CameraInfo> cameras = m_backend.cameras();
         if (cameras.isEmpty())
             throw AppError(QStringLiteral("No cameras found"));
-        m_camera = m_backend.open(cameras.first());
+        CameraInfo chosen = cameras.first();
+        for (const CameraInfo &camera : cameras) {
+            if (!preferred.isEmpty() && camera.id == preferred)
+                chosen = camera;
+        }
+        m_cameraId = chosen.id;
+        m_camera = m_backend.open(chosen);
         m_camera->setPreview(m_preview);
         CameraController *camera = m_camera.get();
         co_await camera->initialize();
         if (!self || m_disposed)
             co_return;
         connect(camera, &CameraController::frameArrived, this, &QrScanner::processFrame);
+        // Queued: releasing the camera inside its own signal would delete the sender.
+        connect(
+            camera, &CameraController::failed, this,
+            [this](const QString &text) {
+                if (m_disposed)
+                    return;
+                dispose();
+                Q_EMIT error(text);
+                Q_EMIT lost(text);
+            },
+            Qt::QueuedConnection);
         try {
             camera->startFrameStream();
             m_streaming = true;
@@ -127,10 +144,12 @@ QCoro::Task<void> QrScanner::start()
     }
     if (!self || m_disposed)
         co_return;
-    if (failure.isEmpty())
+    if (failure.isEmpty()) {
         Q_EMIT ready();
-    else
+    } else {
         Q_EMIT error(failure);
+        Q_EMIT startFailed(failure);
+    }
 }
 
 void QrScanner::setBusy(bool busy)

@@ -40,13 +40,16 @@ public:
     // Disposal: detaches and releases the camera, stops the capture timer.
     ~QrScanner() override;
 
-    // Starts the first camera: error("No cameras found") when there is none;
-    // ready() once it runs, or error() with the failure's text.
-    QCoro::Task<void> start();
+    // Starts the camera with id `preferred`, or the first one when it is not
+    // attached: error("No cameras found") when there is none; ready() once
+    // it runs, or error() and startFailed() with the failure's text.
+    QCoro::Task<void> start(QByteArray preferred = {});
     // Releases the camera and stops the timer; nothing runs afterwards.
     void dispose();
 
     CameraController *camera() const { return m_camera.get(); }
+    // The camera being started or running (empty before start()).
+    QByteArray cameraId() const { return m_cameraId; }
     bool isBusy() const { return m_busy; }
     bool isStreaming() const { return m_streaming; }
     bool isCapturing() const { return m_captureTimer.isActive(); }
@@ -62,6 +65,10 @@ Q_SIGNALS:
     void detected(const QString &text);
     void error(const QString &text);
     void ready();
+    // start() failed; error() carries the same text for the log.
+    void startFailed(const QString &text);
+    // The running camera stopped working; the scanner has released it.
+    void lost(const QString &text);
     void busyChanged();
     void streamingChanged();
     // A frame or picture has been dealt with (decoded, found empty, or failed).
@@ -76,6 +83,7 @@ private:
 
     CameraBackend &m_backend;
     std::unique_ptr<CameraController> m_camera;
+    QByteArray m_cameraId;
     QPointer<QVideoSink> m_preview;
     QTimer m_captureTimer;
     QString m_captureFolder;

@@ -33,6 +33,7 @@ target_sources(trelvo PRIVATE
 qt_target_qml_sources(trelvo QML_FILES
     frontdesk/CheckInScreen.qml
     frontdesk/CheckInResultCard.qml
+    frontdesk/FindMemberDialog.qml
     frontdesk/BarcodeDialog.qml
     frontdesk/PhotoSourceMenu.qml
     frontdesk/CameraCapturePage.qml

@@ -156,6 +156,10 @@
         <translation>خراب</translation>
     </message>
     <message>
+        <source>Camera error: %1</source>
+        <translation>خطای دوربین: %1</translation>
+    </message>
+    <message>
         <source>Cancel</source>
         <translation>لغو</translation>
     </message>
@@ -316,6 +320,10 @@
         <translation>ایمیل</translation>
     </message>
     <message>
+        <source>Email not confirmed</source>
+        <translation>ایمیل تأیید نشده است</translation>
+    </message>
+    <message>
         <source>Emergency Contact</source>
         <translation>تماس اضطراری</translation>
     </message>
@@ -380,6 +388,10 @@
         <translation>فیلترها</translation>
     </message>
     <message>
+        <source>Find Member</source>
+        <translation>جستجوی عضو</translation>
+    </message>
+    <message>
         <source>Freeze</source>
         <translation>توقف</translation>
     </message>
@@ -414,6 +426,10 @@
     <message>
         <source>Incremental Sync</source>
         <translation>همگام‌سازی تغییرات</translation>
+    </message>
+    <message>
+        <source>Invalid login credentials</source>
+        <translation>اطلاعات ورود نادرست است</translation>
     </message>
     <message>
         <source>Invalid number</source>
@@ -756,6 +772,10 @@
         <translation>از رده خارج</translation>
     </message>
     <message>
+        <source>Retry</source>
+        <translation>تلاش دوباره</translation>
+    </message>
+    <message>
         <source>Revenue</source>
         <translation>درآمد</translation>
     </message>
@@ -946,6 +966,10 @@
     <message>
         <source>Trelvo App</source>
         <translation>اپلیکیشن Trelvo</translation>
+    </message>
+    <message>
+        <source>Type or scan a member code</source>
+        <translation>کد عضو را تایپ یا اسکن کنید</translation>
     </message>
     <message>
         <source>Unassign</source>

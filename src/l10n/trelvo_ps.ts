@@ -156,6 +156,10 @@
         <translation>مات</translation>
     </message>
     <message>
+        <source>Camera error: %1</source>
+        <translation>د کمرې ستونزه: %1</translation>
+    </message>
+    <message>
         <source>Cancel</source>
         <translation>لغوه کول</translation>
     </message>
@@ -316,6 +320,10 @@
         <translation>بریښنالیک</translation>
     </message>
     <message>
+        <source>Email not confirmed</source>
+        <translation>بریښنالیک نه دی تایید شوی</translation>
+    </message>
+    <message>
         <source>Emergency Contact</source>
         <translation>بیړنۍ اړیکه</translation>
     </message>
@@ -380,6 +388,10 @@
         <translation>فلټرونه</translation>
     </message>
     <message>
+        <source>Find Member</source>
+        <translation>غړی ومومئ</translation>
+    </message>
+    <message>
         <source>Freeze</source>
         <translation>درول</translation>
     </message>
@@ -414,6 +426,10 @@
     <message>
         <source>Incremental Sync</source>
         <translation>د بدلونونو همغږي</translation>
+    </message>
+    <message>
+        <source>Invalid login credentials</source>
+        <translation>د ننوتلو معلومات سم نه دي</translation>
     </message>
     <message>
         <source>Invalid number</source>
@@ -756,6 +772,10 @@
         <translation>له کاره وتلی</translation>
     </message>
     <message>
+        <source>Retry</source>
+        <translation>بیا هڅه</translation>
+    </message>
+    <message>
         <source>Revenue</source>
         <translation>عاید</translation>
     </message>
@@ -946,6 +966,10 @@
     <message>
         <source>Trelvo App</source>
         <translation>د Trelvo اپ</translation>
+    </message>
+    <message>
+        <source>Type or scan a member code</source>
+        <translation>د غړي کوډ ولیکئ یا سکن یې کړئ</translation>
     </message>
     <message>
         <source>Unassign</source>

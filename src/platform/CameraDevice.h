@@ -49,15 +49,23 @@ public:
 Q_SIGNALS:
     void frameArrived(const QVideoFrame &frame);
     void initializedChanged();
+    // A running camera stopped working (unplugged, taken by another program).
+    void failed(const QString &text);
 };
 
 // The camera component: the cameras attached to the PC, and a controller for one.
-class CameraBackend
+class CameraBackend : public QObject
 {
+    Q_OBJECT
+
 public:
-    virtual ~CameraBackend() = default;
+    using QObject::QObject;
     virtual QList<CameraInfo> cameras() = 0;
     virtual std::unique_ptr<CameraController> open(const CameraInfo &camera) = 0;
+
+Q_SIGNALS:
+    // A camera was plugged in or removed.
+    void camerasChanged();
 };
 
 } // namespace trelvo

@@ -36,6 +36,11 @@ int formatRank(QVideoFrameFormat::PixelFormat format)
 
 } // namespace
 
+QtCameraBackend::QtCameraBackend(QObject *parent) : CameraBackend(parent)
+{
+    connect(&m_devices, &QMediaDevices::videoInputsChanged, this, &CameraBackend::camerasChanged);
+}
+
 QList<CameraInfo> QtCameraBackend::cameras()
 {
     QList<CameraInfo> list;
@@ -80,6 +85,15 @@ QtCameraController::QtCameraController(const QCameraDevice &device, QObject *par
     m_session.setVideoSink(&m_ownSink);
     connect(&m_camera, &QCamera::activeChanged, this, &QtCameraController::startSettled);
     connect(&m_camera, &QCamera::errorOccurred, this, &QtCameraController::startSettled);
+    // Once running, an error or the camera going inactive means it is lost.
+    connect(&m_camera, &QCamera::errorOccurred, this, [this] {
+        if (m_initialized)
+            Q_EMIT failed(m_camera.errorString());
+    });
+    connect(&m_camera, &QCamera::activeChanged, this, [this](bool active) {
+        if (m_initialized && !active)
+            Q_EMIT failed(QStringLiteral("The camera stopped"));
+    });
     connect(&m_capture, &QImageCapture::imageSaved, this,
             [this](int id, const QString &path) { Q_EMIT captureSettled(id, path, {}); });
     connect(&m_capture, &QImageCapture::errorOccurred, this,
@@ -88,6 +102,7 @@ QtCameraController::QtCameraController(const QCameraDevice &device, QObject *par
 
 QtCameraController::~QtCameraController()
 {
+    m_initialized = false; // stopping here is no loss to report
     stopFrameStream();
     m_camera.stop();
 }

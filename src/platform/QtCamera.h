@@ -6,6 +6,7 @@
 #include <QCameraDevice>
 #include <QImageCapture>
 #include <QMediaCaptureSession>
+#include <QMediaDevices>
 #include <QPointer>
 #include <QVideoSink>
 
@@ -14,13 +15,19 @@ namespace trelvo {
 // The camera component over Qt Multimedia.
 class QtCameraBackend : public CameraBackend
 {
+    Q_OBJECT
+
 public:
+    explicit QtCameraBackend(QObject *parent = nullptr);
     QList<CameraInfo> cameras() override;
     std::unique_ptr<CameraController> open(const CameraInfo &camera) override;
 
     // The format nearest to 640x480 ("medium"), preferring 32-bit BGRA frames,
     // then any other uncompressed format; an invalid format when none is listed.
     static QCameraFormat mediumFormat(const QList<QCameraFormat> &formats);
+
+private:
+    QMediaDevices m_devices;
 };
 
 class QtCameraController : public CameraController

@@ -46,4 +46,14 @@ void AppSettings::setSyncEnabled(bool enabled)
     QSettings().setValue(QLatin1String(syncEnabledKey), enabled);
 }
 
+QByteArray AppSettings::checkInCamera() const
+{
+    return QSettings().value(QLatin1String(checkInCameraKey)).toByteArray();
+}
+
+void AppSettings::setCheckInCamera(const QByteArray &id)
+{
+    QSettings().setValue(QLatin1String(checkInCameraKey), id);
+}
+
 } // namespace trelvo

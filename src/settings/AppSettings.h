@@ -19,6 +19,7 @@ public:
     static constexpr const char *currencyKey = "currency_code";
     static constexpr const char *languageKey = "language_code";
     static constexpr const char *syncEnabledKey = "isSyncEnabled";
+    static constexpr const char *checkInCameraKey = "checkInCamera";
 
     // "AFN" when absent.
     QString currencyCode() const;
@@ -31,6 +32,10 @@ public:
     // True when absent.
     bool syncEnabled() const;
     void setSyncEnabled(bool enabled);
+
+    // The camera the check-in page uses, by id; empty when never chosen.
+    QByteArray checkInCamera() const;
+    void setCheckInCamera(const QByteArray &id);
 
 private:
     AppSettings() = default;

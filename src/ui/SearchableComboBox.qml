@@ -14,6 +14,9 @@ import QtQuick.Layouts
 //       model: MemberListState.members; textRole: "name"; valueRole: "id"
 //       onActivated: (value) => chosen = value
 //   }
+//
+// For members, give it a MemberSearchSource's results and its filter text,
+// so the search runs in the database rather than over a loaded page.
 ColumnLayout {
     id: root
 
@@ -23,7 +26,12 @@ ColumnLayout {
     // The chosen item's value; undefined when nothing is chosen. Setting it
     // selects the item with that value.
     property var currentValue: undefined
+    // The item last chosen, kept for a model that changes under the choice
+    // (a search source answering the next query).
+    property var chosenItem: null
     readonly property var currentItem: itemOf(currentValue)
+                                       || (chosenItem && currentValue !== undefined
+                                           && chosenItem[valueRole] === currentValue ? chosenItem : null)
     readonly property string currentText: currentItem ? String(currentItem[textRole]) : ""
 
     property string label
@@ -66,6 +74,7 @@ ColumnLayout {
     }
 
     function choose(item) {
+        chosenItem = item
         currentValue = item[valueRole]
         menu.close()
         activated(currentValue)

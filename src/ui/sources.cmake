@@ -12,3 +12,6 @@ qt_target_qml_sources(trelvo QML_FILES
     ui/SearchableComboBox.qml
     ui/EmptyState.qml
 )
+target_sources(trelvo PRIVATE
+    ui/MemberSearchSource.h ui/MemberSearchSource.cpp
+)

@@ -4,6 +4,7 @@
 #include "app/Startup.h"
 #include "auth/AuthState.h"
 #include "cloud/CloudClient.h"
+#include "l10n/AppLocalizations.h"
 
 #include <DevBackendTestClient.h>
 
@@ -109,6 +110,32 @@ private slots:
         QCOMPARE(item("loginScreen")->property("errorMessage").toString(),
                  QStringLiteral("Invalid login credentials"));
         QVERIFY(!m_auth->value());
+    }
+
+    // Sign-in failures in the user's language; unknown ones as "Error: ".
+    void errorsInTheUsersLanguage_data()
+    {
+        QTest::addColumn<QString>("language");
+        QTest::addColumn<QString>("error");
+        QTest::addColumn<QString>("shown");
+        QTest::addRow("fa, wrong password") << "fa" << "Invalid login credentials"
+                                            << QString::fromUtf8("اطلاعات ورود نادرست است");
+        QTest::addRow("ps, wrong password") << "ps" << "Invalid login credentials"
+                                            << QString::fromUtf8("د ننوتلو معلومات سم نه دي");
+        QTest::addRow("fa, unknown") << "fa" << "Connection refused" << QString::fromUtf8("خطا: Connection refused");
+        QTest::addRow("en, no text") << "en" << "" << "Login failed. Please check your credentials.";
+    }
+    void errorsInTheUsersLanguage()
+    {
+        QFETCH(QString, language);
+        QFETCH(QString, error);
+        QFETCH(QString, shown);
+        AppLocalizations::load(language);
+        QVariant text;
+        QVERIFY(QMetaObject::invokeMethod(item("loginScreen"), "shownError", Q_RETURN_ARG(QVariant, text),
+                                          Q_ARG(QVariant, error)));
+        AppLocalizations::load(QStringLiteral("en"));
+        QCOMPARE(text.toString(), shown);
     }
 
     void successLeavesForTheMainLayout()

@@ -20,13 +20,24 @@ struct FakeCameraScript
     int pictures = 0;            // pictures taken so far
     int controllersAlive = 0;    // controllers not yet destroyed
     bool streaming = false;
+    QByteArray openedId;         // the camera of the last controller opened
+    class FakeCameraController *live = nullptr; // the newest controller alive
 };
 
 class FakeCameraController : public CameraController
 {
 public:
-    explicit FakeCameraController(FakeCameraScript &script) : m_script(script) { ++m_script.controllersAlive; }
-    ~FakeCameraController() override { --m_script.controllersAlive; }
+    explicit FakeCameraController(FakeCameraScript &script) : m_script(script)
+    {
+        ++m_script.controllersAlive;
+        m_script.live = this;
+    }
+    ~FakeCameraController() override
+    {
+        --m_script.controllersAlive;
+        if (m_script.live == this)
+            m_script.live = nullptr;
+    }
 
     QCoro::Task<void> initialize() override
     {
@@ -58,6 +69,8 @@ public:
 
     // Hands a frame to whoever listens, as the camera's stream would.
     void deliver(const QVideoFrame &frame) { Q_EMIT frameArrived(frame); }
+    // The running camera is lost (unplugged).
+    void lose(const QString &text) { Q_EMIT failed(text); }
 
 private:
     FakeCameraScript &m_script;
@@ -75,9 +88,16 @@ public:
             list.append({QByteArray::number(i), QStringLiteral("Fake camera %1").arg(i)});
         return list;
     }
-    std::unique_ptr<CameraController> open(const CameraInfo &) override
+    std::unique_ptr<CameraController> open(const CameraInfo &camera) override
     {
+        m_script.openedId = camera.id;
         return std::make_unique<FakeCameraController>(m_script);
+    }
+    // Cameras plugged in or removed while the program runs.
+    void setCameraCount(int cameras)
+    {
+        m_cameras = cameras;
+        Q_EMIT camerasChanged();
     }
 
 private:

@@ -133,8 +133,11 @@ private slots:
             QCOMPARE(camera->width(), qRound(page->width() * 2 / 3));
             QCOMPARE(camera->x() > panel->x(), language == "fa");
         }
-        // No camera here: the spinner stays.
-        QVERIFY(m_window->item("cameraProgress")->isVisible());
+        // No camera here: the panel says so instead of spinning for ever.
+        QTRY_VERIFY(m_window->item("cameraProblem")->isVisible());
+        QVERIFY(!m_window->item("cameraProgress")->isVisible());
+        QCOMPARE(m_window->item("cameraProblemText")->property("text").toString(),
+                 AppLocalizations::text("No cameras found"));
 
         m_window->save(QStringLiteral("checkin-%1-%2-%3.png").arg(state, language).arg(width));
     }

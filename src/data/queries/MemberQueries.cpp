@@ -50,6 +50,33 @@ QCoro::Task<QList<Member>> MemberQueries::page(QString search, qint64 offset) co
     return selectRecords<Member>(*m_db, pageSql(!search.isEmpty()), std::move(args));
 }
 
+QString MemberQueries::searchByNameSql()
+{
+    // The page of names is chosen first, so the plan names are looked up
+    // for at most `limit` members, whatever the size of the gym.
+    return QStringList{
+        QStringLiteral("SELECT m.id, m.name, COALESCE(m.uuid, m.id) AS card_code, m.photo_path, m.status,"),
+        QStringLiteral("  (SELECT GROUP_CONCAT(p.name, ', ') FROM memberships ms"),
+        QStringLiteral("    JOIN plans p ON ms.plan_id = p.id"),
+        QStringLiteral("    WHERE ms.member_id = m.id AND ms.status = 'active' AND ms.is_deleted = 0) AS plan_name"),
+        QStringLiteral("FROM (SELECT id, name, uuid, photo_path, status FROM members"),
+        QStringLiteral("      WHERE is_deleted = 0 AND name LIKE ? ESCAPE '\\'"),
+        QStringLiteral("      ORDER BY name COLLATE NOCASE, id LIMIT ?) m"),
+        QStringLiteral("ORDER BY m.name COLLATE NOCASE, m.id"),
+    }.join(QLatin1Char('\n'));
+}
+
+QCoro::Task<QList<Row>> MemberQueries::searchByName(QString text, int limit) const
+{
+    QString escaped;
+    for (const QChar c : text) {
+        if (c == QLatin1Char('%') || c == QLatin1Char('_') || c == QLatin1Char('\\'))
+            escaped += QLatin1Char('\\');
+        escaped += c;
+    }
+    return m_db->rawQuery(searchByNameSql(), {QLatin1Char('%') + escaped + QLatin1Char('%'), qMax(1, limit)});
+}
+
 QCoro::Task<qint64> MemberQueries::count(QString search) const
 {
     return countRows(*m_db, kMembers, plainCondition(!search.isEmpty()), searchArgs(search));

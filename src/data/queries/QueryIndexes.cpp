@@ -20,6 +20,10 @@ const QStringList &indexStatements()
         // "Expiring Soon": the week's window of end dates, with or without a
         // search, instead of a scan until 100 rows match.
         QStringLiteral("CREATE INDEX IF NOT EXISTS idx_memberships_end ON memberships(end_date)"),
+        // The member search by name: names are read in order off the index
+        // and the scan stops once a page matches, instead of sorting every
+        // matching member on each keystroke.
+        QStringLiteral("CREATE INDEX IF NOT EXISTS idx_members_name ON members(name COLLATE NOCASE, id)"),
     };
     return statements;
 }

@@ -14,6 +14,7 @@ namespace trelvo::queries {
 //                                   plan names of the members page (covering)
 //   idx_memberships_created         the subscriptions list "All", newest first
 //   idx_memberships_end             the subscriptions list "Expiring Soon"
+//   idx_members_name                the member search by name, in name order
 const QStringList &indexStatements();
 
 } // namespace trelvo::queries

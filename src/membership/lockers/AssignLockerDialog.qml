@@ -4,8 +4,8 @@ import QtQuick.Controls.Material
 import QtQuick.Layouts
 import Trelvo
 
-// "Assign Locker: <name>": pick one of the members the members list has
-// loaded; "Assign" hands the locker over without waiting for the write.
+// "Assign Locker: <name>": pick a member, found by name in the database;
+// "Assign" hands the locker over without waiting for the write.
 Dialog {
     id: dialog
     objectName: "assignLockerDialog"
@@ -14,7 +14,7 @@ Dialog {
     function openFor(l) {
         locker = l
         picker.currentValue = undefined
-        MemberListState.ensureLoaded()
+        memberSearch.refresh()
         open()
     }
 
@@ -49,13 +49,19 @@ Dialog {
         horizontalAlignment: Text.AlignLeft
     }
 
+    MemberSearchSource {
+        id: memberSearch
+        query: picker.filterText
+    }
+
     contentItem: SearchableComboBox {
         id: picker
         objectName: "lockerMemberPicker"
-        label: qsTr("Select Member")
+        label: qsTr("Member")
+        placeholderText: qsTr("Select Member")
         searchHint: qsTr("Search Members")
         emptyText: qsTr("No members found.")
-        model: MemberListState.members
+        model: memberSearch.results
         textRole: "name"
         valueRole: "id"
         maxPopupHeight: 350

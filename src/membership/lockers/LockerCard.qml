@@ -117,7 +117,9 @@ Rectangle {
             Label {
                 objectName: "lockerHolder"
                 Layout.fillWidth: true
-                text: !card.occupied ? qsTr("Available")
+                // A free locker's chip already says "Available": the body
+                // invites the action instead of saying it twice.
+                text: !card.occupied ? qsTr("Assign to Member")
                       : card.locker.member_name.length > 0 ? card.locker.member_name : qsTr("Unknown Member")
                 font.pixelSize: 16
                 font.weight: card.occupied ? Font.Bold : Font.Normal

@@ -79,10 +79,26 @@ Item {
         }
     }
 
+    // Brings the first invalid field into view (the form may be scrolled
+    // down to Save) and gives it the keyboard.
+    function showFirstInvalid() {
+        const field = nameField.text.length === 0 ? nameField
+                    : emailField.text.length === 0 ? emailField : phoneField
+        const top = field.mapToItem(flick.contentItem, 0, 0).y - 16
+        const bottom = top + field.height + 32
+        if (top < flick.contentY)
+            flick.contentY = Math.max(0, top)
+        else if (bottom > flick.contentY + flick.height)
+            flick.contentY = Math.min(Math.max(0, flick.contentHeight - flick.height), bottom - flick.height)
+        field.field.forceActiveFocus()
+    }
+
     function save() {
         submitted = true
-        if (nameField.text.length === 0 || emailField.text.length === 0 || phoneField.text.length === 0)
+        if (nameField.text.length === 0 || emailField.text.length === 0 || phoneField.text.length === 0) {
+            showFirstInvalid()
             return
+        }
         if (saving)
             return
         saving = true

@@ -4,9 +4,10 @@ import QtQuick.Controls.Material
 import QtQuick.Layouts
 import Trelvo
 
-// Gives a member a plan: a member picked (with search) from the members
-// MemberListState has loaded and a plan from PlanListState. "Assign" starts
-// the subscription's creation without waiting and closes; nothing is shown.
+// Gives a member a plan: a member found by name in the database (any member
+// of the gym, not only those a list has loaded) and a plan from
+// PlanListState. "Assign" starts the subscription's creation without waiting
+// and closes; nothing is shown.
 Dialog {
     id: dialog
     objectName: "assignPlanDialog"
@@ -19,7 +20,7 @@ Dialog {
         planId = undefined
         memberPicker.currentValue = undefined
         planPicker.currentValue = undefined
-        MemberListState.ensureLoaded()
+        memberSearch.refresh()
         PlanListState.ensureLoaded()
         open()
     }
@@ -63,22 +64,19 @@ Dialog {
     contentItem: ColumnLayout {
         spacing: 16
 
-        ProgressBar {
-            objectName: "membersLoadingBar"
-            Layout.fillWidth: true
-            visible: MemberListState.loading
-            indeterminate: true
+        MemberSearchSource {
+            id: memberSearch
+            query: memberPicker.filterText
         }
         SearchableComboBox {
             id: memberPicker
             objectName: "memberPicker"
             Layout.fillWidth: true
-            visible: !MemberListState.loading
             label: qsTr("Member")
             placeholderText: qsTr("Select Member")
             searchHint: qsTr("Search Members")
             emptyText: qsTr("No members found.")
-            model: MemberListState.members
+            model: memberSearch.results
             textRole: "name"
             valueRole: "id"
             maxPopupHeight: 350
