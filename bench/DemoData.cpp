@@ -15,12 +15,12 @@
 
 #include <QCryptographicHash>
 #include <QDate>
+#include <QHash>
 #include <QRandomGenerator>
 #include <QSet>
 #include <QUuid>
 
 #include <algorithm>
-#include <cstring>
 
 namespace trelvo::bench {
 
@@ -151,34 +151,27 @@ private:
     QRandomGenerator m_random;
 };
 
-// Version-4 ids: the program's own, or a repeatable series from a seed.
+// Version-4 ids: the program's own, or, from a seed, the same id on every run
+// for the same place in the same table, whatever the other tables hold.
 class Ids
 {
 public:
-    explicit Ids(const QByteArray &seed)
-    {
-        if (seed.isEmpty())
-            return;
-        const QByteArray digest = QCryptographicHash::hash(seed, QCryptographicHash::Sha256);
-        quint32 words[8];
-        std::memcpy(words, digest.constData(), sizeof words);
-        m_random.emplace(std::begin(words), std::end(words));
-    }
+    explicit Ids(QByteArray seed) : m_seed(std::move(seed)) {}
 
-    QString next()
+    QString next(const QString &table)
     {
-        if (!m_random)
+        if (m_seed.isEmpty())
             return newId();
-        quint32 words[4];
-        m_random->fillRange(words);
-        QByteArray bytes(reinterpret_cast<const char *>(words), sizeof words);
+        const QByteArray place = m_seed + '/' + table.toUtf8() + '/' + QByteArray::number(m_counts[table]++);
+        QByteArray bytes = QCryptographicHash::hash(place, QCryptographicHash::Sha256).left(16);
         bytes[6] = char((bytes[6] & 0x0f) | 0x40);
         bytes[8] = char((bytes[8] & 0x3f) | 0x80);
         return QUuid::fromRfc4122(bytes).toString(QUuid::WithoutBraces);
     }
 
 private:
-    std::optional<QRandomGenerator> m_random;
+    QByteArray m_seed;
+    QHash<QString, qint64> m_counts;
 };
 
 QString latin(const QString &name)
@@ -208,9 +201,9 @@ Member makeMember(Dice &dice, Ids &ids, const Timestamp &now, const std::optiona
     const QString last = dice.pick(*family);
     const Timestamp joined = dice.before(now, 730);
     Member m;
-    m.id = ids.next();
+    m.id = ids.next(QStringLiteral("members"));
     m.user_id = owner;
-    m.uuid = ids.next();
+    m.uuid = ids.next(QStringLiteral("members.uuid"));
     m.name = first + QLatin1Char(' ') + last;
     m.email = QStringLiteral("%1.%2%3@example.com").arg(latin(first), latin(last)).arg(n);
     m.phone = dice.phone();
@@ -318,10 +311,11 @@ public:
     void putPaymentRecord(const QString &memberId, const QString &membershipId, double amount,
                           const QString &description, const Timestamp &at)
     {
-        const Invoice invoice{ids.next(), owner, memberId, membershipId, std::nullopt, amount, QStringLiteral("paid"),
+        const Invoice invoice{ids.next(QStringLiteral("invoices")), owner, memberId, membershipId, std::nullopt, amount, QStringLiteral("paid"),
                               QStringLiteral("cash"), description, at.toString()};
         put(QStringLiteral("invoices"), synced(invoice.toRow(), at));
-        const Payment payment{ids.next(), owner, invoice.id, amount, ids.next(), QStringLiteral("cash"),
+        const Payment payment{ids.next(QStringLiteral("payments")), owner, invoice.id, amount,
+                              ids.next(QStringLiteral("payments.transaction_id")), QStringLiteral("cash"),
                               QStringLiteral("completed"), at.toString()};
         put(QStringLiteral("payments"), synced(payment.toRow(), at));
     }
@@ -352,6 +346,7 @@ private:
     QList<Plan> plans;
     QList<Member> members;
     QList<std::optional<Visits>> visits; // by member
+    QList<qsizetype> byJoining;          // member indexes, the earliest to join first
 };
 
 void Generator::spreadSubscriptions()
@@ -363,7 +358,7 @@ void Generator::spreadSubscriptions()
         const int roll = dice.below(100);
         const QString status = roll < 85 ? QStringLiteral("active") : roll < 95 ? QStringLiteral("canceled")
                                                                                   : QStringLiteral("frozen");
-        const Membership ms{ids.next(), owner, m.id, p.id, start, start.addDays(p.duration), status, start, start};
+        const Membership ms{ids.next(QStringLiteral("memberships")), owner, m.id, p.id, start, start.addDays(p.duration), status, start, start};
         put(QStringLiteral("memberships"), synced(ms.toRow(), start));
         putPaymentRecord(m.id, ms.id, p.price, QStringLiteral("Membership: ") + p.name, start);
     }
@@ -381,19 +376,21 @@ void Generator::spreadAttendance()
         f.second = dice.below(60);
         f.microsecond = dice.below(1000) * 1000;
         const Timestamp in = Timestamp::fromFields(f);
-        const Attendance a{ids.next(), owner, m.id, in, std::nullopt, in};
+        const Attendance a{ids.next(QStringLiteral("attendance")), owner, m.id, in, std::nullopt, in};
         put(QStringLiteral("attendance"), synced(a.toRow(), in));
     }
 }
 
-// Subscription i: for the first of each member the latest one, running,
-// ending within the week or lapsed; after that, older lapsed ones. Dates are
+// Subscription i: for the first of each member (in the order they joined, so
+// that the newest may have none yet) the latest one, running, ending within
+// the week or lapsed; after that, older lapsed ones. Dates are
 // chosen backwards from its end so that it never starts before the member
 // joined; a recurring plan covers up to six periods, one payment each.
 void Generator::frontDeskSubscription(int i)
 {
     enum class State { Running, EndingSoon, Lapsed };
-    Member &m = members[i % members.size()];
+    const qsizetype at = byJoining.at(i % members.size());
+    Member &m = members[at];
     const bool latest = i < members.size();
     const auto popularity = runningTotals(plans.size(), [](qsizetype k) {
         return kPlans[k % std::size(kPlans)].popularity;
@@ -431,7 +428,7 @@ void Generator::frontDeskSubscription(int i)
         p.is_recurring ? std::clamp<qint64>((end.microsSinceEpoch() - m.join_date.microsSinceEpoch()) / length, 1, 6) : 1;
     const Timestamp start = end.addMicros(-periods * length);
 
-    Membership ms{ids.next(), owner, m.id, p.id, start, end, QStringLiteral("active"), start, start};
+    Membership ms{ids.next(QStringLiteral("memberships")), owner, m.id, p.id, start, end, QStringLiteral("active"), start, start};
     QList<Timestamp> renewals;
     for (qint64 k = 1; k < periods; ++k) {
         // Renewed up to three days before the period ran out.
@@ -456,7 +453,7 @@ void Generator::frontDeskSubscription(int i)
     if (latest) {
         m.expiry_date = end;
         const Timestamp recent = now.addDays(-o.recentDays);
-        visits[i] = Visits{start.isAfter(recent) ? start : recent, visitsEnd};
+        visits[at] = Visits{start.isAfter(recent) ? start : recent, visitsEnd};
     }
 }
 
@@ -479,7 +476,7 @@ void Generator::frontDeskAttendance(const BusyHours &hours)
         const qsizetype who = dice.weighted(chances);
         const Member &m = members.at(who);
         const Timestamp in = hours.pick(dice, spans.at(who), visits.at(who)->from);
-        const Attendance a{ids.next(), owner, m.id, in, std::nullopt, in};
+        const Attendance a{ids.next(QStringLiteral("attendance")), owner, m.id, in, std::nullopt, in};
         put(QStringLiteral("attendance"), synced(a.toRow(), in));
     }
 }
@@ -490,7 +487,7 @@ QMap<QString, qint64> Generator::run()
     for (int i = 0; i < o.sizes.plans; ++i) {
         const PlanTemplate &shape = kPlans[i % std::size(kPlans)];
         const Timestamp created = now.addDays(-730 - 10 + i);
-        Plan p{ids.next(), owner, QString::fromUtf8(shape.name), QString::fromUtf8(shape.description), shape.price,
+        Plan p{ids.next(QStringLiteral("plans")), owner, QString::fromUtf8(shape.name), QString::fromUtf8(shape.description), shape.price,
                shape.days, shape.recurring, i % 7 != 6, i == 1, shape.features, created, created};
         if (i >= int(std::size(kPlans)))
             p.name += QStringLiteral(" %1").arg(i / std::size(kPlans) + 1);
@@ -505,6 +502,11 @@ QMap<QString, qint64> Generator::run()
 
     // The front desk's members carry the end of their latest subscription.
     if (frontDesk) {
+        for (qsizetype i = 0; i < members.size(); ++i)
+            byJoining.append(i);
+        std::stable_sort(byJoining.begin(), byJoining.end(), [this](qsizetype a, qsizetype b) {
+            return members.at(a).join_date.isBefore(members.at(b).join_date);
+        });
         for (int i = 0; i < o.sizes.memberships && !members.isEmpty() && !plans.isEmpty(); ++i)
             frontDeskSubscription(i);
     }
@@ -523,7 +525,7 @@ QMap<QString, qint64> Generator::run()
     for (int i = 0; i < o.sizes.products; ++i) {
         const ProductTemplate &shape = kProducts[i % std::size(kProducts)];
         const Timestamp created = now.addDays(-700 + i * 3);
-        InventoryItem item{ids.next(), owner, QString::fromUtf8(shape.name), dice.below(120), shape.price,
+        InventoryItem item{ids.next(QStringLiteral("inventory")), owner, QString::fromUtf8(shape.name), dice.below(120), shape.price,
                            std::nullopt, std::nullopt, created};
         if (i >= int(std::size(kProducts)))
             item.product_name += QStringLiteral(" (%1)").arg(i / std::size(kProducts) + 1);
@@ -537,7 +539,7 @@ QMap<QString, qint64> Generator::run()
         const qint64 quantity = 1 + dice.below(3);
         const Timestamp sold = frontDesk ? hours.pick(dice, now) : dice.before(now, 700).addMicros(kHour);
         const Row sale = {
-            {QStringLiteral("id"), ids.next()},
+            {QStringLiteral("id"), ids.next(QStringLiteral("product_sales"))},
             {QStringLiteral("product_id"), item.id},
             {QStringLiteral("member_id"), m.id},
             {QStringLiteral("quantity"), quantity},
@@ -564,7 +566,7 @@ QMap<QString, qint64> Generator::run()
                 holder = members.at(at).id;
             }
         }
-        const Locker l{ids.next(), owner, QStringLiteral("%1-%2").arg(QChar('A' + i / 50)).arg(i % 50 + 1, 2, 10, QLatin1Char('0')),
+        const Locker l{ids.next(QStringLiteral("lockers")), owner, QStringLiteral("%1-%2").arg(QChar('A' + i / 50)).arg(i % 50 + 1, 2, 10, QLatin1Char('0')),
                        holder, std::nullopt, created, created};
         put(QStringLiteral("lockers"), synced(l.toRow(), created));
     }
@@ -574,7 +576,7 @@ QMap<QString, qint64> Generator::run()
         const qint64 total = 1 + dice.below(8);
         const qint64 maintenance = dice.chance(20) ? 1 : 0;
         const qint64 broken = total > 2 && dice.chance(10) ? 1 : 0;
-        const Equipment e{ids.next(), owner, QString::fromUtf8(kEquipment[i % std::size(kEquipment)]), QStringLiteral("Main hall"),
+        const Equipment e{ids.next(QStringLiteral("equipment")), owner, QString::fromUtf8(kEquipment[i % std::size(kEquipment)]), QStringLiteral("Main hall"),
                           maintenance ? QStringLiteral("maintenance") : QStringLiteral("active"), total,
                           total - maintenance - broken, maintenance, broken, 0, std::nullopt,
                           dice.chance(50) ? std::optional<Timestamp>(dice.before(now, 180)) : std::nullopt, bought,
@@ -584,7 +586,7 @@ QMap<QString, qint64> Generator::run()
 
     for (int i = 0; i < o.sizes.staff; ++i) {
         const Timestamp hired = dice.before(now, 700);
-        const StaffMember s{ids.next(), owner.value_or(QString()), dice.pick(kFirstNames) + QLatin1Char(' ') + dice.pick(kLastNames),
+        const StaffMember s{ids.next(QStringLiteral("staff")), owner.value_or(QString()), dice.pick(kFirstNames) + QLatin1Char(' ') + dice.pick(kLastNames),
                             i == 0 ? QStringLiteral("Manager") : i % 2 ? QStringLiteral("Coach") : QStringLiteral("Reception"),
                             dice.pick(kShifts), 300.0 + 50 * dice.below(10), dice.phone(), std::nullopt, std::nullopt,
                             hired, hired, 0};

@@ -51,8 +51,8 @@ struct DemoOptions
     Timestamp now = Timestamp::now(); // dates spread over the two years before this
     DemoMix mix = DemoMix::Spread;
     int recentDays = 90; // FrontDesk: how far back check-ins and sales go
-    // The same bytes give the same version-4 ids on every run (with the same
-    // sizes and seed), so a later run writes the same rows again. Empty: fresh
+    // With these bytes the n-th row of a table gets the same version-4 id on
+    // every run, so a later run writes the same rows again. Empty: fresh
     // random ids, as the program makes them.
     QByteArray idSeed;
 };

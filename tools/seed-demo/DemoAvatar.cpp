@@ -5,7 +5,7 @@
 #include <QPainterPath>
 #include <QRadialGradient>
 
-#include <iterator>
+#include <cstdlib>
 
 namespace trelvo::demo {
 
@@ -49,7 +49,9 @@ QImage demoAvatar(bool woman, quint32 look, int size)
     p.fillRect(QRectF(0, 0, 256, 256), glow);
 
     const QColor skin = choose(kSkins, look, 4);
-    const QColor hair = choose(kHair, look, 8);
+    QColor hair = choose(kHair, look, 8);
+    if (std::abs(hair.lightness() - skin.lightness()) < 40)
+        hair = kHair[3]; // hair that stands out from the face
     const QColor clothes = choose(kClothes, look, 12);
     const bool scarf = woman && (look >> 16) % 2 == 0;
     const bool beard = !woman && (look >> 17) % 3 == 0;
@@ -120,9 +122,10 @@ QImage demoAvatar(bool woman, quint32 look, int size)
     p.drawPath(head.intersected(cap));
 
     if (beard) {
+        // From the sideburns along the jaw, below the mouth in the middle.
         QPainterPath chin;
-        chin.moveTo(80, 116);
-        chin.cubicTo(100, 132, 156, 132, 176, 116);
+        chin.moveTo(80, 100);
+        chin.cubicTo(94, 152, 162, 152, 176, 100);
         chin.lineTo(176, 170);
         chin.lineTo(80, 170);
         chin.closeSubpath();
