@@ -123,9 +123,9 @@ public:
     {
         return from.addMicros(upTo(to.microsSinceEpoch() - from.microsSinceEpoch()));
     }
-    // An index drawn by weight from running totals (each entry the sum of the
-    // weights up to it). One roll always, so the rolls after it do not depend
-    // on the weights; 0 when they are all zero.
+    // An index in first..last drawn by weight from running totals (each entry
+    // the sum of the weights up to it). One roll always, so the rolls after it
+    // do not depend on the weights; `first` when they are all zero.
     qsizetype weighted(const QList<qint64> &totals, qsizetype first = 0, qsizetype last = -1)
     {
         if (last < 0)
@@ -280,12 +280,18 @@ public:
     Timestamp pick(Dice &dice, std::pair<qsizetype, qsizetype> hours, const Timestamp &fallback) const
     {
         const qsizetype at = dice.weighted(m_totals, hours.first, hours.second);
-        const qint64 within = dice.below(60) * kMinute + dice.below(60) * 1'000'000LL + dice.below(1000) * 1000LL;
+        // One roll a statement: their order is part of the result.
+        qint64 within = dice.below(60) * kMinute;
+        within += dice.below(60) * 1'000'000LL;
+        within += dice.below(1000) * 1000LL;
         if (hours.second < hours.first)
             return fallback;
         return m_starts.at(at).addMicros(within);
     }
-    Timestamp pick(Dice &dice, const Timestamp &fallback) const { return pick(dice, {0, m_starts.size() - 1}, fallback); }
+    Timestamp pick(Dice &dice, const Timestamp &fallback) const
+    {
+        return pick(dice, {0, m_starts.size() - 1}, fallback);
+    }
 
 private:
     QList<Timestamp> m_starts;
@@ -300,6 +306,10 @@ public:
     {
     }
 
+    // Every table's rows; the number written per table.
+    QMap<QString, qint64> run();
+
+private:
     void put(const QString &table, const Row &row)
     {
         m_sink(table, row);
@@ -311,8 +321,8 @@ public:
     void putPaymentRecord(const QString &memberId, const QString &membershipId, double amount,
                           const QString &description, const Timestamp &at)
     {
-        const Invoice invoice{ids.next(QStringLiteral("invoices")), owner, memberId, membershipId, std::nullopt, amount, QStringLiteral("paid"),
-                              QStringLiteral("cash"), description, at.toString()};
+        const Invoice invoice{ids.next(QStringLiteral("invoices")), owner, memberId, membershipId, std::nullopt,
+                              amount, QStringLiteral("paid"), QStringLiteral("cash"), description, at.toString()};
         put(QStringLiteral("invoices"), synced(invoice.toRow(), at));
         const Payment payment{ids.next(QStringLiteral("payments")), owner, invoice.id, amount,
                               ids.next(QStringLiteral("payments.transaction_id")), QStringLiteral("cash"),
@@ -320,10 +330,6 @@ public:
         put(QStringLiteral("payments"), synced(payment.toRow(), at));
     }
 
-    // Every table's rows; the number written per table.
-    QMap<QString, qint64> run();
-
-private:
     // When a member may come in: the running part of the latest subscription.
     struct Visits
     {
@@ -358,7 +364,8 @@ void Generator::spreadSubscriptions()
         const int roll = dice.below(100);
         const QString status = roll < 85 ? QStringLiteral("active") : roll < 95 ? QStringLiteral("canceled")
                                                                                   : QStringLiteral("frozen");
-        const Membership ms{ids.next(QStringLiteral("memberships")), owner, m.id, p.id, start, start.addDays(p.duration), status, start, start};
+        const Membership ms{ids.next(QStringLiteral("memberships")), owner, m.id, p.id, start,
+                            start.addDays(p.duration), status, start, start};
         put(QStringLiteral("memberships"), synced(ms.toRow(), start));
         putPaymentRecord(m.id, ms.id, p.price, QStringLiteral("Membership: ") + p.name, start);
     }
@@ -424,18 +431,19 @@ void Generator::frontDeskSubscription(int i)
         end = now.addMicros(runningLeast + dice.share(length - runningLeast));
         break;
     }
-    const qint64 periods =
-        p.is_recurring ? std::clamp<qint64>((end.microsSinceEpoch() - m.join_date.microsSinceEpoch()) / length, 1, 6) : 1;
+    const qint64 covered = end.microsSinceEpoch() - m.join_date.microsSinceEpoch();
+    const qint64 periods = p.is_recurring ? std::clamp<qint64>(covered / length, 1, 6) : 1;
     const Timestamp start = end.addMicros(-periods * length);
 
-    Membership ms{ids.next(QStringLiteral("memberships")), owner, m.id, p.id, start, end, QStringLiteral("active"), start, start};
+    Membership ms{ids.next(QStringLiteral("memberships")), owner, m.id, p.id, start, end, QStringLiteral("active"),
+                  start, start};
     QList<Timestamp> renewals;
     for (qint64 k = 1; k < periods; ++k) {
         // Renewed up to three days before the period ran out.
         renewals.append(start.addMicros(k * length - dice.share(3 * kDay)));
         ms.updated_at = renewals.last();
     }
-    Timestamp visitsEnd = std::min(now, end, [](const Timestamp &a, const Timestamp &b) { return a.isBefore(b); });
+    Timestamp visitsEnd = end.isBefore(now) ? end : now;
     if (state == State::Running && statusRoll < 6) {
         ms.status = QStringLiteral("frozen");
         const Timestamp frozen = now.addMicros(-dice.share(20 * kDay));
@@ -465,7 +473,8 @@ void Generator::frontDeskAttendance(const BusyHours &hours)
     QList<int> regular;
     for (qsizetype i = 0; i < members.size(); ++i) {
         regular.append(1 + dice.below(5));
-        spans.append(visits.at(i) ? hours.within(visits.at(i)->from, visits.at(i)->to) : std::pair<qsizetype, qsizetype>{0, -1});
+        spans.append(visits.at(i) ? hours.within(visits.at(i)->from, visits.at(i)->to)
+                                  : std::pair<qsizetype, qsizetype>{0, -1});
     }
     const QList<qint64> chances = runningTotals(members.size(), [&](qsizetype i) {
         return qint64(regular.at(i)) * std::max<qsizetype>(0, spans.at(i).second - spans.at(i).first + 1);
@@ -487,8 +496,9 @@ QMap<QString, qint64> Generator::run()
     for (int i = 0; i < o.sizes.plans; ++i) {
         const PlanTemplate &shape = kPlans[i % std::size(kPlans)];
         const Timestamp created = now.addDays(-730 - 10 + i);
-        Plan p{ids.next(QStringLiteral("plans")), owner, QString::fromUtf8(shape.name), QString::fromUtf8(shape.description), shape.price,
-               shape.days, shape.recurring, i % 7 != 6, i == 1, shape.features, created, created};
+        Plan p{ids.next(QStringLiteral("plans")), owner, QString::fromUtf8(shape.name),
+               QString::fromUtf8(shape.description), shape.price, shape.days, shape.recurring, i % 7 != 6, i == 1,
+               shape.features, created, created};
         if (i >= int(std::size(kPlans)))
             p.name += QStringLiteral(" %1").arg(i / std::size(kPlans) + 1);
         put(QStringLiteral("plans"), synced(p.toRow(), created));
@@ -525,8 +535,8 @@ QMap<QString, qint64> Generator::run()
     for (int i = 0; i < o.sizes.products; ++i) {
         const ProductTemplate &shape = kProducts[i % std::size(kProducts)];
         const Timestamp created = now.addDays(-700 + i * 3);
-        InventoryItem item{ids.next(QStringLiteral("inventory")), owner, QString::fromUtf8(shape.name), dice.below(120), shape.price,
-                           std::nullopt, std::nullopt, created};
+        InventoryItem item{ids.next(QStringLiteral("inventory")), owner, QString::fromUtf8(shape.name),
+                           dice.below(120), shape.price, std::nullopt, std::nullopt, created};
         if (i >= int(std::size(kProducts)))
             item.product_name += QStringLiteral(" (%1)").arg(i / std::size(kProducts) + 1);
         put(QStringLiteral("inventory"), synced(item.toRow(), created));
@@ -566,7 +576,8 @@ QMap<QString, qint64> Generator::run()
                 holder = members.at(at).id;
             }
         }
-        const Locker l{ids.next(QStringLiteral("lockers")), owner, QStringLiteral("%1-%2").arg(QChar('A' + i / 50)).arg(i % 50 + 1, 2, 10, QLatin1Char('0')),
+        const Locker l{ids.next(QStringLiteral("lockers")), owner,
+                       QStringLiteral("%1-%2").arg(QChar('A' + i / 50)).arg(i % 50 + 1, 2, 10, QLatin1Char('0')),
                        holder, std::nullopt, created, created};
         put(QStringLiteral("lockers"), synced(l.toRow(), created));
     }
@@ -576,7 +587,8 @@ QMap<QString, qint64> Generator::run()
         const qint64 total = 1 + dice.below(8);
         const qint64 maintenance = dice.chance(20) ? 1 : 0;
         const qint64 broken = total > 2 && dice.chance(10) ? 1 : 0;
-        const Equipment e{ids.next(QStringLiteral("equipment")), owner, QString::fromUtf8(kEquipment[i % std::size(kEquipment)]), QStringLiteral("Main hall"),
+        const Equipment e{ids.next(QStringLiteral("equipment")), owner,
+                          QString::fromUtf8(kEquipment[i % std::size(kEquipment)]), QStringLiteral("Main hall"),
                           maintenance ? QStringLiteral("maintenance") : QStringLiteral("active"), total,
                           total - maintenance - broken, maintenance, broken, 0, std::nullopt,
                           dice.chance(50) ? std::optional<Timestamp>(dice.before(now, 180)) : std::nullopt, bought,
@@ -586,7 +598,8 @@ QMap<QString, qint64> Generator::run()
 
     for (int i = 0; i < o.sizes.staff; ++i) {
         const Timestamp hired = dice.before(now, 700);
-        const StaffMember s{ids.next(QStringLiteral("staff")), owner.value_or(QString()), dice.pick(kFirstNames) + QLatin1Char(' ') + dice.pick(kLastNames),
+        const StaffMember s{ids.next(QStringLiteral("staff")), owner.value_or(QString()),
+                            dice.pick(kFirstNames) + QLatin1Char(' ') + dice.pick(kLastNames),
                             i == 0 ? QStringLiteral("Manager") : i % 2 ? QStringLiteral("Coach") : QStringLiteral("Reception"),
                             dice.pick(kShifts), 300.0 + 50 * dice.below(10), dice.phone(), std::nullopt, std::nullopt,
                             hired, hired, 0};

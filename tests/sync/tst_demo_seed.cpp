@@ -11,9 +11,9 @@
 #include "synctest.h"
 
 #include <QDir>
-#include <QSet>
 #include <QImage>
 #include <QRegularExpression>
+#include <QSet>
 
 #include <algorithm>
 
@@ -51,7 +51,8 @@ private slots:
         QCOMPARE(first.rows.value(QStringLiteral("members")), qint64(150));
         QCOMPARE(first.rows.value(QStringLiteral("plans")), qint64(5));
         QCOMPARE(first.rows.value(QStringLiteral("lockers")), qint64(40));
-        QVERIFY(first.rows.value(QStringLiteral("invoices")) > first.rows.value(QStringLiteral("memberships")));
+        QVERIFY(first.rows.value(QStringLiteral("invoices")) >
+                first.rows.value(QStringLiteral("memberships")));
         QCOMPARE(first.rows.value(QStringLiteral("payments")), first.rows.value(QStringLiteral("invoices")));
 
         const QString token = m_backend->signIn(user).accessToken;
@@ -65,14 +66,16 @@ private slots:
             }
             if (table == QLatin1String("plans")) {
                 const QString created = today.now.addDays(-740).toString();
-                QVERIFY2(std::any_of(rows.begin(), rows.end(), [&](const QJsonValue &row) {
-                             return row.toObject().value(u"created_at").toString() == created;
-                         }),
+                QVERIFY2(std::any_of(rows.begin(), rows.end(),
+                                     [&](const QJsonValue &row) {
+                                         return row.toObject().value(u"created_at").toString() == created;
+                                     }),
                          "the second run's dates replace the first's");
             }
         }
         // Card codes as the program makes them: version-4 UUIDs, each once.
-        const QRegularExpression v4(QStringLiteral("^[0-9a-f]{8}-[0-9a-f]{4}-4[0-9a-f]{3}-[89ab][0-9a-f]{3}-[0-9a-f]{12}$"));
+        const QRegularExpression v4(
+            QStringLiteral("^[0-9a-f]{8}-[0-9a-f]{4}-4[0-9a-f]{3}-[89ab][0-9a-f]{3}-[0-9a-f]{12}$"));
         for (const QString &uuid : std::as_const(uuids))
             QVERIFY2(v4.match(uuid).hasMatch(), qPrintable(uuid));
         QCOMPARE(QSet<QString>(uuids.begin(), uuids.end()).size(), uuids.size());
@@ -94,7 +97,8 @@ private slots:
 
         // Names in English, Persian and Pashto: Latin letters, Arabic script
         // without and with the letters only Pashto writes.
-        const QString names = QStringLiteral("SELECT COUNT(*) FROM members WHERE name GLOB ? AND (name GLOB ?) = ?");
+        const QString names =
+            QStringLiteral("SELECT COUNT(*) FROM members WHERE name GLOB ? AND (name GLOB ?) = ?");
         const QString arabic = QStringLiteral("*[آ-ی]*"), pashto = QStringLiteral("*[ټډړږښځڅګڼېۍ]*");
         QVERIFY(number(pc, names, {QStringLiteral("[A-Z]*"), pashto, 0}) > 0);
         QVERIFY(number(pc, names, {arabic, pashto, 0}) > 0);
@@ -103,23 +107,30 @@ private slots:
         // Subscriptions running, ending within the week and lapsed.
         const QString now = Timestamp::now().toString();
         const QString week = Timestamp::now().addDays(7).toString();
-        const QString ends = QStringLiteral("SELECT COUNT(*) FROM memberships WHERE end_date > ? AND end_date <= ?");
+        const QString ends =
+            QStringLiteral("SELECT COUNT(*) FROM memberships WHERE end_date > ? AND end_date <= ?");
         QVERIFY(number(pc, ends, {week, QStringLiteral("9999")}) > 0);
         QVERIFY(number(pc, ends, {now, week}) > 0);
         QVERIFY(number(pc, ends, {QStringLiteral("0"), now}) > 0);
 
         // Check-ins over three months, busy early and late, quiet at noon and on Fridays.
-        QCOMPARE(number(pc, QStringLiteral("SELECT COUNT(*) FROM attendance WHERE check_in > ? OR check_in < ?"),
+        QCOMPARE(number(pc,
+                        QStringLiteral("SELECT COUNT(*) FROM attendance WHERE check_in > ? OR check_in < ?"),
                         {now, Timestamp::now().addDays(-91).toString()}),
                  qint64(0));
-        const QString atHour = QStringLiteral("SELECT COUNT(*) FROM attendance WHERE substr(check_in, 12, 2) = ?");
+        const QString atHour =
+            QStringLiteral("SELECT COUNT(*) FROM attendance WHERE substr(check_in, 12, 2) = ?");
         const qint64 noon = number(pc, atHour, {QStringLiteral("12")});
         QVERIFY(number(pc, atHour, {QStringLiteral("07")}) > 3 * noon);
         QVERIFY(number(pc, atHour, {QStringLiteral("18")}) > 3 * noon);
-        QCOMPARE(number(pc, QStringLiteral("SELECT COUNT(*) FROM attendance WHERE substr(check_in, 12, 2) NOT BETWEEN ? AND ?"),
-                        {QStringLiteral("06"), QStringLiteral("21")}),
-                 qint64(0));
-        const QString onDay = QStringLiteral("SELECT COUNT(*) FROM attendance WHERE strftime('%w', check_in) = ?");
+        QCOMPARE(
+            number(pc,
+                   QStringLiteral(
+                       "SELECT COUNT(*) FROM attendance WHERE substr(check_in, 12, 2) NOT BETWEEN ? AND ?"),
+                   {QStringLiteral("06"), QStringLiteral("21")}),
+            qint64(0));
+        const QString onDay =
+            QStringLiteral("SELECT COUNT(*) FROM attendance WHERE strftime('%w', check_in) = ?");
         QVERIFY(10 * number(pc, onDay, {QStringLiteral("5")}) < 7 * number(pc, onDay, {QStringLiteral("6")}));
 
         // The QR card of a member with a running subscription checks the member in.
@@ -129,11 +140,13 @@ private slots:
             {QStringLiteral("active"), QStringLiteral("active"), now}));
         QCOMPARE(running.size(), qsizetype(1));
         const QString name = running.first().value(u"name").toString();
-        const QString code = qr::read(qr::rgbaPixels(BarcodeCard::render(name, running.first().value(u"uuid").toString())));
+        const QString code =
+            qr::read(qr::rgbaPixels(BarcodeCard::render(name, running.first().value(u"uuid").toString())));
         CheckInService desk(pc.db());
         await(desk.processCode(code));
         QVERIFY(desk.result()->isSuccess());
-        QCOMPARE(desk.result()->message().value_or(QString()), QStringLiteral("Check-in successful for ") + name);
+        QCOMPARE(desk.result()->message().value_or(QString()),
+                 QStringLiteral("Check-in successful for ") + name);
     }
 };
 

@@ -61,9 +61,8 @@ QCoro::Task<SeedReport> seedDemoGym(CloudClient &cloud, SeedOptions options)
     demo.idSeed = user->id.toUtf8() + ':' + QByteArray::number(options.seed);
     QHash<QString, QList<Row>> tables;
     SeedReport report;
-    report.rows = bench::generateDemoData(demo, [&tables](const QString &table, const Row &row) {
-        tables[table].append(row);
-    });
+    report.rows = bench::generateDemoData(
+        demo, [&tables](const QString &table, const Row &row) { tables[table].append(row); });
 
     QList<Row> &members = tables[QStringLiteral("members")];
     QList<Look> looks;

@@ -47,15 +47,16 @@ QCoro::Task<int> seed(CloudClient &cloud, QString email, QString password, demo:
         co_return 1;
     }
     const auto &n = report.rows;
-    std::printf("Demo gym of %s: %lld members with %d photos, %lld plans, %lld subscriptions with %lld invoices "
-                "and %lld payments, %lld check-ins, %lld lockers, %lld products with %lld sales, %lld equipment "
-                "items, %lld staff (%.1f s)\n",
-                qPrintable(email), n.value(QStringLiteral("members")), report.photos, n.value(QStringLiteral("plans")),
-                n.value(QStringLiteral("memberships")), n.value(QStringLiteral("invoices")),
-                n.value(QStringLiteral("payments")), n.value(QStringLiteral("attendance")),
-                n.value(QStringLiteral("lockers")), n.value(QStringLiteral("inventory")),
-                n.value(QStringLiteral("product_sales")), n.value(QStringLiteral("equipment")),
-                n.value(QStringLiteral("staff")), timer.elapsed() / 1000.0);
+    std::printf(
+        "Demo gym of %s: %lld members with %d photos, %lld plans, %lld subscriptions with %lld invoices "
+        "and %lld payments, %lld check-ins, %lld lockers, %lld products with %lld sales, %lld equipment "
+        "items, %lld staff (%.1f s)\n",
+        qPrintable(email), n.value(QStringLiteral("members")), report.photos,
+        n.value(QStringLiteral("plans")), n.value(QStringLiteral("memberships")),
+        n.value(QStringLiteral("invoices")), n.value(QStringLiteral("payments")),
+        n.value(QStringLiteral("attendance")), n.value(QStringLiteral("lockers")),
+        n.value(QStringLiteral("inventory")), n.value(QStringLiteral("product_sales")),
+        n.value(QStringLiteral("equipment")), n.value(QStringLiteral("staff")), timer.elapsed() / 1000.0);
     co_return 0;
 }
 
@@ -75,14 +76,19 @@ int main(int argc, char *argv[])
         "Fills a backend account with a demo gym. Running it again writes the same rows and photos again "
         "(dates moved to today) instead of adding any."));
     parser.addHelpOption();
-    parser.addOption({QStringLiteral("email"), QStringLiteral("The account's e-mail address."), QStringLiteral("address")});
-    parser.addOption({QStringLiteral("password"), QStringLiteral("The account's password."), QStringLiteral("text")});
-    parser.addOption({QStringLiteral("url"), QStringLiteral("The backend's project URL (default: the build's, %1).")
-                                                 .arg(BackendConfig::projectUrl()),
+    parser.addOption({QStringLiteral("email"), QStringLiteral("The account's e-mail address."),
+                      QStringLiteral("address")});
+    parser.addOption(
+        {QStringLiteral("password"), QStringLiteral("The account's password."), QStringLiteral("text")});
+    parser.addOption({QStringLiteral("url"),
+                      QStringLiteral("The backend's project URL (default: the build's, %1).")
+                          .arg(BackendConfig::projectUrl()),
                       QStringLiteral("url"), BackendConfig::projectUrl()});
-    parser.addOption({QStringLiteral("anon-key"), QStringLiteral("The backend's anonymous key (default: the build's)."),
+    parser.addOption({QStringLiteral("anon-key"),
+                      QStringLiteral("The backend's anonymous key (default: the build's)."),
                       QStringLiteral("key"), BackendConfig::anonKey()});
-    parser.addOption({QStringLiteral("seed"), QStringLiteral("Seed of the gym's choices and ids (default 1404)."),
+    parser.addOption({QStringLiteral("seed"),
+                      QStringLiteral("Seed of the gym's choices and ids (default 1404)."),
                       QStringLiteral("n"), QStringLiteral("1404")});
     parser.process(app);
 
@@ -92,7 +98,8 @@ int main(int argc, char *argv[])
     demo::SeedOptions options;
     options.seed = parser.value(QStringLiteral("seed")).toUInt(&seedOk);
     if (email.isEmpty() || password.isEmpty() || !seedOk) {
-        std::fprintf(stderr, "trelvo-seed-demo: --email and --password are required; --seed takes a whole number\n");
+        std::fprintf(stderr,
+                     "trelvo-seed-demo: --email and --password are required; --seed takes a whole number\n");
         return 2;
     }
 
