@@ -33,7 +33,7 @@ bench::DemoSizes demoGymSizes()
 {
     bench::DemoSizes sizes;
     sizes.members = 150;
-    sizes.memberships = 144; // the newest few have not chosen a plan yet
+    sizes.memberships = 148; // the newest two have not chosen a plan yet
     sizes.attendance = 4200;
     sizes.plans = 5;
     sizes.products = 12;
