@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
 # Installs the packages, builds Trelvo, starts the local backend with a demo
-# account and opens the application. Data of this demo lives in ./run/.
+# account, fills that account with a demo gym and opens the application. Data
+# of this demo lives in ./run/.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 root="$(pwd)"
@@ -31,6 +32,17 @@ for _ in $(seq 1 120); do
     sleep 0.5
 done
 [ -s run/backend-ready.json ] || { echo "The local backend did not become ready; see run/backend.log" >&2; exit 1; }
+
+# The demo account's gym goes in through the backend's API, so the application
+# receives it with its first sync after signing in. The same rows each time:
+# a second run moves their dates to today instead of adding more.
+echo "Filling the demo gym of $demo_email (members with photos, subscriptions, check-ins, lockers, shop)..."
+if "$root/build/release/tools/trelvo-seed-demo" --url "http://127.0.0.1:$port" \
+    --email "$demo_email" --password "$demo_password" > run/seed.log 2>&1; then
+    tail -n 1 run/seed.log
+else
+    echo "Could not fill the demo gym (see run/seed.log); the application starts with the account as it is." >&2
+fi
 
 cat <<MSG
 
