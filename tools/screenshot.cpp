@@ -399,6 +399,8 @@ int main(int argc, char *argv[])
     // The session's restore can end later (a slow credential store) and
     // puts a new router at "/": go there again once the new screen is up.
     QObject::connect(&pointer, &QTimer::timeout, window, [&, last = QPointer<QObject>()]() mutable {
+        if (parser.isSet(QStringLiteral("sign-in")))
+            return;
         QObject *now = window->property("router").value<QObject *>();
         if (now != last) {
             last = now;
@@ -409,6 +411,8 @@ int main(int argc, char *argv[])
     // gets time to bring the gym's data before the picture.
     const bool signIn = parser.isSet(QStringLiteral("sign-in"));
     if (signIn) {
+        // As the program does: the sync that brings the gym's data after a sign-in.
+        trelvo::startBackgroundServices();
         QTimer::singleShot(wait / 2, [&] {
             QQuickItem *email = findItem(window->contentItem(), QStringLiteral("emailField"));
             QQuickItem *password = findItem(window->contentItem(), QStringLiteral("passwordField"));
@@ -421,10 +425,13 @@ int main(int argc, char *argv[])
             password->setProperty("text", parser.value(QStringLiteral("password")));
             QMetaObject::invokeMethod(button, "clicked");
         });
+        // The section is opened once the first sync has had time to land, as
+        // a user would after signing in.
+        QTimer::singleShot(wait + 6000, applyRoute);
     }
     int rc = 0;
     // A dialog opens once the screen has settled and gets time to read its rows.
-    int grabAt = signIn ? wait + 5000 : wait;
+    int grabAt = signIn ? wait + 9000 : wait;
     if (!dialogKind.isEmpty()) {
         grabAt = wait + 1000;
         QTimer::singleShot(wait, [&] {
