@@ -2,10 +2,17 @@
 
 #include "app/AppStateContainer.h"
 #include "auth/AuthState.h"
+#include "membership/lockers/LockerListState.h"
+#include "membership/members/MemberListState.h"
+#include "membership/plans/PlanListState.h"
+#include "membership/subscriptions/SubscriptionListState.h"
+#include "membership/subscriptions/SubscriptionLists.h"
 #include "cloud/CloudClient.h"
 #include "sync/SyncService.h"
 
 #include <QDir>
+
+#include <algorithm>
 #include <QFontDatabase>
 #include <QGuiApplication>
 #include <QQmlApplicationEngine>
@@ -41,7 +48,31 @@ void startBackgroundServices()
     SyncService &sync = SyncService::instance();
     QObject::connect(AppStateContainer::instance().authState(), &AuthState::signedIn, &sync,
                      &SyncService::runAfterSignIn);
+    QObject::connect(&sync, &SyncService::rowsDownloaded, &sync, &refreshListsAfterSync);
     sync.startWatching();
+}
+
+// Rows another PC wrote reach the lists the sections hold (the first sync
+// after a sign-in most of all: a list opened while it ran would otherwise
+// stay empty until Refresh). A list never shown is not read here.
+void refreshListsAfterSync(const QStringList &tables)
+{
+    auto touched = [&tables](std::initializer_list<QLatin1String> names) {
+        return std::any_of(names.begin(), names.end(), [&](QLatin1String name) { return tables.contains(name); });
+    };
+    AppStateContainer &state = AppStateContainer::instance();
+    const QLatin1String members("members"), memberships("memberships"), plans("plans"), lockers("lockers");
+    if (touched({members, memberships, plans}))
+        state.holder<MemberListState>()->discard();
+    if (touched({plans}))
+        state.holder<PlanListState>()->discard();
+    if (touched({lockers, members}))
+        state.holder<LockerListState>()->discard();
+    if (touched({memberships, members, plans})) {
+        SubscriptionLists *lists = state.holder<SubscriptionLists>();
+        for (SubscriptionListState *list : {lists->all(), lists->expiringSoon(), lists->expired()})
+            list->discard();
+    }
 }
 
 bool loadRoot(QQmlApplicationEngine &engine)

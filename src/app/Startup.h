@@ -1,5 +1,7 @@
 #pragma once
 
+#include <QStringList>
+
 class QGuiApplication;
 class QQmlApplicationEngine;
 
@@ -11,6 +13,8 @@ void prepareApplication(QGuiApplication &app);
 
 // Starts the services that follow the machine's state for the whole run.
 void startBackgroundServices();
+// Drops and reads again the held lists that show rows of these tables.
+void refreshListsAfterSync(const QStringList &tables);
 
 // Loads the root window (AppRoot) into the engine. Returns false when it fails.
 bool loadRoot(QQmlApplicationEngine &engine);

@@ -12,6 +12,7 @@
 #include <QJsonArray>
 
 #include <exception>
+#include <utility>
 
 namespace trelvo {
 
@@ -218,6 +219,7 @@ QCoro::Task<void> SyncService::runSteps(bool fullSync)
     if (m_syncing || !m_online)
         co_return;
     setSyncing(true);
+    m_downloadedTables.clear();
     synclog::line(QStringLiteral("Starting sync... (Full sync: %1)")
                       .arg(fullSync ? QStringLiteral("true") : QStringLiteral("false")));
     std::exception_ptr error;
@@ -228,13 +230,19 @@ QCoro::Task<void> SyncService::runSteps(bool fullSync)
     } catch (...) {
         error = std::current_exception();
     }
+    // Pages merged before a failure are committed: announce them either way.
+    const QStringList downloaded = std::exchange(m_downloadedTables, {});
     if (error) {
         synclog::line(QStringLiteral("Sync failed: ") + failureText(error));
         setSyncing(false);
+        if (!downloaded.isEmpty())
+            Q_EMIT rowsDownloaded(downloaded);
         std::rethrow_exception(error);
     }
     synclog::line(QStringLiteral("Sync completed successfully."));
     setSyncing(false);
+    if (!downloaded.isEmpty())
+        Q_EMIT rowsDownloaded(downloaded);
 }
 
 // ------------------------------------------------------------------- upload
@@ -358,6 +366,8 @@ QCoro::Task<void> SyncService::downloadTable(QString table, QString userId, bool
             return mergeDownloadedRows(connection, page, columns);
         };
         const MergeCounts counts = co_await m_database.transaction(std::move(merge));
+        if (counts.inserted + counts.updated + counts.deleted > 0 && !m_downloadedTables.contains(table))
+            m_downloadedTables.append(table);
         for (const QString &id : counts.skippedLockers)
             synclog::line(QStringLiteral("Skipped locker %1: name already used by another locker").arg(id));
         cursor->advance(table, summary.maxStampText, summary.maxStamp);

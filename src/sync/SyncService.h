@@ -98,6 +98,9 @@ Q_SIGNALS:
     void isOnlineChanged();
     void isSyncingChanged();
     void idle();
+    // A run has ended (well or not) after writing downloaded rows into these
+    // tables: lists read before it are out of date.
+    void rowsDownloaded(const QStringList &tables);
 
 private:
     QCoro::Task<void> runSteps(bool fullSync);
@@ -117,6 +120,7 @@ private:
     PhotoSync m_photos;
     std::chrono::milliseconds m_overlap = DownloadCursor::kSafetyOverlap;
     bool m_online = false;
+    QStringList m_downloadedTables;
     bool m_syncing = false;
     int m_activeRuns = 0;
     bool m_writeRunPending = false;

@@ -4,6 +4,7 @@
 #include "data/Timestamp.h"
 #include "synctest.h"
 
+#include <QSignalSpy>
 #include <QTest>
 
 using namespace trelvo;
@@ -83,6 +84,29 @@ private slots:
             QCOMPARE(pc->row(QStringLiteral("plans"), planId)->value(u"name").toString(),
                      QStringLiteral("Silver, renamed offline"));
         }
+    }
+
+    // A run that writes downloaded rows names their tables once it ends, so
+    // the lists read before it are read again; runs that bring nothing new
+    // (a PC's own rows coming back included) say nothing.
+    void downloadedTablesAreAnnounced()
+    {
+        Gym gym(*m_backend, QStringLiteral("announce"), 2);
+        TestPc &a = gym.pc(0), &b = gym.pc(1);
+        QSignalSpy fromA(&a.sync(), &SyncService::rowsDownloaded);
+        QSignalSpy fromB(&b.sync(), &SyncService::rowsDownloaded);
+        a.insert(QStringLiteral("plans"), named(QStringLiteral("Gold")));
+        a.insert(QStringLiteral("members"), named(QStringLiteral("New member")));
+        a.run();
+        b.run();
+        QCOMPARE(fromB.count(), 1);
+        QStringList tables = fromB.first().first().toStringList();
+        tables.sort();
+        QCOMPARE(tables, (QStringList{QStringLiteral("members"), QStringLiteral("plans")}));
+        a.run();
+        b.run();
+        QCOMPARE(fromA.count(), 0);
+        QCOMPARE(fromB.count(), 1);
     }
 
     // The same row edited on two PCs: the later updated_at wins on the

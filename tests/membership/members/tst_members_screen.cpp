@@ -257,9 +257,14 @@ private slots:
         QCOMPARE(m_ui->item(QStringLiteral("memberFormTitle"))->property("text").toString(), QStringLiteral("Add Member"));
         QVERIFY(dialog->property("width").toReal() <= 600);
 
-        // Saving empty shows the three messages and writes nothing.
+        // Saving empty shows the three messages and writes nothing; a form
+        // scrolled down to Save comes back to the first of them.
+        QQuickItem *form = m_ui->item(QStringLiteral("memberFormFlick"));
+        form->setProperty("contentY", qMax(0.0, form->property("contentHeight").toReal() - form->height()));
         press(QStringLiteral("saveMemberButton"));
         QTRY_VERIFY(m_ui->item(QStringLiteral("nameFieldError"))->isVisible());
+        QTRY_VERIFY(m_ui->item(QStringLiteral("nameField"))->mapToItem(form, QPointF(0, 0)).y() >= 0);
+        QTRY_VERIFY(m_ui->item(QStringLiteral("nameFieldInput"))->hasActiveFocus());
         QCOMPARE(m_ui->item(QStringLiteral("phoneFieldError"))->property("text").toString(), QStringLiteral("Please enter phone"));
         shot(QStringLiteral("member-form-invalid-1200-en"));
 
