@@ -114,7 +114,9 @@ private slots:
         QCOMPARE(zahir.value("cardCode").toString(), QStringLiteral("z2"));
     }
 
-    // Typing fast: only the answer to the latest text is shown.
+    // Typing fast: whatever order the answers come back in, what stays shown
+    // is the answer to the latest text. (An answer may also be ready before
+    // the next key, so how many arrive is not fixed.)
     void latestQueryWins()
     {
         MemberSearchSource source(*m_db);
@@ -123,9 +125,10 @@ private slots:
         source.setQuery(QStringLiteral("Member 2"));
         source.setQuery(QStringLiteral("Zahra"));
         QTRY_VERIFY(!source.loading());
-        QTest::qWait(100);
-        QCOMPARE(answered.count(), 1);
+        QTest::qWait(200);
+        QVERIFY(answered.count() >= 1);
         QCOMPARE(names(source.results()), QStringList{"Zahra Karimi"});
+        QCOMPARE(source.query(), QStringLiteral("Zahra"));
     }
 };
 
