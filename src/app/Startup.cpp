@@ -2,22 +2,22 @@
 
 #include "app/AppStateContainer.h"
 #include "auth/AuthState.h"
+#include "cloud/CloudClient.h"
 #include "membership/lockers/LockerListState.h"
 #include "membership/members/MemberListState.h"
 #include "membership/plans/PlanListState.h"
 #include "membership/subscriptions/SubscriptionListState.h"
 #include "membership/subscriptions/SubscriptionLists.h"
-#include "cloud/CloudClient.h"
 #include "sync/SyncService.h"
 
 #include <QDir>
-
-#include <algorithm>
 #include <QFontDatabase>
 #include <QGuiApplication>
 #include <QQmlApplicationEngine>
 #include <QQuickStyle>
 #include <QUrl>
+
+#include <algorithm>
 
 namespace trelvo {
 
