@@ -356,8 +356,9 @@ void typedCode(benchmark::State &state)
 }
 
 // The member search of the pickers and "Find Member", one query per
-// keystroke while a name is typed, against the same statement prepared once
-// straight on SQLite.
+// keystroke while a name is typed, against one SQL statement of the same
+// search prepared once straight on SQLite. after_write_ms: the first search
+// after a member was written, which reads the names from the file again.
 void memberSearch(benchmark::State &state)
 {
     LocalDatabase db(bigFile);
@@ -373,7 +374,16 @@ void memberSearch(benchmark::State &state)
     sqlite3 *raw = nullptr;
     sqlite3_open_v2(bigFile.toUtf8().constData(), &raw, SQLITE_OPEN_READONLY, nullptr);
     sqlite3_stmt *stmt = nullptr;
-    const QByteArray sql = MemberQueries::searchByNameSql().toUtf8();
+    // The same search as one SQL statement: the names read in order off the
+    // covering index, the scan stopping once a page matches.
+    const QByteArray sql = QByteArrayLiteral(
+        "SELECT m.id, m.name, COALESCE(m.uuid, m.id) AS card_code, m.photo_path, m.status,"
+        " (SELECT GROUP_CONCAT(p.name, ', ') FROM memberships ms JOIN plans p ON ms.plan_id = p.id"
+        "  WHERE ms.member_id = m.id AND ms.status = 'active' AND ms.is_deleted = 0) AS plan_name"
+        " FROM (SELECT id, name, uuid, photo_path, status FROM members"
+        "  WHERE rowid IN (SELECT rowid FROM members WHERE is_deleted = 0 AND name LIKE ? ESCAPE '\\'"
+        "  ORDER BY name COLLATE NOCASE, id LIMIT ?)) m"
+        " ORDER BY m.name COLLATE NOCASE, m.id");
     sqlite3_prepare_v2(raw, sql.constData(), -1, &stmt, nullptr);
     std::vector<double> ours, plain;
     int i = 0;
@@ -396,6 +406,17 @@ void memberSearch(benchmark::State &state)
     }
     sqlite3_finalize(stmt);
     sqlite3_close_v2(raw);
+    std::vector<double> afterWrite;
+    for (int n = 0; n < 5; ++n) {
+        const QString id = test::await(db.rawQuery(QStringLiteral("SELECT id FROM members LIMIT 1 OFFSET ?"), {n}))
+                               .first().values().first().toString();
+        test::await(db.update(QStringLiteral("members"), Row{{QStringLiteral("updated_at"), QString::number(n)}},
+                              QStringLiteral("id = ?"), {id}));
+        const auto start = Clock::now();
+        benchmark::DoNotOptimize(test::await(members.searchByName(typed.at(n), MemberSearchSource::kDefaultLimit)));
+        afterWrite.push_back(micros(Clock::now() - start));
+    }
+    state.counters["after_write_ms"] = median(afterWrite) / 1000;
     state.counters["median_ms"] = median(ours) / 1000;
     state.counters["max_ms"] = ours.empty() ? 0 : *std::max_element(ours.begin(), ours.end()) / 1000;
     state.counters["direct_median_ms"] = median(plain) / 1000;

@@ -185,7 +185,48 @@ std::unique_ptr<SqlConnection> SqlConnection::open(const QString &path)
     return std::unique_ptr<SqlConnection>(new SqlConnection(db, path));
 }
 
-SqlConnection::SqlConnection(sqlite3 *db, QString path) : m_db(db), m_path(std::move(path)) {}
+SqlConnection::SqlConnection(sqlite3 *db, QString path) : m_db(db), m_path(std::move(path))
+{
+    sqlite3_update_hook(m_db, &SqlConnection::logWrite, this);
+}
+
+void SqlConnection::logWrite(void *self, int, const char *, const char *table, long long rowid)
+{
+    for (WriteLog &log : static_cast<SqlConnection *>(self)->m_writeLogs) {
+        if (log.overflow || log.table != table)
+            continue;
+        if (log.rowids.size() >= log.limit)
+            log.overflow = true;
+        else
+            log.rowids.append(rowid);
+    }
+}
+
+void SqlConnection::unlogged(const QString &table)
+{
+    for (WriteLog &log : m_writeLogs) {
+        if (table.isEmpty() || log.table == table.toUtf8())
+            log.overflow = true;
+    }
+}
+
+std::optional<QList<qint64>> SqlConnection::takeWrites(const QString &table, int limit)
+{
+    const QByteArray name = table.toUtf8();
+    for (WriteLog &log : m_writeLogs) {
+        if (log.table != name)
+            continue;
+        std::optional<QList<qint64>> taken;
+        if (!log.overflow)
+            taken = std::exchange(log.rowids, {});
+        log.rowids.clear();
+        log.overflow = false;
+        log.limit = limit;
+        return taken;
+    }
+    m_writeLogs.push_back({name, {}, limit, false});
+    return std::nullopt;
+}
 
 SqlConnection::~SqlConnection()
 {
@@ -222,6 +263,23 @@ sqlite3_stmt *SqlConnection::cachedStatement(const QString &sql)
     }
     m_statements.insert(sql, stmt);
     return stmt;
+}
+
+void SqlConnection::scan(const QString &sql, const QVariantList &args, const std::function<void(sqlite3_stmt *)> &onRow)
+{
+    sqlite3_stmt *stmt = cachedStatement(sql);
+    if (!sqlite3_stmt_readonly(stmt))
+        throw DatabaseError(QStringLiteral("not a read-only statement: %1").arg(sql), SQLITE_MISUSE);
+    StatementUse use{stmt};
+    bindAll(stmt, args);
+    for (;;) {
+        const int rc = sqlite3_step(stmt);
+        if (rc == SQLITE_DONE)
+            return;
+        if (rc != SQLITE_ROW)
+            fail();
+        onRow(stmt);
+    }
 }
 
 QList<Row> SqlConnection::collect(sqlite3_stmt *stmt, const QVariantList &args)
@@ -334,6 +392,9 @@ qint64 SqlConnection::insert(const QString &table, const Row &row, ConflictRule 
     }
     if (rc != SQLITE_DONE)
         fail();
+    // The rows an OR REPLACE deleted pass the update hook by.
+    if (rule == ConflictRule::Replace)
+        unlogged(table);
     return rowId;
 }
 
@@ -412,6 +473,10 @@ qint64 SqlConnection::remove(const QString &table, const QString &where, const Q
     bindAll(stmt, args);
     if (sqlite3_step(stmt) != SQLITE_DONE)
         fail();
+    // A DELETE without WHERE empties the table at once, without calling the
+    // update hook for its rows.
+    if (where.isEmpty())
+        unlogged(table);
     return qint64(sqlite3_changes64(m_db));
 }
 

@@ -8,10 +8,14 @@
 #include <QString>
 #include <QVariantList>
 
+#include <functional>
 #include <memory>
 #include <optional>
 #include <type_traits>
+#include <typeindex>
+#include <unordered_map>
 #include <utility>
+#include <vector>
 
 struct sqlite3;
 struct sqlite3_stmt;
@@ -71,6 +75,9 @@ public:
     QList<Row> query(const QString &table, const QueryOptions &options = {});
     // One statement of any kind; the rows it returns.
     QList<Row> rawQuery(const QString &sql, const QVariantList &args = {});
+    // A read-only statement whose rows go to onRow one by one, straight off
+    // SQLite (no Row is built): for the few readers of a whole table.
+    void scan(const QString &sql, const QVariantList &args, const std::function<void(sqlite3_stmt *)> &onRow);
     // The new row's rowid, or 0 when nothing was written (OR IGNORE).
     qint64 insert(const QString &table, const Row &row, ConflictRule rule = ConflictRule::Abort);
     // Sets every column of `values`; returns the number of rows changed.
@@ -92,6 +99,18 @@ public:
 
     QString path() const { return m_path; }
     sqlite3 *handle() const { return m_db; }
+
+    // The rowids of `table` this connection wrote (inserted, updated or
+    // deleted; committed or not) since the last call, so a reader can bring
+    // a cache of the table up to date. Empty optional: unknown, read the
+    // whole table again; so is the first call, which starts the log, and a
+    // log of more than `limit` rows.
+    std::optional<QList<qint64>> takeWrites(const QString &table, int limit = 256);
+
+    // State a reader keeps with the connection (a cache): made at first use,
+    // gone with the connection. Only jobs on the worker thread touch it.
+    template<typename T>
+    T &attached();
 
 private:
     class Transaction;
@@ -121,7 +140,29 @@ private:
     } m_lastInsert;
     QHash<QString, QStringList> m_columns;
     int m_depth = 0;
+    // The tables takeWrites() logs, few: SQLite calls the hook for every row.
+    struct WriteLog
+    {
+        QByteArray table;
+        QList<qint64> rowids;
+        int limit = 0;
+        bool overflow = false;
+    };
+    std::vector<WriteLog> m_writeLogs;
+    static void logWrite(void *self, int op, const char *database, const char *table, long long rowid);
+    // Rows gone without the hook hearing of them.
+    void unlogged(const QString &table);
+    std::unordered_map<std::type_index, std::shared_ptr<void>> m_attached;
 };
+
+template<typename T>
+T &SqlConnection::attached()
+{
+    std::shared_ptr<void> &slot = m_attached[std::type_index(typeid(T))];
+    if (!slot)
+        slot = std::make_shared<T>();
+    return *static_cast<T *>(slot.get());
+}
 
 // Begins on construction; rolls back on destruction unless committed.
 class SqlConnection::Transaction

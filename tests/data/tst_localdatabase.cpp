@@ -74,6 +74,55 @@ private slots:
         QCOMPARE(v, readBack);
     }
 
+    // The rows a connection wrote to a table, for a reader's cache: listed
+    // while few and known, "unknown" when rows may have gone unheard.
+    void writeLog_data()
+    {
+        QTest::addColumn<QString>("write");
+        QTest::addColumn<bool>("known");
+        QTest::addColumn<QList<qint64>>("rowids");
+        QTest::addRow("insert, update, delete") << "rows" << true << QList<qint64>{3, 1, 2};
+        QTest::addRow("another table only") << "other" << true << QList<qint64>{};
+        QTest::addRow("more than the limit") << "many" << false << QList<qint64>{};
+        QTest::addRow("delete without WHERE") << "truncate" << false << QList<qint64>{};
+        QTest::addRow("insert or replace") << "replace" << false << QList<qint64>{};
+    }
+    void writeLog()
+    {
+        QFETCH(QString, write);
+        QFETCH(bool, known);
+        QFETCH(QList<qint64>, rowids);
+        auto job = [write](SqlConnection &c) {
+            c.insert("loose", {{"id", 1}, {"v", "a"}});
+            c.insert("loose", {{"id", 2}, {"v", "b"}});
+            const bool firstIsUnknown = !c.takeWrites("loose", 4).has_value();
+            if (write == "rows") {
+                c.insert("loose", {{"id", 3}, {"v", "c"}});
+                c.update("loose", {{"v", "z"}}, "id = ?", {1});
+                c.remove("loose", "id = ?", {2});
+            } else if (write == "other") {
+                c.execute("CREATE TABLE other (id INTEGER PRIMARY KEY)");
+                c.insert("other", {{"id", 1}});
+            } else if (write == "many") {
+                for (int id = 10; id < 15; ++id)
+                    c.insert("loose", {{"id", id}});
+            } else if (write == "truncate") {
+                c.remove("loose");
+            } else {
+                c.insert("loose", {{"id", 1}, {"v", "again"}}, ConflictRule::Replace);
+            }
+            const auto taken = c.takeWrites("loose", 4);
+            const bool emptiedAfter = c.takeWrites("loose", 4) == std::optional<QList<qint64>>(QList<qint64>{});
+            return std::tuple{firstIsUnknown, taken, emptiedAfter};
+        };
+        const auto [firstIsUnknown, taken, emptiedAfter] = await(m_db->run(std::move(job)));
+        QVERIFY(firstIsUnknown);
+        QCOMPARE(taken.has_value(), known);
+        if (known)
+            QCOMPARE(*taken, rowids);
+        QVERIFY(emptiedAfter);
+    }
+
     void unsupportedValueIsRefused()
     {
         const QString error = errorOf(m_db->insert("loose", {{"id", 1}, {"v", QStringList{"a"}}}));

@@ -190,8 +190,10 @@ private slots:
     {
         static const QRegularExpression name(QStringLiteral("EXISTS (\\w+) ON"));
         QStringList names;
-        for (const QString &sql : schema::extraIndexes())
-            names << name.match(sql).captured(1);
+        for (const QString &sql : schema::extraIndexes()) {
+            if (sql.startsWith(QLatin1String("CREATE")))
+                names << name.match(sql).captured(1);
+        }
         return names;
     }
 

@@ -5,6 +5,7 @@
 #include "data/LocalDatabase.h"
 #include "data/SqlConnection.h"
 #include "data/Timestamp.h"
+#include "data/queries/MemberNameIndex.h"
 #include "testsupport.h"
 #include "ui/MemberSearchSource.h"
 
@@ -62,6 +63,7 @@ private slots:
             c.insert(QStringLiteral("members"), member(QStringLiteral("p1"), QStringLiteral("زهرا کریمی")));
             c.insert(QStringLiteral("members"), member(QStringLiteral("f1"), QStringLiteral("100% Fit")));
             c.insert(QStringLiteral("members"), member(QStringLiteral("u1"), QStringLiteral("Under_Score")));
+            c.insert(QStringLiteral("members"), member(QStringLiteral("g1"), QStringLiteral("Σοφία Νικολάου")));
         }));
     }
 
@@ -76,6 +78,8 @@ private slots:
         QTest::addRow("Persian") << "کریمی" << 50 << QStringList{"زهرا کریمی"};
         QTest::addRow("percent is literal") << "%" << 50 << QStringList{"100% Fit"};
         QTest::addRow("underscore is literal") << "r_s" << 50 << QStringList{"Under_Score"};
+        QTest::addRow("any case beyond ASCII") << "ΣΟΦΊΑ" << 50 << QStringList{"Σοφία Νικολάου"};
+        QTest::addRow("not across two names") << "score\nzah" << 50 << QStringList{};
         QTest::addRow("empty lists the first by name") << "" << 3 << QStringList{"100% Fit", "Member 000", "Member 001"};
         QTest::addRow("a page at most") << "Member" << 20 << QStringList{};
         QTest::addRow("nothing") << "nobody" << 50 << QStringList{};
@@ -117,6 +121,56 @@ private slots:
     // Typing fast: whatever order the answers come back in, what stays shown
     // is the answer to the latest text. (An answer may also be ready before
     // the next key, so how many arrive is not fixed.)
+    // The names are held in memory between searches; every way a member's
+    // name or life changes shows at the next search, through this program's
+    // connection or another one on the same file.
+    void namesFollowEveryWrite()
+    {
+        const auto search = [this](const QString &text) {
+            MemberSearchSource source(*m_db);
+            source.setQuery(text);
+            source.refresh();
+            [&] { QTRY_VERIFY(!source.loading()); }();
+            return names(source.results());
+        };
+        const auto loads = [this] {
+            auto job = [](SqlConnection &c) { return c.attached<MemberNameIndex>().loads(); };
+            return await(m_db->run(std::move(job)));
+        };
+        QCOMPARE(search("Karimi"), QStringList{"Zahra Karimi"});
+        const int before = loads();
+        QCOMPARE(search("Karim"), QStringList{"Zahra Karimi"});
+        QCOMPARE(loads(), before); // no write: the names are not read again
+
+        await(m_db->update("members", Row{{"name", "Zahra Rahimi"}}, "id = ?", {"z1"}));
+        QCOMPARE(search("Karimi"), QStringList{});
+        QCOMPARE(search("Rahimi"), QStringList{"Zahra Rahimi"});
+        QCOMPARE(loads(), before); // a few rows written: those are read, not all
+        // Renamed to the front and the back of the order.
+        await(m_db->update("members", Row{{"name", "Aaron 000"}}, "id = ?", {"m150"}));
+        await(m_db->update("members", Row{{"name", "zzz 150"}}, "id = ?", {"m151"}));
+        QCOMPARE(search("0").mid(0, 4), (QStringList{"100% Fit", "Aaron 000", "Member 000", "Member 001"}));
+        QCOMPARE(search("15"), (QStringList{"Member 015", "Member 115", "Member 152", "Member 153", "Member 154",
+                                            "Member 155", "Member 156", "Member 157", "Member 158", "Member 159",
+                                            "Member 215", "zzz 150"}));
+
+        await(m_db->insert("members", member("n1", "Nadia Rahimi")));
+        QCOMPARE(search("Rahimi"), (QStringList{"Nadia Rahimi", "Zahra Rahimi"}));
+
+        await(m_db->update("members", Row{{"is_deleted", 1}}, "id = ?", {"n1"}));
+        QCOMPARE(search("Rahimi"), QStringList{"Zahra Rahimi"});
+
+        {
+            auto other = SqlConnection::open(m_db->path());
+            other->update("members", Row{{"name", "Zahra Karimi"}}, "id = ?", {"z1"});
+        }
+        QCOMPARE(search("Rahimi"), QStringList{});
+        QCOMPARE(search("Karimi"), QStringList{"Zahra Karimi"});
+        QCOMPARE(loads(), before + 1);
+        await(m_db->update("members", Row{{"name", "Member 150"}}, "id = ?", {"m150"}));
+        await(m_db->update("members", Row{{"name", "Member 151"}}, "id = ?", {"m151"}));
+    }
+
     void latestQueryWins()
     {
         MemberSearchSource source(*m_db);

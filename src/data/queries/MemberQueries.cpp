@@ -1,5 +1,7 @@
 #include "data/queries/MemberQueries.h"
 
+#include "data/queries/MemberNameIndex.h"
+
 namespace trelvo {
 
 using namespace queries;
@@ -7,6 +9,19 @@ using namespace queries;
 namespace {
 
 const QString kMembers = QStringLiteral("members");
+
+// The rows of searchByName() for the rowids of one JSON array argument.
+QString namesByRowidSql()
+{
+    return QStringList{
+        QStringLiteral("SELECT m.id, m.name, COALESCE(m.uuid, m.id) AS card_code, m.photo_path, m.status,"),
+        QStringLiteral("  (SELECT GROUP_CONCAT(p.name, ', ') FROM memberships ms"),
+        QStringLiteral("    JOIN plans p ON ms.plan_id = p.id"),
+        QStringLiteral("    WHERE ms.member_id = m.id AND ms.status = 'active' AND ms.is_deleted = 0) AS plan_name"),
+        QStringLiteral("FROM members m WHERE m.rowid IN (SELECT value FROM json_each(?)) AND m.is_deleted = 0"),
+        QStringLiteral("ORDER BY m.name COLLATE NOCASE, m.id"),
+    }.join(QLatin1Char('\n'));
+}
 
 QString plainCondition(bool searching)
 {
@@ -50,31 +65,15 @@ QCoro::Task<QList<Member>> MemberQueries::page(QString search, qint64 offset) co
     return selectRecords<Member>(*m_db, pageSql(!search.isEmpty()), std::move(args));
 }
 
-QString MemberQueries::searchByNameSql()
-{
-    // The page of names is chosen first, so the plan names are looked up
-    // for at most `limit` members, whatever the size of the gym.
-    return QStringList{
-        QStringLiteral("SELECT m.id, m.name, COALESCE(m.uuid, m.id) AS card_code, m.photo_path, m.status,"),
-        QStringLiteral("  (SELECT GROUP_CONCAT(p.name, ', ') FROM memberships ms"),
-        QStringLiteral("    JOIN plans p ON ms.plan_id = p.id"),
-        QStringLiteral("    WHERE ms.member_id = m.id AND ms.status = 'active' AND ms.is_deleted = 0) AS plan_name"),
-        QStringLiteral("FROM (SELECT id, name, uuid, photo_path, status FROM members"),
-        QStringLiteral("      WHERE is_deleted = 0 AND name LIKE ? ESCAPE '\\'"),
-        QStringLiteral("      ORDER BY name COLLATE NOCASE, id LIMIT ?) m"),
-        QStringLiteral("ORDER BY m.name COLLATE NOCASE, m.id"),
-    }.join(QLatin1Char('\n'));
-}
-
 QCoro::Task<QList<Row>> MemberQueries::searchByName(QString text, int limit) const
 {
-    QString escaped;
-    for (const QChar c : text) {
-        if (c == QLatin1Char('%') || c == QLatin1Char('_') || c == QLatin1Char('\\'))
-            escaped += QLatin1Char('\\');
-        escaped += c;
-    }
-    return m_db->rawQuery(searchByNameSql(), {QLatin1Char('%') + escaped + QLatin1Char('%'), qMax(1, limit)});
+    auto job = [text = std::move(text), limit = qMax(1, limit)](SqlConnection &c) {
+        const QList<qint64> rowids = c.attached<MemberNameIndex>().find(c, text, limit);
+        if (rowids.isEmpty())
+            return QList<Row>{};
+        return c.rawQuery(namesByRowidSql(), {MemberNameIndex::jsonArray(rowids)});
+    };
+    return m_db->run(std::move(job));
 }
 
 QCoro::Task<qint64> MemberQueries::count(QString search) const

@@ -33,12 +33,12 @@ public:
     // The same lookup on the worker's connection, inside a job of the caller.
     static std::optional<Member> byCardCode(SqlConnection &connection, const QString &code);
 
-    // Up to `limit` live members whose name contains `text` (ASCII letters
-    // without case; % and _ taken literally), by name: rows of id, name,
+    // Up to `limit` live members whose name contains `text` (compared
+    // case-folded, every character literally; see MemberNameIndex), by name
+    // (NOCASE, then id): rows of id, name,
     // card_code (uuid, else id), photo_path, status and `plan_name` as in
     // page(). An empty text lists the first members by name.
     QCoro::Task<QList<Row>> searchByName(QString text, int limit) const;
-    static QString searchByNameSql();
 
     // The statement text of page(), for the given search.
     static QString pageSql(bool searching);

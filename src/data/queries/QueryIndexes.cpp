@@ -20,10 +20,11 @@ const QStringList &indexStatements()
         // "Expiring Soon": the week's window of end dates, with or without a
         // search, instead of a scan until 100 rows match.
         QStringLiteral("CREATE INDEX IF NOT EXISTS idx_memberships_end ON memberships(end_date)"),
-        // The member search by name: names are read in order off the index
-        // and the scan stops once a page matches, instead of sorting every
-        // matching member on each keystroke.
-        QStringLiteral("CREATE INDEX IF NOT EXISTS idx_members_name ON members(name COLLATE NOCASE, id)"),
+        // The names of the live members in name order (MemberNameIndex),
+        // read off the index alone: with is_deleted in it, no member row is
+        // visited. It replaces idx_members_name, which lacked is_deleted.
+        QStringLiteral("DROP INDEX IF EXISTS idx_members_name"),
+        QStringLiteral("CREATE INDEX IF NOT EXISTS idx_members_name_live ON members(name COLLATE NOCASE, id, is_deleted)"),
     };
     return statements;
 }

@@ -7,14 +7,15 @@ namespace trelvo::queries {
 // Non-unique indexes that keep the front-desk lookups and the listing reads
 // fast at scale (100,000 members, 200,000 subscriptions, 2,000,000
 // check-ins). Each is a CREATE INDEX IF NOT EXISTS, meant for the schema's
-// extra indexes run after the versioned steps; they only speed up reads and
+// extra indexes run after the versioned steps (with one DROP of an
+// index an earlier build made); they only speed up reads and
 // leave the schema version alone.
 //   idx_members_card_code           the card-code lookup of a check-in
 //   idx_memberships_member_status   a member's active subscription, and the
 //                                   plan names of the members page (covering)
 //   idx_memberships_created         the subscriptions list "All", newest first
 //   idx_memberships_end             the subscriptions list "Expiring Soon"
-//   idx_members_name                the member search by name, in name order
+//   idx_members_name_live           the member names in name order (covering)
 const QStringList &indexStatements();
 
 } // namespace trelvo::queries

@@ -3,6 +3,7 @@
 target_sources(trelvo PRIVATE
     data/queries/PagedQuery.h data/queries/PagedQuery.cpp
     data/queries/MemberQueries.h data/queries/MemberQueries.cpp
+    data/queries/MemberNameIndex.h data/queries/MemberNameIndex.cpp
     data/queries/CatalogQueries.h data/queries/CatalogQueries.cpp
     data/queries/SubscriptionQueries.h data/queries/SubscriptionQueries.cpp
     data/queries/HistoryQueries.h data/queries/HistoryQueries.cpp
