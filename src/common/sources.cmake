@@ -1,1 +1,1 @@
-target_sources(trelvo PRIVATE common/AppError.h common/AppError.cpp)
+target_sources(trelvo PRIVATE common/AppError.h common/AppError.cpp common/FutureResult.h)

@@ -2,7 +2,7 @@
 
 #include "common/AppError.h"
 #include "frontdesk/DiagnosticLog.h"
-#include "frontdesk/FutureResult.h"
+#include "common/FutureResult.h"
 #include "frontdesk/QrCode.h"
 #include "platform/PlatformServices.h"
 #include "platform/ShareSheet.h"

@@ -12,10 +12,9 @@ if(WIN32)
     target_link_libraries(trelvo PRIVATE windowsapp)
 endif()
 
-# Front desk: check-in, scanner, member card, photo capture.
+# Front desk: check-in, scanner, member card.
 target_sources(trelvo PRIVATE
     frontdesk/DiagnosticLog.h frontdesk/DiagnosticLog.cpp
-    frontdesk/FutureResult.h
     frontdesk/QrCode.h frontdesk/QrCode.cpp
     frontdesk/FramePixels.h frontdesk/FramePixels.cpp
     frontdesk/QrScanner.h frontdesk/QrScanner.cpp
@@ -25,16 +24,11 @@ target_sources(trelvo PRIVATE
     frontdesk/CheckInController.h frontdesk/CheckInController.cpp
 )
 target_sources(trelvo PRIVATE
-    frontdesk/CircleImage.h frontdesk/CircleImage.cpp
     frontdesk/BarcodeCard.h frontdesk/BarcodeCard.cpp
-    frontdesk/PhotoFiles.h frontdesk/PhotoFiles.cpp
-    frontdesk/CameraCapture.h frontdesk/CameraCapture.cpp
 )
 qt_target_qml_sources(trelvo QML_FILES
     frontdesk/CheckInScreen.qml
     frontdesk/CheckInResultCard.qml
     frontdesk/FindMemberDialog.qml
     frontdesk/BarcodeDialog.qml
-    frontdesk/PhotoSourceMenu.qml
-    frontdesk/CameraCapturePage.qml
 )

@@ -11,7 +11,15 @@ qt_target_qml_sources(trelvo QML_FILES
     ui/IconButton.qml
     ui/SearchableComboBox.qml
     ui/EmptyState.qml
+    ui/TileGrid.qml
+    ui/AddButton.qml
+    ui/FormComboBox.qml
+    ui/StatusChip.qml
 )
 target_sources(trelvo PRIVATE
     ui/MemberSearchSource.h ui/MemberSearchSource.cpp
+    ui/MapListModel.h ui/MapListModel.cpp
+    ui/PagedListCore.h
+    ui/CardColors.h ui/CardColors.cpp
+    ui/QmlAnswer.h
 )

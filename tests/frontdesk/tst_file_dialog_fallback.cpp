@@ -2,7 +2,7 @@
 // needs is missing): choosing a photo or saving a card ends with the flow's
 // error message and changes nothing, instead of crashing in FileDialog.open().
 
-#include "frontdesk/PhotoFiles.h"
+#include "photos/PhotoFiles.h"
 #include "platform/FileDialogSupport.h"
 #include "quicktest.h"
 

@@ -3,8 +3,8 @@
 #include "data/queries/PagedQuery.h"
 #include "data/records/Locker.h"
 #include "membership/lockers/LockerRepository.h"
-#include "membership/members/MapListModel.h"
-#include "membership/members/PagedListCore.h"
+#include "ui/MapListModel.h"
+#include "ui/PagedListCore.h"
 
 #include <QCoro/QCoroQmlTask>
 #include <QObject>

@@ -2,9 +2,9 @@
 
 #include "data/queries/PagedQuery.h"
 #include "data/records/Member.h"
-#include "membership/members/MapListModel.h"
+#include "ui/MapListModel.h"
 #include "membership/members/MemberRepository.h"
-#include "membership/members/PagedListCore.h"
+#include "ui/PagedListCore.h"
 
 #include <QCoro/QCoroQmlTask>
 #include <QObject>

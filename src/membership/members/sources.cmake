@@ -1,8 +1,5 @@
 # Members: repository, shared list state, screen, card and form.
 target_sources(trelvo PRIVATE
-    membership/members/MapListModel.h membership/members/MapListModel.cpp
-    membership/members/CardColors.h membership/members/CardColors.cpp
-    membership/members/PagedListCore.h
     membership/members/MemberRepository.h membership/members/MemberRepository.cpp
     membership/members/MemberListState.h membership/members/MemberListState.cpp
 )
@@ -12,9 +9,6 @@ qt_target_qml_sources(trelvo QML_FILES
     membership/members/MembersScreen.qml
     membership/members/MemberCard.qml
     membership/members/MemberAvatar.qml
-    membership/members/TileGrid.qml
-    membership/members/AddButton.qml
-    membership/members/FormComboBox.qml
     membership/members/MemberForm.qml
     membership/members/MemberFormDialog.qml
     membership/members/MemberFormPage.qml

@@ -2,7 +2,7 @@
 
 #include "app/AppStateContainer.h"
 #include "common/AppError.h"
-#include "membership/plans/QmlAnswer.h"
+#include "ui/QmlAnswer.h"
 #include "membership/plans/PlanInput.h"
 
 namespace trelvo {

@@ -2,7 +2,7 @@
 
 #include "app/AppStateContainer.h"
 #include "common/AppError.h"
-#include "membership/plans/QmlAnswer.h"
+#include "ui/QmlAnswer.h"
 #include "data/Uuid.h"
 #include "data/queries/PagedQuery.h"
 #include "membership/plans/PlanListState.h"

@@ -1,7 +1,7 @@
 #pragma once
 
 #include "data/queries/SubscriptionQueries.h"
-#include "membership/members/MapListModel.h"
+#include "ui/MapListModel.h"
 
 #include <QObject>
 #include <QQmlEngine>

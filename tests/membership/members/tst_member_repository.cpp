@@ -1,6 +1,6 @@
 // The member writes on a real SQLite file: the write rule, the delete guard
 // and the six-table cascade, all or nothing.
-#include "membership/members/CardColors.h"
+#include "ui/CardColors.h"
 #include "membership/members/MemberListState.h"
 #include "membership/members/MemberRepository.h"
 

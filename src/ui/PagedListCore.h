@@ -2,7 +2,7 @@
 
 #include "common/AppError.h"
 #include "data/queries/PagedQuery.h"
-#include "membership/members/MapListModel.h"
+#include "ui/MapListModel.h"
 
 #include <QCoro/QCoroTask>
 

@@ -1,4 +1,4 @@
-#include "frontdesk/CircleImage.h"
+#include "photos/CircleImage.h"
 
 #include <QFutureWatcher>
 #include <QImageReader>

@@ -1,8 +1,8 @@
-#include "frontdesk/PhotoFiles.h"
+#include "photos/PhotoFiles.h"
 
 #include "common/AppError.h"
 #include "data/Uuid.h"
-#include "frontdesk/FutureResult.h"
+#include "common/FutureResult.h"
 
 #include <QCoro/QCoroFuture>
 #include <QDir>

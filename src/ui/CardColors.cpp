@@ -1,4 +1,4 @@
-#include "membership/members/CardColors.h"
+#include "ui/CardColors.h"
 
 #include <array>
 #include <cstdlib>

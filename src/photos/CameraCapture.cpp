@@ -1,4 +1,4 @@
-#include "frontdesk/CameraCapture.h"
+#include "photos/CameraCapture.h"
 
 #include "common/AppError.h"
 #include "platform/PlatformServices.h"

@@ -1,4 +1,4 @@
-#include "membership/members/MapListModel.h"
+#include "ui/MapListModel.h"
 
 namespace trelvo {
 
