@@ -4,14 +4,17 @@
 //               [--route /checkin] [--tab 3] [--wait 1500]
 //               [--sign-in EMAIL --password TEXT]
 //               [--demo] [--dialog product-sales|payments|attendance|barcode|
-//                                  barcode-save|gallery]
+//                                  barcode-save|gallery|product-add|product-edit|
+//                                  product-sell|staff-add|staff-edit]
 //
 // It runs with a private preference store and working folder, so it never
 // touches the data of a real installation. --demo fills that sandbox with a
 // small gym (and signs in); --dialog opens a history dialog or the QR card of
 // the demo's first member (product sales: of its best-selling product) once
 // the screen has settled; barcode-save and gallery open the file dialog of the
-// card's "Download" and of a form's "Choose from Gallery". --sign-in signs in
+// card's "Download" and of a form's "Choose from Gallery". The product-* and
+// staff-* dialogs open on their section (give its --tab) for its first entry,
+// as a tap would. --sign-in signs in
 // on the login screen against the configured backend (the demo's, say).
 #include "app/AppRouter.h"
 #include "app/AppStateContainer.h"
@@ -20,6 +23,8 @@
 #include "data/LocalDatabase.h"
 #include "data/SqlConnection.h"
 #include "data/Uuid.h"
+#include "facility/products/ProductListState.h"
+#include "facility/staff/StaffListState.h"
 #include "settings/LocaleController.h"
 
 #include "DemoData.h"
@@ -47,7 +52,9 @@ namespace {
 
 const QString kShotUser = QStringLiteral("00000000-0000-4000-8000-000000000001");
 const QStringList kDialogs = {QStringLiteral("product-sales"), QStringLiteral("payments"), QStringLiteral("attendance"),
-                              QStringLiteral("barcode"), QStringLiteral("barcode-save"), QStringLiteral("gallery")};
+                              QStringLiteral("barcode"), QStringLiteral("barcode-save"), QStringLiteral("gallery"),
+                              QStringLiteral("product-add"), QStringLiteral("product-edit"), QStringLiteral("product-sell"),
+                              QStringLiteral("staff-add"), QStringLiteral("staff-edit")};
 
 // Whose dialogs --dialog opens: the newest member (first in the members grid)
 // and the product with the most sales.
@@ -250,9 +257,43 @@ QQuickItem *findItem(QQuickItem *root, const QString &name)
     return nullptr;
 }
 
+// A section's own dialog, opened through its screen for the list's first
+// entry (the first one in stock for a sale), or empty for an add.
+bool openSectionDialog(QQuickWindow *window, const QString &kind)
+{
+    auto &state = trelvo::AppStateContainer::instance();
+    const bool products = kind.startsWith(QLatin1String("product-"));
+    const QVariantList entries = products ? state.holder<trelvo::ProductListState>()->products()
+                                          : state.holder<trelvo::StaffListState>()->staff();
+    QVariant entry;
+    if (!kind.endsWith(QLatin1String("-add"))) {
+        for (const QVariant &e : entries) {
+            if (kind != QLatin1String("product-sell") || e.toMap().value(QStringLiteral("can_sell")).toBool()) {
+                entry = e;
+                break;
+            }
+        }
+        if (!entry.isValid()) {
+            std::fprintf(stderr, "--dialog %s: the list is empty\n", qPrintable(kind));
+            return false;
+        }
+    }
+    QQuickItem *screen = findItem(window->contentItem(), products ? QStringLiteral("productsScreen") : QStringLiteral("staffScreen"));
+    if (!screen) {
+        std::fprintf(stderr, "--dialog %s: give the section's --tab\n", qPrintable(kind));
+        return false;
+    }
+    const char *method = kind == QLatin1String("product-sell") ? "sell" : "edit";
+    return QMetaObject::invokeMethod(screen, method, Q_ARG(QVariant, entry));
+}
+
 // Opens one of the dialogs above the window, as the screens do.
 bool openDialog(QQmlEngine &engine, QQuickWindow *window, const QString &kind, const Showcase &shown)
 {
+    if (kind.startsWith(QLatin1String("product-")) && kind != QLatin1String("product-sales"))
+        return openSectionDialog(window, kind);
+    if (kind.startsWith(QLatin1String("staff-")))
+        return openSectionDialog(window, kind);
     static const QHash<QString, QString> types = {{QStringLiteral("product-sales"), QStringLiteral("ProductSalesDialog")},
                                                   {QStringLiteral("payments"), QStringLiteral("PaymentHistoryDialog")},
                                                   {QStringLiteral("attendance"), QStringLiteral("AttendanceHistoryDialog")},
@@ -318,7 +359,8 @@ int main(int argc, char *argv[])
     parser.addOption({QStringLiteral("demo"), QStringLiteral("Fill the sandbox with a small demo gym (signs in).")});
     parser.addOption({QStringLiteral("dialog"),
                       QStringLiteral("Open a dialog for the demo's first member: product-sales, payments, attendance, barcode, "
-                                     "barcode-save or gallery."),
+                                     "barcode-save or gallery; or on a section (with --tab): product-add, product-edit, "
+                                     "product-sell, staff-add or staff-edit."),
                       QStringLiteral("name")});
     parser.addOption({QStringLiteral("sign-in"),
                       QStringLiteral("Sign in on the login screen with this e-mail (and --password) against the "

@@ -1,1 +1,2 @@
-target_sources(trelvo PRIVATE common/AppError.h common/AppError.cpp common/FutureResult.h)
+target_sources(trelvo PRIVATE common/AppError.h common/AppError.cpp common/FutureResult.h
+    common/NumberText.h common/NumberText.cpp)

@@ -1,6 +1,10 @@
 #include "data/TrackedWrites.h"
 
+#include "data/SqlConnection.h"
+
 #include <QSettings>
+
+#include <sqlite3.h>
 
 namespace trelvo {
 
@@ -105,6 +109,22 @@ qint64 TrackedTransaction::softDelete(const QString &table, const QString &id)
         {QStringLiteral("updated_at"), m_stamp.updated_at},
     };
     const qint64 changed = m_connection.update(table, values, QStringLiteral("id = ?"), {id});
+    touched(table);
+    return changed;
+}
+
+qint64 TrackedTransaction::updateComputed(const QString &table, const QString &assignments,
+                                          const QVariantList &assignmentArgs, const QString &where,
+                                          const QVariantList &whereArgs)
+{
+    if (!m_connection.hasTable(table))
+        throw DatabaseError(QStringLiteral("no such table: %1").arg(table), SQLITE_ERROR);
+    const QString sql = QStringLiteral("UPDATE \"%1\" SET %2, dirty = 1, change_type = ?, updated_at = ? WHERE %3 RETURNING 1")
+                            .arg(table, assignments, where);
+    QVariantList args = assignmentArgs;
+    args << changeTypeText(ChangeType::Update) << m_stamp.updated_at;
+    args << whereArgs;
+    const qint64 changed = m_connection.rawQuery(sql, args).size();
     touched(table);
     return changed;
 }

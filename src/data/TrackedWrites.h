@@ -60,9 +60,17 @@ public:
     // Cascades: sets the given columns plus the update tracking on matching rows.
     qint64 updateWhere(const QString &table, Row values, const QString &where, const QVariantList &args);
     qint64 softDelete(const QString &table, const QString &id);
+    // A change computed from the stored row ("quantity = quantity - ?"), plus
+    // the update tracking, on the rows matching `where`. `assignments` and
+    // `where` are SQL text of the program; values go in the argument lists.
+    // Returns the number of rows changed.
+    qint64 updateComputed(const QString &table, const QString &assignments, const QVariantList &assignmentArgs,
+                          const QString &where, const QVariantList &whereArgs);
 
     SqlConnection &connection() { return m_connection; }
     const WriteStamp &stamp() const { return m_stamp; }
+    // For a write made through connection(): its table is announced with the others.
+    void markWritten(const QString &table) { touched(table); }
     // Tables written so far, each once, in first-write order.
     const QStringList &changedTables() const { return m_changed; }
 

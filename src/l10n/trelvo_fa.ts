@@ -712,6 +712,10 @@
         <translation>در حال پردازش...</translation>
     </message>
     <message>
+        <source>Product not found</source>
+        <translation>محصول پیدا نشد</translation>
+    </message>
+    <message>
         <source>Product Sales</source>
         <translation>فروش محصولات</translation>
     </message>
@@ -754,6 +758,10 @@
     <message>
         <source>Refresh</source>
         <translation>تازه سازی</translation>
+    </message>
+    <message>
+        <source>Remove</source>
+        <translation>حذف</translation>
     </message>
     <message>
         <source>Renew</source>
@@ -910,6 +918,10 @@
     <message>
         <source>Staff</source>
         <translation>کارمندان</translation>
+    </message>
+    <message>
+        <source>Staff member not found</source>
+        <translation>کارمند پیدا نشد</translation>
     </message>
     <message>
         <source>Status</source>

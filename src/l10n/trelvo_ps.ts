@@ -712,6 +712,10 @@
         <translation>پروسس کېږي...</translation>
     </message>
     <message>
+        <source>Product not found</source>
+        <translation>محصول ونه موندل شو</translation>
+    </message>
+    <message>
         <source>Product Sales</source>
         <translation>د محصولاتو پلور</translation>
     </message>
@@ -754,6 +758,10 @@
     <message>
         <source>Refresh</source>
         <translation>تازه کول</translation>
+    </message>
+    <message>
+        <source>Remove</source>
+        <translation>لرې کول</translation>
     </message>
     <message>
         <source>Renew</source>
@@ -910,6 +918,10 @@
     <message>
         <source>Staff</source>
         <translation>کارکوونکي</translation>
+    </message>
+    <message>
+        <source>Staff member not found</source>
+        <translation>کارکوونکی ونه موندل شو</translation>
     </message>
     <message>
         <source>Status</source>

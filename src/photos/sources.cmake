@@ -8,4 +8,6 @@ target_sources(trelvo PRIVATE
 qt_target_qml_sources(trelvo QML_FILES
     photos/PhotoSourceMenu.qml
     photos/CameraCapturePage.qml
+    photos/AvatarPhotoField.qml
+    photos/PhotoImage.qml
 )

@@ -11,6 +11,16 @@ QtObject {
 
     // The localized form of a failure's text: a known sentence in the UI
     // language, anything else after "Error: ".
+    // The message alone, translated when it is one of the program's own.
+    function plainText(message) {
+        let text = String(message)
+        if (text.startsWith("Error: "))
+            text = text.substring(7)
+        if (text.startsWith("Exception: "))
+            text = text.substring(11)
+        return qsTranslate("Trelvo", text)
+    }
+
     function errorText(message) {
         let text = String(message)
         if (text.startsWith("Error: "))

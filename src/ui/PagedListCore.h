@@ -11,9 +11,9 @@
 
 namespace trelvo {
 
-// The value of a paged list state (members, lockers): none, loading, failed
-// or a loaded snapshot, with the loading, paging, reload and discard rules
-// they share. The owning QObject forwards its properties here and is told
+// The value of a paged list state (members, lockers, products): none,
+// loading, failed or a loaded snapshot, with the loading, paging, reload and
+// discard rules they share. The owning QObject forwards its properties here and is told
 // of every change through `changed`. Answers of reads overtaken by a newer
 // first-page load or a discard are dropped.
 template<typename Record>
@@ -22,9 +22,23 @@ class PagedListCore
 public:
     enum class Value { None, Loading, Failed, Loaded };
 
+    // Where the lists differ in loading more.
+    struct Options
+    {
+        // Read the count again with each further page.
+        queries::Recount recount = queries::Recount::Yes;
+        // A further page that fails to load makes the value failed; otherwise
+        // the old snapshot stays, silently.
+        bool failWhenMoreFails = false;
+    };
+
     PagedListCore(queries::PagedSource<Record> source, std::function<QVariantMap(const Record &)> toMap,
-                  MapListModel *model, std::function<void()> changed)
-        : m_source(std::move(source)), m_toMap(std::move(toMap)), m_model(model), m_changed(std::move(changed))
+                  MapListModel *model, std::function<void()> changed, Options options = {})
+        : m_source(std::move(source))
+        , m_toMap(std::move(toMap))
+        , m_model(model)
+        , m_changed(std::move(changed))
+        , m_options(options)
     {
     }
 
@@ -32,6 +46,24 @@ public:
     const std::optional<queries::PagedResult<Record>> &snapshot() const { return m_snapshot; }
     const QString &error() const { return m_error; }
     bool everBuilt() const { return m_everBuilt; }
+    // The search text of the latest snapshot, kept while a newer load runs
+    // or after it failed.
+    const QString &lastSearchText() const { return m_lastSearch; }
+
+    // Loading while a write runs; answers of reads issued before are dropped.
+    void markLoading()
+    {
+        ++m_generation;
+        clear(Value::Loading);
+    }
+    // The value becomes failed with this error (a write that failed).
+    void fail(const QString &error)
+    {
+        ++m_generation;
+        clear(Value::Failed);
+        m_error = error;
+        m_changed();
+    }
 
     // The first page and its count for `text`; the value is loading meanwhile.
     QCoro::Task<void> loadFirst(QString text)
@@ -80,18 +112,21 @@ public:
         m_snapshot->loadingMore = true;
         m_changed();
         std::optional<queries::PagedResult<Record>> next;
+        QString error;
         try {
-            auto task = queries::loadNextPage(m_source, *m_snapshot);
+            auto task = queries::loadNextPage(m_source, *m_snapshot, m_options.recount);
             next = co_await std::move(task);
-        } catch (const std::exception &) {
-            // Dropped without a message.
+        } catch (const std::exception &e) {
+            error = errorText(e);
         }
         if (generation != m_generation || !m_snapshot)
             co_return;
         if (next) {
             publish(std::move(*next), true);
+        } else if (m_options.failWhenMoreFails) {
+            fail(error);
         } else {
-            m_snapshot->loadingMore = false;
+            m_snapshot->loadingMore = false; // dropped without a message
             m_changed();
         }
     }
@@ -124,6 +159,7 @@ private:
             maps.append(m_toMap(snapshot.items.at(i)));
         m_value = Value::Loaded;
         m_error.clear();
+        m_lastSearch = snapshot.searchText;
         m_snapshot = std::move(snapshot);
         if (appended)
             m_model->append(maps);
@@ -136,10 +172,12 @@ private:
     std::function<QVariantMap(const Record &)> m_toMap;
     MapListModel *m_model;
     std::function<void()> m_changed;
+    Options m_options;
     Value m_value = Value::None;
     std::optional<queries::PagedResult<Record>> m_snapshot;
     QString m_error;
     QString m_pendingSearch;
+    QString m_lastSearch;
     bool m_everBuilt = false;
     quint64 m_generation = 0;
 };

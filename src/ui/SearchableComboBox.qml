@@ -142,6 +142,7 @@ ColumnLayout {
     }
 
     Label {
+        objectName: root.objectName ? root.objectName + "Error" : ""
         Layout.fillWidth: true
         horizontalAlignment: Text.AlignLeft
         visible: root.errorText.length > 0

@@ -15,6 +15,7 @@ qt_target_qml_sources(trelvo QML_FILES
     ui/AddButton.qml
     ui/FormComboBox.qml
     ui/StatusChip.qml
+    ui/PersonAvatar.qml
 )
 target_sources(trelvo PRIVATE
     ui/MemberSearchSource.h ui/MemberSearchSource.cpp
@@ -22,4 +23,5 @@ target_sources(trelvo PRIVATE
     ui/PagedListCore.h
     ui/CardColors.h ui/CardColors.cpp
     ui/QmlAnswer.h
+    ui/NumberInput.h ui/NumberInput.cpp
 )

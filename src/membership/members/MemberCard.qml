@@ -116,7 +116,7 @@ Rectangle {
         anchors.bottomMargin: 8
         spacing: 14
 
-        MemberAvatar {
+        PersonAvatar {
             Layout.alignment: Qt.AlignVCenter
             size: Math.max(40, Math.min(72, card.height - band.height - 48))
             name: card.member.name

@@ -153,41 +153,13 @@ Item {
             width: flick.width - 48
             spacing: 14
 
-            Item {
+            AvatarPhotoField {
                 Layout.alignment: Qt.AlignHCenter
-                implicitWidth: 104
-                implicitHeight: 104
-                MemberAvatar {
-                    objectName: "formAvatar"
-                    anchors.centerIn: parent
-                    size: 96
-                    name: nameField.text
-                    photoPath: form.photoPath
-                    iconName: "person"
-                }
-                AbstractButton {
-                    id: photoButton
-                    objectName: "photoButton"
-                    anchors.right: parent.right
-                    anchors.bottom: parent.bottom
-                    width: 38
-                    height: 38
-                    hoverEnabled: true
-                    Accessible.name: qsTr("Take Photo")
-                    background: Rectangle {
-                        radius: width / 2
-                        color: photoButton.down ? Theme.primaryDark : Theme.primary
-                        border.width: 3
-                        border.color: Theme.surface
-                    }
-                    contentItem: Icon { name: "photo_camera"; size: 18; color: "white" }
-                    onClicked: photoMenu.popup(photoButton, 0, photoButton.height)
-                }
-                PhotoSourceMenu {
-                    id: photoMenu
-                    formKind: "member"
-                    onPhotoPicked: (path) => form.photoPath = path
-                }
+                size: 96
+                name: nameField.text
+                photoPath: form.photoPath
+                formKind: "member"
+                onPhotoPicked: (path) => form.photoPath = path
             }
 
             LabeledField {

@@ -8,7 +8,6 @@ target_include_directories(trelvo PRIVATE ${CMAKE_CURRENT_LIST_DIR})
 qt_target_qml_sources(trelvo QML_FILES
     membership/members/MembersScreen.qml
     membership/members/MemberCard.qml
-    membership/members/MemberAvatar.qml
     membership/members/MemberForm.qml
     membership/members/MemberFormDialog.qml
     membership/members/MemberFormPage.qml

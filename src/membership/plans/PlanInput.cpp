@@ -1,10 +1,7 @@
 #include "membership/plans/PlanInput.h"
 
+#include "common/NumberText.h"
 #include "data/Uuid.h"
-
-#include <QLocale>
-
-#include <cmath>
 
 namespace trelvo::planinput {
 
@@ -24,10 +21,7 @@ bool flag(const QVariantMap &fields, const char *key)
 
 double readPrice(const QString &text)
 {
-    bool ok = false;
-    const double value = text.trimmed().toDouble(&ok);
-    // SQLite stores NaN as NULL, which no plan row may hold; infinities make no price.
-    return ok && std::isfinite(value) ? value : 0.0;
+    return numbertext::readDecimal(text).value_or(0.0);
 }
 
 qint64 readDuration(const QString &text)
@@ -54,10 +48,7 @@ std::optional<QString> readDescription(const QString &text)
 
 QString priceText(double price)
 {
-    QString text = QString::number(price, 'f', QLocale::FloatingPointShortest);
-    if (!text.contains(QLatin1Char('.')))
-        text += QStringLiteral(".0");
-    return text;
+    return numbertext::decimalText(price);
 }
 
 QString featuresText(const std::optional<QStringList> &features)

@@ -50,7 +50,7 @@ private slots:
         // SQLite would store NaN as NULL, which no plan row may hold.
         QTest::addRow("nan") << "nan" << 0.0;
         QTest::addRow("infinity") << "inf" << 0.0;
-        QTest::addRow("persian digits") << "۲۵" << 0.0;
+        QTest::addRow("persian digits") << "۲۵" << 25.0;
     }
     void priceReading()
     {

@@ -2,7 +2,7 @@ import QtQuick
 import QtQuick.Controls
 import Trelvo
 
-// A round picture of a member: the photo file when there is one that reads,
+// A round picture of a person (member, staff): the photo file when there is one that reads,
 // otherwise `iconName`, or the first letter of the name ("?" for no name).
 Rectangle {
     id: avatar
@@ -20,6 +20,7 @@ Rectangle {
 
     Label {
         anchors.centerIn: parent
+        objectName: "avatarLetter"
         visible: !photo.ready && avatar.iconName.length === 0
         text: avatar.name.length > 0 ? avatar.name.charAt(0).toUpperCase() : "?"
         font.pixelSize: avatar.size * 0.42
