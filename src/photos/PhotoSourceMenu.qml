@@ -26,8 +26,8 @@ Menu {
 
     function failed(error) {
         const text = qsTr("Error picking image: %1").arg(error)
-        // The staff form shows it in red; the member and product forms plainly.
-        if (menu.formKind === "staff")
+        // The staff and product forms show it in red; the member form plainly.
+        if (menu.formKind === "staff" || menu.formKind === "product")
             Messages.error(text)
         else
             Messages.info(text)

@@ -78,7 +78,7 @@ private slots:
         QTest::addColumn<QString>("messageKind");
         QTest::addRow("member") << "member" << "info";
         QTest::addRow("staff") << "staff" << "error";
-        QTest::addRow("product") << "product" << "info";
+        QTest::addRow("product") << "product" << "error";
     }
     void galleryPick()
     {

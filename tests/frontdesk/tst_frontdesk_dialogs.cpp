@@ -178,7 +178,7 @@ private slots:
         QTest::addRow("product, no extension") << "product" << "noextension" << "copy-bare";
         QTest::addRow("member, not a picture") << "member" << "notes.txt" << "info";
         QTest::addRow("staff, not a picture") << "staff" << "notes.txt" << "error";
-        QTest::addRow("product, missing file") << "product" << "gone.png" << "info";
+        QTest::addRow("product, missing file") << "product" << "gone.png" << "error";
     }
     void gallery()
     {
