@@ -4,14 +4,17 @@
 //               [--route /checkin] [--tab 3] [--wait 1500]
 //               [--sign-in EMAIL --password TEXT]
 //               [--demo] [--dialog product-sales|payments|attendance|barcode|
-//                                  barcode-save|gallery]
+//                                  barcode-save|gallery|equipment-form|
+//                                  equipment-edit|equipment-status]
 //
 // It runs with a private preference store and working folder, so it never
 // touches the data of a real installation. --demo fills that sandbox with a
 // small gym (and signs in); --dialog opens a history dialog or the QR card of
 // the demo's first member (product sales: of its best-selling product) once
 // the screen has settled; barcode-save and gallery open the file dialog of the
-// card's "Download" and of a form's "Choose from Gallery". --sign-in signs in
+// card's "Download" and of a form's "Choose from Gallery"; the equipment ones
+// open the add form, or the edit form or condition counts of the demo's
+// newest equipment. --sign-in signs in
 // on the login screen against the configured backend (the demo's, say).
 #include "app/AppRouter.h"
 #include "app/AppStateContainer.h"
@@ -20,6 +23,8 @@
 #include "data/LocalDatabase.h"
 #include "data/SqlConnection.h"
 #include "data/Uuid.h"
+#include "data/records/Equipment.h"
+#include "facility/equipment/EquipmentListState.h"
 #include "settings/LocaleController.h"
 
 #include "DemoData.h"
@@ -47,7 +52,9 @@ namespace {
 
 const QString kShotUser = QStringLiteral("00000000-0000-4000-8000-000000000001");
 const QStringList kDialogs = {QStringLiteral("product-sales"), QStringLiteral("payments"), QStringLiteral("attendance"),
-                              QStringLiteral("barcode"), QStringLiteral("barcode-save"), QStringLiteral("gallery")};
+                              QStringLiteral("barcode"), QStringLiteral("barcode-save"), QStringLiteral("gallery"),
+                              QStringLiteral("equipment-form"), QStringLiteral("equipment-edit"),
+                              QStringLiteral("equipment-status")};
 
 // Whose dialogs --dialog opens: the newest member (first in the members grid)
 // and the product with the most sales.
@@ -58,6 +65,7 @@ struct Showcase
     QString memberUuid;
     QString productId;
     QString productName;
+    QVariantMap equipment; // as the equipment grid holds it
 };
 
 using trelvo::Row;
@@ -209,11 +217,55 @@ Showcase writeDemo(SqlConnection &c)
                             sold));
         }
     }
+    shown.equipment = addEquipment(c);
     shown.memberUuid = c.rawQuery(QStringLiteral("SELECT uuid FROM members WHERE id = ?"), {shown.memberId})
                            .first()
                            .value(u"uuid")
                            .toString();
     return shown;
+}
+
+// Equipment whose cards show every state: counts in all three conditions, all
+// working under a Persian name, and a status written elsewhere with more
+// broken units than the lowered quantity. Returns the first, the newest.
+QVariantMap addEquipment(SqlConnection &c)
+{
+    struct Sample
+    {
+        const char *name;
+        const char *description;
+        const char *status;
+        qint64 quantity, maintenance, broken, retired;
+        double lastMaintenanceDays;
+    };
+    const Sample samples[] = {
+        {"Treadmill T5", "Cardio row, by the windows", "active", 6, 1, 1, 1, 12},
+        {"دوچرخه ثابت", "", "good", 4, 0, 0, 0, -1},
+        {"Cable crossover station with double adjustable pulleys", "Main hall", "Out of order", 2, 0, 3, 0, 40},
+    };
+    QVariantMap newest;
+    double hours = 1;
+    for (const Sample &s : samples) {
+        trelvo::Equipment e;
+        e.id = trelvo::newId();
+        e.name = QString::fromUtf8(s.name);
+        if (*s.description)
+            e.description = QString::fromUtf8(s.description);
+        e.status = QString::fromUtf8(s.status);
+        e.quantity = s.quantity;
+        e.quantity_maintenance = s.maintenance;
+        e.quantity_broken = s.broken;
+        e.quantity_retired = s.retired;
+        if (s.lastMaintenanceDays >= 0)
+            e.last_maintenance_at = hoursAgo(s.lastMaintenanceDays * 24);
+        e.purchase_date = hoursAgo(hours);
+        e.created_at = *e.purchase_date;
+        hours += 1;
+        c.insert(QStringLiteral("equipment"), synced(e.toRow(), *e.purchase_date));
+        if (newest.isEmpty())
+            newest = trelvo::EquipmentListState::toMap(e);
+    }
+    return newest;
 }
 
 // Runs the demo's writes as one transaction on the database worker.
@@ -258,7 +310,10 @@ bool openDialog(QQmlEngine &engine, QQuickWindow *window, const QString &kind, c
                                                   {QStringLiteral("attendance"), QStringLiteral("AttendanceHistoryDialog")},
                                                   {QStringLiteral("barcode"), QStringLiteral("BarcodeDialog")},
                                                   {QStringLiteral("barcode-save"), QStringLiteral("BarcodeDialog")},
-                                                  {QStringLiteral("gallery"), QStringLiteral("PhotoSourceMenu")}};
+                                                  {QStringLiteral("gallery"), QStringLiteral("PhotoSourceMenu")},
+                                                  {QStringLiteral("equipment-form"), QStringLiteral("EquipmentForm")},
+                                                  {QStringLiteral("equipment-edit"), QStringLiteral("EquipmentForm")},
+                                                  {QStringLiteral("equipment-status"), QStringLiteral("ManageStatusDialog")}};
     QQmlComponent component(&engine);
     component.setData(QStringLiteral("import Trelvo\n%1 {}\n").arg(types.value(kind)).toUtf8(),
                       QUrl(QStringLiteral("qrc:/qt/qml/Trelvo/tools/ShotDialog.qml")));
@@ -273,6 +328,12 @@ bool openDialog(QQmlEngine &engine, QQuickWindow *window, const QString &kind, c
     // The file dialogs: a member form's "Choose from Gallery", the card's "Download".
     if (kind == QLatin1String("gallery"))
         return QMetaObject::invokeMethod(dialog, "pickPhoto", Q_ARG(QVariant, QStringLiteral("gallery")));
+    if (kind == QLatin1String("equipment-form"))
+        return QMetaObject::invokeMethod(dialog, "openForAdd");
+    if (kind == QLatin1String("equipment-edit"))
+        return QMetaObject::invokeMethod(dialog, "openForEdit", Q_ARG(QVariant, shown.equipment));
+    if (kind == QLatin1String("equipment-status"))
+        return QMetaObject::invokeMethod(dialog, "openFor", Q_ARG(QVariant, shown.equipment));
     if (kind.startsWith(QLatin1String("barcode"))) {
         dialog->setProperty("member", QVariantMap{{QStringLiteral("id"), shown.memberId},
                                                   {QStringLiteral("name"), shown.memberName},
@@ -318,7 +379,7 @@ int main(int argc, char *argv[])
     parser.addOption({QStringLiteral("demo"), QStringLiteral("Fill the sandbox with a small demo gym (signs in).")});
     parser.addOption({QStringLiteral("dialog"),
                       QStringLiteral("Open a dialog for the demo's first member: product-sales, payments, attendance, barcode, "
-                                     "barcode-save or gallery."),
+                                     "barcode-save or gallery; or equipment-form, equipment-edit or equipment-status."),
                       QStringLiteral("name")});
     parser.addOption({QStringLiteral("sign-in"),
                       QStringLiteral("Sign in on the login screen with this e-mail (and --password) against the "

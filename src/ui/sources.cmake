@@ -15,6 +15,7 @@ qt_target_qml_sources(trelvo QML_FILES
     ui/AddButton.qml
     ui/FormComboBox.qml
     ui/StatusChip.qml
+    ui/LabeledTextArea.qml
 )
 target_sources(trelvo PRIVATE
     ui/MemberSearchSource.h ui/MemberSearchSource.cpp
