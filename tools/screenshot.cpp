@@ -149,6 +149,49 @@ void addSubscription(SqlConnection &c, const QString &memberId, const Row &plan,
     }
 }
 
+// Equipment whose cards show every state: counts in all three conditions, all
+// working under a Persian name, and a status written elsewhere with more
+// broken units than the lowered quantity. Returns the first, the newest.
+QVariantMap addEquipment(SqlConnection &c)
+{
+    struct Sample
+    {
+        const char *name;
+        const char *description;
+        const char *status;
+        qint64 quantity, maintenance, broken, retired;
+        double lastMaintenanceDays;
+    };
+    const Sample samples[] = {
+        {"Treadmill T5", "Cardio row, by the windows", "active", 6, 1, 1, 1, 12},
+        {"دوچرخه ثابت", "", "good", 4, 0, 0, 0, -1},
+        {"Cable crossover station with double adjustable pulleys", "Main hall", "Out of order", 2, 0, 3, 0, 40},
+    };
+    QVariantMap newest;
+    double hours = 1;
+    for (const Sample &s : samples) {
+        trelvo::Equipment e;
+        e.id = trelvo::newId();
+        e.name = QString::fromUtf8(s.name);
+        if (*s.description)
+            e.description = QString::fromUtf8(s.description);
+        e.status = QString::fromUtf8(s.status);
+        e.quantity = s.quantity;
+        e.quantity_maintenance = s.maintenance;
+        e.quantity_broken = s.broken;
+        e.quantity_retired = s.retired;
+        if (s.lastMaintenanceDays >= 0)
+            e.last_maintenance_at = hoursAgo(s.lastMaintenanceDays * 24);
+        e.purchase_date = hoursAgo(hours);
+        e.created_at = *e.purchase_date;
+        hours += 1;
+        c.insert(QStringLiteral("equipment"), synced(e.toRow(), *e.purchase_date));
+        if (newest.isEmpty())
+            newest = trelvo::EquipmentListState::toMap(e);
+    }
+    return newest;
+}
+
 // A small gym: the generator's mix (plans, members with English and Persian
 // names, subscriptions, invoices, payments, check-ins, products, sales,
 // lockers), then a few members whose cards and histories show every state.
@@ -223,49 +266,6 @@ Showcase writeDemo(SqlConnection &c)
                            .value(u"uuid")
                            .toString();
     return shown;
-}
-
-// Equipment whose cards show every state: counts in all three conditions, all
-// working under a Persian name, and a status written elsewhere with more
-// broken units than the lowered quantity. Returns the first, the newest.
-QVariantMap addEquipment(SqlConnection &c)
-{
-    struct Sample
-    {
-        const char *name;
-        const char *description;
-        const char *status;
-        qint64 quantity, maintenance, broken, retired;
-        double lastMaintenanceDays;
-    };
-    const Sample samples[] = {
-        {"Treadmill T5", "Cardio row, by the windows", "active", 6, 1, 1, 1, 12},
-        {"دوچرخه ثابت", "", "good", 4, 0, 0, 0, -1},
-        {"Cable crossover station with double adjustable pulleys", "Main hall", "Out of order", 2, 0, 3, 0, 40},
-    };
-    QVariantMap newest;
-    double hours = 1;
-    for (const Sample &s : samples) {
-        trelvo::Equipment e;
-        e.id = trelvo::newId();
-        e.name = QString::fromUtf8(s.name);
-        if (*s.description)
-            e.description = QString::fromUtf8(s.description);
-        e.status = QString::fromUtf8(s.status);
-        e.quantity = s.quantity;
-        e.quantity_maintenance = s.maintenance;
-        e.quantity_broken = s.broken;
-        e.quantity_retired = s.retired;
-        if (s.lastMaintenanceDays >= 0)
-            e.last_maintenance_at = hoursAgo(s.lastMaintenanceDays * 24);
-        e.purchase_date = hoursAgo(hours);
-        e.created_at = *e.purchase_date;
-        hours += 1;
-        c.insert(QStringLiteral("equipment"), synced(e.toRow(), *e.purchase_date));
-        if (newest.isEmpty())
-            newest = trelvo::EquipmentListState::toMap(e);
-    }
-    return newest;
 }
 
 // Runs the demo's writes as one transaction on the database worker.

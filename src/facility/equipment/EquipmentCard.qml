@@ -15,6 +15,12 @@ Rectangle {
     readonly property bool allWorking: equipment.quantity_maintenance <= 0 && equipment.quantity_broken <= 0
                                        && equipment.quantity_retired <= 0
 
+    // A year-month-day kept left to right inside Persian and Pashto lines;
+    // "N/A" for none.
+    function dateText(date) {
+        return date ? "\u2066" + date + "\u2069" : qsTr("N/A")
+    }
+
     signal editRequested(var equipment)
     signal statusRequested(var equipment)
     signal maintenanceRequested(var equipment)
@@ -38,21 +44,22 @@ Rectangle {
         anchors.top: parent.top
         height: 60
         radius: card.radius
+        readonly property bool mirrored: LayoutMirroring.enabled
+        readonly property color darker: Qt.darker(card.statusColor, 1.35)
         // From the status colour at the start side to a darker tone at the end.
-        gradient: Gradient {
+        readonly property Gradient shade: Gradient {
             orientation: Gradient.Horizontal
             GradientStop { position: 0; color: band.mirrored ? band.darker : card.statusColor }
             GradientStop { position: 1; color: band.mirrored ? card.statusColor : band.darker }
         }
-        readonly property bool mirrored: LayoutMirroring.enabled
-        readonly property color darker: Qt.darker(card.statusColor, 1.35)
+        gradient: shade
         // Square lower corners under the rounded card top.
         Rectangle {
             anchors.left: parent.left
             anchors.right: parent.right
             anchors.bottom: parent.bottom
             height: parent.radius
-            gradient: parent.gradient
+            gradient: band.shade
         }
         RowLayout {
             anchors.fill: parent
@@ -80,7 +87,7 @@ Rectangle {
                     objectName: "equipmentBadge"
                     anchors.centerIn: parent
                     // Working over total, read left to right in every language.
-                    text: "\u200E" + card.equipment.working + "/" + card.equipment.quantity
+                    text: "\u2066" + card.equipment.working + "/" + card.equipment.quantity + "\u2069"
                     font.pixelSize: 12
                     font.weight: Font.Bold
                     color: Qt.darker(card.statusColor, 1.6)
@@ -175,7 +182,7 @@ Rectangle {
             Label {
                 objectName: "lastMaintenance"
                 Layout.fillWidth: true
-                text: qsTr("Last Maintenance: %1").arg(card.equipment.last_maintenance || qsTr("N/A"))
+                text: qsTr("Last Maintenance: %1").arg(card.dateText(card.equipment.last_maintenance))
                 font.pixelSize: 13
                 color: Theme.textMuted
                 elide: Text.ElideRight
@@ -184,7 +191,7 @@ Rectangle {
             Label {
                 objectName: "purchaseDate"
                 Layout.fillWidth: true
-                text: qsTr("Purchase Date: %1").arg(card.equipment.purchase_date || qsTr("N/A"))
+                text: qsTr("Purchase Date: %1").arg(card.dateText(card.equipment.purchase_date))
                 font.pixelSize: 13
                 color: Theme.textMuted
                 elide: Text.ElideRight

@@ -128,7 +128,7 @@ Dialog {
                     Label {
                         objectName: "workingText"
                         Layout.fillWidth: true
-                        text: qsTr("Working: %1").arg("\u200E" + dialog.working)
+                        text: qsTr("Working: %1").arg("\u2066" + dialog.working + "\u2069")
                         font.pixelSize: 15
                         font.weight: Font.DemiBold
                         color: Qt.darker(parent.parent.tint, 1.2)

@@ -60,7 +60,7 @@ class EquipmentScreenTest : public QObject
     static QString textIn(QQuickItem *root, const QString &name)
     {
         auto *found = root ? root->findChild<QQuickItem *>(name) : nullptr;
-        return found ? found->property("text").toString().remove(QChar(0x200E)) : QStringLiteral("<none>");
+        return found ? found->property("text").toString().remove(QChar(0x2066)).remove(QChar(0x2069)) : QStringLiteral("<none>");
     }
     static bool shownIn(QQuickItem *root, const QString &name)
     {
@@ -69,7 +69,7 @@ class EquipmentScreenTest : public QObject
     }
     QString text(const QString &name) const
     {
-        return m_scene.item(name)->property("text").toString().remove(QChar(0x200E));
+        return m_scene.item(name)->property("text").toString().remove(QChar(0x2066)).remove(QChar(0x2069));
     }
     bool enabled(const QString &name) const { return m_scene.item(name)->isEnabled(); }
     void settle() const
@@ -77,7 +77,8 @@ class EquipmentScreenTest : public QObject
         QTRY_VERIFY(state()->loaded());
         QTest::qWait(300); // rebuilt cards, closing dialogs
     }
-    void menu(const QString &name, const QString &entry) const
+    // Picks `entry` from the card's menu; `picture` renders the open menu first.
+    void menu(const QString &name, const QString &entry, const QString &picture = {}) const
     {
         settle();
         QQuickItem *c = card(name);
@@ -85,6 +86,8 @@ class EquipmentScreenTest : public QObject
         m_scene.click(c->findChild<QQuickItem *>(QStringLiteral("equipmentMenuButton")));
         QObject *popup = c->findChild<QObject *>(QStringLiteral("equipmentMenu"));
         QTRY_VERIFY(popup->property("opened").toBool());
+        if (!picture.isEmpty())
+            m_scene.snapshot(picture);
         m_scene.click(qobject_cast<QQuickItem *>(popup->findChild<QObject *>(entry)));
     }
     void clickTimes(const QString &button, int times) const
@@ -244,6 +247,11 @@ private slots:
         QCOMPARE(status->property("currentText").toString(), QStringLiteral("Out of order"));
         QCOMPARE(status->property("count").toInt(), 9);
         m_scene.snapshot(QStringLiteral("equipment-edit-en-1280"));
+        m_scene.click(status);
+        QTRY_VERIFY(status->property("popup").value<QObject *>()->property("opened").toBool());
+        m_scene.snapshot(QStringLiteral("equipment-edit-statuses-en-1280"));
+        QMetaObject::invokeMethod(status->property("popup").value<QObject *>(), "close");
+        QTRY_VERIFY(!status->property("popup").value<QObject *>()->property("visible").toBool());
 
         // Fewer units than are broken: accepted, the badge goes negative.
         QuickScene::setText(m_scene.item(QStringLiteral("equipmentQuantityFieldInput")), QStringLiteral("2"));
@@ -356,7 +364,7 @@ private slots:
             QMetaObject::invokeMethod(m_scene.object(QStringLiteral("equipmentForm")), "close");
             QTRY_VERIFY(!m_scene.isShown(QStringLiteral("equipmentForm")));
 
-            menu(QStringLiteral("Rowing machine"), QStringLiteral("menuManageStatus"));
+            menu(QStringLiteral("Rowing machine"), QStringLiteral("menuManageStatus"), QStringLiteral("equipment-menu-") + tag);
             QTRY_VERIFY(m_scene.isOpen(QStringLiteral("manageStatusDialog")));
             clickTimes(QStringLiteral("retiredRowPlus"), 1);
             m_scene.snapshot(QStringLiteral("equipment-status-") + tag);
