@@ -21,6 +21,7 @@ target_sources(trelvo PRIVATE
     ui/MemberSearchSource.h ui/MemberSearchSource.cpp
     ui/MapListModel.h ui/MapListModel.cpp
     ui/PagedListCore.h
+    ui/PagedListState.h
     ui/CardColors.h ui/CardColors.cpp
     ui/QmlAnswer.h
 )

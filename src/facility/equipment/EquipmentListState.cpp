@@ -28,10 +28,8 @@ QCoro::Task<QVariant> refused()
 EquipmentListState::EquipmentListState(QObject *parent) : EquipmentListState(LocalDatabase::instance(), parent) {}
 
 EquipmentListState::EquipmentListState(LocalDatabase &db, QObject *parent)
-    : QObject(parent)
+    : PagedListStateOf<Equipment>(EquipmentQueries(db).pagedSource(), &EquipmentListState::toMap, kRoles, parent)
     , m_repository(db)
-    , m_model(new MapListModel(kRoles, this))
-    , m_core(m_repository.queries().pagedSource(), &EquipmentListState::toMap, m_model, [this] { emit changed(); })
 {
 }
 
@@ -58,21 +56,6 @@ QVariantMap EquipmentListState::toMap(const Equipment &e)
         {QStringLiteral("last_maintenance"), equipment::datePart(e.last_maintenance_at)},
         {QStringLiteral("purchase_date"), equipment::datePart(e.purchase_date)},
     };
-}
-
-QCoro::Task<void> EquipmentListState::build()
-{
-    return m_core.loadFirst(QString());
-}
-
-QCoro::Task<void> EquipmentListState::searchAsync(QString text)
-{
-    return m_core.loadFirst(std::move(text));
-}
-
-QCoro::Task<void> EquipmentListState::loadMoreAsync()
-{
-    return m_core.loadMore();
 }
 
 QCoro::Task<void> EquipmentListState::finishWrite(QCoro::Task<qint64> write, bool rowMustExist)
@@ -110,20 +93,9 @@ QCoro::Task<void> EquipmentListState::deleteItemAsync(QString equipmentId)
     return finishWrite(m_repository.remove(std::move(equipmentId)), false);
 }
 
-std::optional<Equipment> EquipmentListState::loadedItem(const QString &id) const
-{
-    if (snapshot()) {
-        for (const Equipment &e : snapshot()->items) {
-            if (e.id == id)
-                return e;
-        }
-    }
-    return std::nullopt;
-}
-
 QCoro::Task<qint64> EquipmentListState::writeEdit(QString id, Edit edit)
 {
-    std::optional<Equipment> base = loadedItem(id);
+    std::optional<Equipment> base = loadedRecord(id);
     if (!base) {
         auto read = m_repository.find(id);
         base = co_await std::move(read);
@@ -132,28 +104,6 @@ QCoro::Task<qint64> EquipmentListState::writeEdit(QString id, Edit edit)
         co_return 0;
     auto write = m_repository.update(edit(*base));
     co_return co_await std::move(write);
-}
-
-void EquipmentListState::ensureLoaded()
-{
-    if (value() == Value::None)
-        build();
-}
-
-void EquipmentListState::search(const QString &text)
-{
-    searchAsync(text);
-}
-
-void EquipmentListState::loadMore()
-{
-    loadMoreAsync();
-}
-
-void EquipmentListState::discard()
-{
-    if (m_core.discard())
-        build();
 }
 
 QCoro::Task<void> EquipmentListState::editLoaded(QString id, Edit edit)
