@@ -195,6 +195,11 @@ private slots:
         QVERIFY(!enabled(QStringLiteral("manageStatusUpdate")));
         QCOMPARE(m_scene.item(QStringLiteral("workingBox"))->property("tint").value<QColor>(), QColor(0xF4, 0x43, 0x36));
         m_scene.snapshot(QStringLiteral("equipment-status-invalid-en-1280"));
+        QuickScene::setLanguage(QStringLiteral("ps"));
+        m_scene.resize(420, 800);
+        m_scene.snapshot(QStringLiteral("equipment-status-invalid-ps-420"));
+        QuickScene::setLanguage(QStringLiteral("en"));
+        m_scene.resize(1280, 800);
 
         // Each count alone stays within 0 and the quantity.
         clickTimes(QStringLiteral("retiredRowPlus"), 3);
