@@ -86,6 +86,7 @@ class EquipmentScreenTest : public QObject
         m_scene.click(c->findChild<QQuickItem *>(QStringLiteral("equipmentMenuButton")));
         QObject *popup = c->findChild<QObject *>(QStringLiteral("equipmentMenu"));
         QTRY_VERIFY(popup->property("opened").toBool());
+        QVERIFY(!m_scene.isShown(QStringLiteral("equipmentForm"))); // the card's own tap stays out of it
         if (!picture.isEmpty())
             m_scene.snapshot(picture);
         m_scene.click(qobject_cast<QQuickItem *>(popup->findChild<QObject *>(entry)));
