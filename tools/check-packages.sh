@@ -72,7 +72,7 @@ traced "$shot" --out "$work/shot.png" --locale ps --size 500x900 --demo
 for route in /checkin /members/add /plans/add; do
     traced "$shot" --out "$work/shot.png" --size 1200x800 --demo --route "$route"
 done
-for dialog in product-sales payments attendance barcode barcode-save gallery; do
+for dialog in product-sales payments attendance barcode barcode-save gallery equipment-form equipment-edit equipment-status; do
     traced "$shot" --out "$work/shot.png" --size 1200x800 --demo --dialog "$dialog"
 done
 

@@ -5,7 +5,8 @@
 //               [--sign-in EMAIL --password TEXT]
 //               [--demo] [--dialog product-sales|payments|attendance|barcode|
 //                                  barcode-save|gallery|product-add|product-edit|
-//                                  product-sell|staff-add|staff-edit]
+//                                  product-sell|staff-add|staff-edit|equipment-form|
+//                                  equipment-edit|equipment-status]
 //
 // It runs with a private preference store and working folder, so it never
 // touches the data of a real installation. --demo fills that sandbox with a
@@ -14,7 +15,8 @@
 // the screen has settled; barcode-save and gallery open the file dialog of the
 // card's "Download" and of a form's "Choose from Gallery". The product-* and
 // staff-* dialogs open on their section (give its --tab) for its first entry,
-// as a tap would. --sign-in signs in
+// as a tap would; the equipment ones open the add form, or the edit form or
+// condition counts of the demo's newest equipment. --sign-in signs in
 // on the login screen against the configured backend (the demo's, say).
 #include "app/AppRouter.h"
 #include "app/AppStateContainer.h"
@@ -23,6 +25,8 @@
 #include "data/LocalDatabase.h"
 #include "data/SqlConnection.h"
 #include "data/Uuid.h"
+#include "data/records/Equipment.h"
+#include "facility/equipment/EquipmentListState.h"
 #include "facility/products/ProductListState.h"
 #include "facility/staff/StaffListState.h"
 #include "settings/LocaleController.h"
@@ -54,7 +58,8 @@ const QString kShotUser = QStringLiteral("00000000-0000-4000-8000-000000000001")
 const QStringList kDialogs = {QStringLiteral("product-sales"), QStringLiteral("payments"), QStringLiteral("attendance"),
                               QStringLiteral("barcode"), QStringLiteral("barcode-save"), QStringLiteral("gallery"),
                               QStringLiteral("product-add"), QStringLiteral("product-edit"), QStringLiteral("product-sell"),
-                              QStringLiteral("staff-add"), QStringLiteral("staff-edit")};
+                              QStringLiteral("staff-add"), QStringLiteral("staff-edit"), QStringLiteral("equipment-form"),
+                              QStringLiteral("equipment-edit"), QStringLiteral("equipment-status")};
 
 // Whose dialogs --dialog opens: the newest member (first in the members grid)
 // and the product with the most sales.
@@ -65,6 +70,7 @@ struct Showcase
     QString memberUuid;
     QString productId;
     QString productName;
+    QVariantMap equipment; // as the equipment grid holds it
 };
 
 using trelvo::Row;
@@ -148,6 +154,49 @@ void addSubscription(SqlConnection &c, const QString &memberId, const Row &plan,
     }
 }
 
+// Equipment whose cards show every state: counts in all three conditions, all
+// working under a Persian name, and a status written elsewhere with more
+// broken units than the lowered quantity. Returns the first, the newest.
+QVariantMap addEquipment(SqlConnection &c)
+{
+    struct Sample
+    {
+        const char *name;
+        const char *description;
+        const char *status;
+        qint64 quantity, maintenance, broken, retired;
+        double lastMaintenanceDays;
+    };
+    const Sample samples[] = {
+        {"Treadmill T5", "Cardio row, by the windows", "active", 6, 1, 1, 1, 12},
+        {"دوچرخه ثابت", "", "good", 4, 0, 0, 0, -1},
+        {"Cable crossover station with double adjustable pulleys", "Main hall", "Out of order", 2, 0, 3, 0, 40},
+    };
+    QVariantMap newest;
+    double hours = 1;
+    for (const Sample &s : samples) {
+        trelvo::Equipment e;
+        e.id = trelvo::newId();
+        e.name = QString::fromUtf8(s.name);
+        if (*s.description)
+            e.description = QString::fromUtf8(s.description);
+        e.status = QString::fromUtf8(s.status);
+        e.quantity = s.quantity;
+        e.quantity_maintenance = s.maintenance;
+        e.quantity_broken = s.broken;
+        e.quantity_retired = s.retired;
+        if (s.lastMaintenanceDays >= 0)
+            e.last_maintenance_at = hoursAgo(s.lastMaintenanceDays * 24);
+        e.purchase_date = hoursAgo(hours);
+        e.created_at = *e.purchase_date;
+        hours += 1;
+        c.insert(QStringLiteral("equipment"), synced(e.toRow(), *e.purchase_date));
+        if (newest.isEmpty())
+            newest = trelvo::EquipmentListState::toMap(e);
+    }
+    return newest;
+}
+
 // A small gym: the generator's mix (plans, members with English and Persian
 // names, subscriptions, invoices, payments, check-ins, products, sales,
 // lockers), then a few members whose cards and histories show every state.
@@ -216,6 +265,7 @@ Showcase writeDemo(SqlConnection &c)
                             sold));
         }
     }
+    shown.equipment = addEquipment(c);
     shown.memberUuid = c.rawQuery(QStringLiteral("SELECT uuid FROM members WHERE id = ?"), {shown.memberId})
                            .first()
                            .value(u"uuid")
@@ -299,7 +349,10 @@ bool openDialog(QQmlEngine &engine, QQuickWindow *window, const QString &kind, c
                                                   {QStringLiteral("attendance"), QStringLiteral("AttendanceHistoryDialog")},
                                                   {QStringLiteral("barcode"), QStringLiteral("BarcodeDialog")},
                                                   {QStringLiteral("barcode-save"), QStringLiteral("BarcodeDialog")},
-                                                  {QStringLiteral("gallery"), QStringLiteral("PhotoSourceMenu")}};
+                                                  {QStringLiteral("gallery"), QStringLiteral("PhotoSourceMenu")},
+                                                  {QStringLiteral("equipment-form"), QStringLiteral("EquipmentForm")},
+                                                  {QStringLiteral("equipment-edit"), QStringLiteral("EquipmentForm")},
+                                                  {QStringLiteral("equipment-status"), QStringLiteral("ManageStatusDialog")}};
     QQmlComponent component(&engine);
     component.setData(QStringLiteral("import Trelvo\n%1 {}\n").arg(types.value(kind)).toUtf8(),
                       QUrl(QStringLiteral("qrc:/qt/qml/Trelvo/tools/ShotDialog.qml")));
@@ -314,6 +367,12 @@ bool openDialog(QQmlEngine &engine, QQuickWindow *window, const QString &kind, c
     // The file dialogs: a member form's "Choose from Gallery", the card's "Download".
     if (kind == QLatin1String("gallery"))
         return QMetaObject::invokeMethod(dialog, "pickPhoto", Q_ARG(QVariant, QStringLiteral("gallery")));
+    if (kind == QLatin1String("equipment-form"))
+        return QMetaObject::invokeMethod(dialog, "openForAdd");
+    if (kind == QLatin1String("equipment-edit"))
+        return QMetaObject::invokeMethod(dialog, "openForEdit", Q_ARG(QVariant, shown.equipment));
+    if (kind == QLatin1String("equipment-status"))
+        return QMetaObject::invokeMethod(dialog, "openFor", Q_ARG(QVariant, shown.equipment));
     if (kind.startsWith(QLatin1String("barcode"))) {
         dialog->setProperty("member", QVariantMap{{QStringLiteral("id"), shown.memberId},
                                                   {QStringLiteral("name"), shown.memberName},
@@ -360,7 +419,8 @@ int main(int argc, char *argv[])
     parser.addOption({QStringLiteral("dialog"),
                       QStringLiteral("Open a dialog for the demo's first member: product-sales, payments, attendance, barcode, "
                                      "barcode-save or gallery; or on a section (with --tab): product-add, product-edit, "
-                                     "product-sell, staff-add or staff-edit."),
+                                     "product-sell, staff-add, staff-edit; or equipment-form, equipment-edit or "
+                                     "equipment-status."),
                       QStringLiteral("name")});
     parser.addOption({QStringLiteral("sign-in"),
                       QStringLiteral("Sign in on the login screen with this e-mail (and --password) against the "

@@ -20,7 +20,7 @@ Page {
         { title: qsTr("Attendance"), icon: "event_available", file: "" },
         { title: qsTr("Plans"), icon: "list_alt", file: "../membership/plans/PlansScreen.qml" },
         { title: qsTr("Lockers"), icon: "lock", file: "../membership/lockers/LockersScreen.qml" },
-        { title: qsTr("Equipment"), icon: "fitness_center", file: "" },
+        { title: qsTr("Equipment"), icon: "fitness_center", file: "../facility/equipment/EquipmentScreen.qml" },
         { title: qsTr("Inventory"), icon: "shopping_cart", file: "../facility/products/ProductsScreen.qml" },
         { title: qsTr("Staff"), icon: "supervisor_account", file: "../facility/staff/StaffScreen.qml" },
         { title: qsTr("Settings"), icon: "settings", file: "" }

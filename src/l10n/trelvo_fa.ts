@@ -952,6 +952,10 @@
         <translation>عکس گرفتن</translation>
     </message>
     <message>
+        <source>This equipment no longer exists.</source>
+        <translation>این تجهیزات دیگر وجود ندارد.</translation>
+    </message>
+    <message>
         <source>Total Price</source>
         <translation>قیمت کل</translation>
     </message>

@@ -952,6 +952,10 @@
         <translation>عکس اخیستل</translation>
     </message>
     <message>
+        <source>This equipment no longer exists.</source>
+        <translation>دا تجهیزات نور شتون نلري.</translation>
+    </message>
+    <message>
         <source>Total Price</source>
         <translation>ټول قیمت</translation>
     </message>

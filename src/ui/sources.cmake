@@ -16,11 +16,13 @@ qt_target_qml_sources(trelvo QML_FILES
     ui/FormComboBox.qml
     ui/StatusChip.qml
     ui/PersonAvatar.qml
+    ui/LabeledTextArea.qml
 )
 target_sources(trelvo PRIVATE
     ui/MemberSearchSource.h ui/MemberSearchSource.cpp
     ui/MapListModel.h ui/MapListModel.cpp
     ui/PagedListCore.h
+    ui/PagedListState.h
     ui/CardColors.h ui/CardColors.cpp
     ui/QmlAnswer.h
     ui/NumberInput.h ui/NumberInput.cpp

@@ -71,40 +71,11 @@ ColumnLayout {
         errorText: form.nameError
     }
 
-    ColumnLayout {
+    LabeledTextArea {
+        id: descriptionField
+        objectName: "planDescriptionField"
         Layout.fillWidth: true
-        spacing: 6
-        Label {
-            objectName: "planDescriptionLabel"
-            // Full width with an explicit alignment, so it follows the
-            // mirroring when the language changes while the form exists.
-            Layout.fillWidth: true
-            horizontalAlignment: Text.AlignLeft
-            text: qsTr("Description")
-            font.pixelSize: 13
-            font.weight: Font.Medium
-            color: Theme.textMuted
-        }
-        TextArea {
-            id: descriptionField
-            objectName: "planDescriptionField"
-            Layout.fillWidth: true
-            // Three lines high.
-            Layout.preferredHeight: 3 * font.pixelSize * 1.45 + topPadding + bottomPadding
-            wrapMode: TextEdit.Wrap
-            selectByMouse: true
-            leftPadding: 12
-            rightPadding: 12
-            topPadding: 10
-            bottomPadding: 10
-            horizontalAlignment: TextEdit.AlignLeft
-            background: Rectangle {
-                radius: Theme.radiusSmall
-                color: Theme.surface
-                border.width: descriptionField.activeFocus ? 2 : 1
-                border.color: descriptionField.activeFocus ? Theme.primary : Theme.outline
-            }
-        }
+        label: qsTr("Description")
     }
 
     // "Price" and "Duration" side by side, in two equal halves. Anchors,
