@@ -75,6 +75,12 @@ done
 for dialog in product-sales payments attendance barcode barcode-save gallery equipment-form equipment-edit equipment-status; do
     traced "$shot" --out "$work/shot.png" --size 1200x800 --demo --dialog "$dialog"
 done
+for dialog in product-add product-edit product-sell; do
+    traced "$shot" --out "$work/shot.png" --size 1200x800 --demo --tab 7 --dialog "$dialog"
+done
+for dialog in staff-add staff-edit; do
+    traced "$shot" --out "$work/shot.png" --size 1200x800 --demo --tab 8 --dialog "$dialog"
+done
 
 # A real X window: the platform plugin, OpenGL and the X libraries.
 if command -v xvfb-run >/dev/null; then

@@ -313,7 +313,7 @@ bool openSectionDialog(QQuickWindow *window, const QString &kind)
 {
     auto &state = trelvo::AppStateContainer::instance();
     const bool products = kind.startsWith(QLatin1String("product-"));
-    const QVariantList entries = products ? state.holder<trelvo::ProductListState>()->products()
+    const QVariantList entries = products ? state.holder<trelvo::ProductListState>()->items()
                                           : state.holder<trelvo::StaffListState>()->staff();
     QVariant entry;
     if (!kind.endsWith(QLatin1String("-add"))) {

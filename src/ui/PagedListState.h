@@ -98,8 +98,8 @@ public:
 
 protected:
     PagedListStateOf(queries::PagedSource<Record> source, QVariantMap (*toMap)(const Record &), const QStringList &roles,
-                     QObject *parent)
-        : PagedListState(roles, parent), m_core(std::move(source), toMap, m_model, [this] { emit changed(); })
+                     QObject *parent, typename PagedListCore<Record>::Options options = {})
+        : PagedListState(roles, parent), m_core(std::move(source), toMap, m_model, [this] { emit changed(); }, options)
     {
     }
 
@@ -115,7 +115,6 @@ protected:
         return std::nullopt;
     }
 
-private:
     PagedListCore<Record> m_core;
 };
 

@@ -30,11 +30,9 @@ QCoro::Task<void> done(QCoro::Task<T> write)
 ProductListState::ProductListState(QObject *parent) : ProductListState(LocalDatabase::instance(), parent) {}
 
 ProductListState::ProductListState(LocalDatabase &db, QObject *parent)
-    : QObject(parent)
+    : PagedListStateOf<InventoryItem>(ProductQueries(db).pagedSource(), &ProductListState::toMap, kRoles, parent,
+                                      {queries::Recount::No, true})
     , m_repository(db)
-    , m_model(new MapListModel(kRoles, this))
-    , m_core(m_repository.queries().pagedSource(), &ProductListState::toMap, m_model, [this] { emit changed(); },
-             {queries::Recount::No, true})
 {
 }
 
@@ -58,32 +56,6 @@ QVariantMap ProductListState::toMap(const InventoryItem &p)
         {QStringLiteral("can_sell"), p.quantity > 0},
         {QStringLiteral("created_at"), p.created_at.toDateTime()},
     };
-}
-
-std::optional<InventoryItem> ProductListState::loadedProduct(const QString &productId) const
-{
-    if (snapshot()) {
-        for (const InventoryItem &p : snapshot()->items) {
-            if (p.id == productId)
-                return p;
-        }
-    }
-    return std::nullopt;
-}
-
-QCoro::Task<void> ProductListState::build()
-{
-    return m_core.loadFirst(QString());
-}
-
-QCoro::Task<void> ProductListState::searchAsync(QString text)
-{
-    return m_core.loadFirst(std::move(text));
-}
-
-QCoro::Task<void> ProductListState::loadMoreAsync()
-{
-    return m_core.loadMore();
 }
 
 QCoro::Task<void> ProductListState::writeThenLoad(QCoro::Task<void> write, QString search)
@@ -138,7 +110,7 @@ QCoro::Task<QVariant> ProductListState::saveProductAsync(QVariantMap fields, QSt
         auto add = addProductAsync(productinput::newProduct(fields, Timestamp::now()));
         co_await std::move(add);
     } else {
-        const std::optional<InventoryItem> product = loadedProduct(productId);
+        const std::optional<InventoryItem> product = loadedRecord(productId);
         if (!product) {
             m_core.fail(ProductRepository::notFoundError());
         } else {
@@ -147,28 +119,6 @@ QCoro::Task<QVariant> ProductListState::saveProductAsync(QVariantMap fields, QSt
         }
     }
     co_return QVariant(qmlanswer::outcome(!hasError(), errorText()));
-}
-
-void ProductListState::ensureLoaded()
-{
-    if (value() == Value::None)
-        build();
-}
-
-void ProductListState::search(const QString &text)
-{
-    searchAsync(text);
-}
-
-void ProductListState::loadMore()
-{
-    loadMoreAsync();
-}
-
-void ProductListState::discard()
-{
-    if (m_core.discard())
-        build();
 }
 
 QCoro::QmlTask ProductListState::saveProduct(const QVariantMap &fields, const QString &productId)

@@ -3,8 +3,7 @@
 #include "data/queries/PagedQuery.h"
 #include "data/records/InventoryItem.h"
 #include "facility/products/ProductRepository.h"
-#include "ui/MapListModel.h"
-#include "ui/PagedListCore.h"
+#include "ui/PagedListState.h"
 
 #include <QCoro/QCoroQmlTask>
 #include <QObject>
@@ -17,51 +16,23 @@ namespace trelvo {
 // and a further page that fails makes the list fail. Every write shows
 // loading, then the first page again; a write or read that fails becomes the
 // failed value (nothing is passed on), except a sale: see sellProduct.
-class ProductListState : public QObject
+// Rows (items, model) as maps: id, product_name, quantity, price, price_text
+// ("2.5", "12.0"), photo_path ("" for none), low_stock (below 10 units),
+// can_sell (at least 1 unit), created_at.
+class ProductListState : public PagedListStateOf<InventoryItem>
 {
     Q_OBJECT
     QML_ELEMENT
     QML_SINGLETON
-    // Loaded products as maps: id, product_name, quantity, price, price_text
-    // ("2.5", "12.0"), photo_path ("" for none), low_stock (below 10 units),
-    // can_sell (at least 1 unit), created_at.
-    Q_PROPERTY(QVariantList products READ products NOTIFY changed)
-    Q_PROPERTY(trelvo::MapListModel *model READ model CONSTANT)
-    Q_PROPERTY(bool loading READ loading NOTIFY changed)
-    Q_PROPERTY(bool hasError READ hasError NOTIFY changed)
-    Q_PROPERTY(QString errorText READ errorText NOTIFY changed)
-    Q_PROPERTY(bool loaded READ loaded NOTIFY changed)
-    Q_PROPERTY(int totalCount READ totalCount NOTIFY changed)
-    Q_PROPERTY(int pagesLoaded READ pagesLoaded NOTIFY changed)
-    Q_PROPERTY(int pageSize READ pageSize CONSTANT)
-    // The search of the latest snapshot, also while loading or failed after it.
-    Q_PROPERTY(QString searchText READ searchText NOTIFY changed)
-    Q_PROPERTY(bool loadingMore READ loadingMore NOTIFY changed)
 
 public:
     explicit ProductListState(QObject *parent);
     ProductListState(LocalDatabase &db, QObject *parent = nullptr);
     static ProductListState *create(QQmlEngine *, QJSEngine *);
 
-    using Value = PagedListCore<InventoryItem>::Value;
-    Value value() const { return m_core.value(); }
-    const std::optional<queries::PagedResult<InventoryItem>> &snapshot() const { return m_core.snapshot(); }
+    // The search of the latest snapshot, also while loading or failed after it.
+    QString searchText() const override { return snapshot() ? snapshot()->searchText : m_core.lastSearchText(); }
 
-    QVariantList products() const { return m_model->rows(); }
-    MapListModel *model() const { return m_model; }
-    bool loading() const { return value() == Value::Loading; }
-    bool hasError() const { return value() == Value::Failed; }
-    QString errorText() const { return m_core.error(); }
-    bool loaded() const { return value() == Value::Loaded; }
-    int totalCount() const { return snapshot() ? int(snapshot()->totalCount) : 0; }
-    int pagesLoaded() const { return snapshot() ? snapshot()->page : 0; }
-    int pageSize() const { return int(queries::kPageSize); }
-    QString searchText() const { return snapshot() ? snapshot()->searchText : m_core.lastSearchText(); }
-    bool loadingMore() const { return snapshot() && snapshot()->loadingMore; }
-
-    QCoro::Task<void> build();
-    QCoro::Task<void> searchAsync(QString text);
-    QCoro::Task<void> loadMoreAsync();
     // The writes: loading, the write, then the first page (add and edit with
     // the search in effect, delete without). A failure becomes the failed value.
     QCoro::Task<void> addProductAsync(InventoryItem product);
@@ -74,10 +45,6 @@ public:
     QCoro::Task<QVariant> sellProductAsync(QString productId, QString memberId, qint64 quantity, double total);
     QCoro::Task<QVariant> saveProductAsync(QVariantMap fields, QString productId);
 
-    Q_INVOKABLE void ensureLoaded();
-    Q_INVOKABLE void search(const QString &text);
-    Q_INVOKABLE void loadMore();
-    Q_INVOKABLE void discard();
     // The product form's result: `fields` name, quantity, price, photo_path;
     // an empty productId adds. Resolves to {success, error} (the list shows
     // a failure too).
@@ -90,18 +57,12 @@ public:
 
     ProductRepository &repository() { return m_repository; }
 
-signals:
-    void changed();
-
 private:
     // The write, then the first page with `search`; a failure of either
     // becomes the failed value.
     QCoro::Task<void> writeThenLoad(QCoro::Task<void> write, QString search);
-    std::optional<InventoryItem> loadedProduct(const QString &productId) const;
 
     ProductRepository m_repository;
-    MapListModel *m_model;
-    PagedListCore<InventoryItem> m_core;
 };
 
 } // namespace trelvo
