@@ -8,7 +8,7 @@
 //                     one transaction, committed to disk
 // "ours" goes through the program's list states and repository on the
 // database worker; "direct" is the same statements straight through SQLite's
-// C API (the sale in a BEGIN IMMEDIATE ... COMMIT of its own, with the same
+// C API on a copy with the same indexes (the sale in a BEGIN IMMEDIATE ... COMMIT of its own, with the same
 // journal and sync settings). Counters: medians ours_ms, direct_ms and
 // ratio = ours / direct. A summary line per read gives the growth of ours
 // between the smallest and the largest scale.
@@ -23,6 +23,7 @@
 
 #include "data/LocalDatabase.h"
 #include "data/queries/CatalogQueries.h"
+#include "data/queries/QueryIndexes.h"
 #include "facility/products/ProductListState.h"
 #include "facility/staff/StaffListState.h"
 #include "testsupport.h"
@@ -98,6 +99,9 @@ Files &filesFor(double scale)
     Files made{std::make_unique<LocalDatabase>(oursPath), std::make_unique<bench::DirectSql>(directPath), {}, {}};
     made.direct->execute("PRAGMA journal_mode = WAL");
     made.direct->execute("PRAGMA synchronous = FULL");
+    // The same indexes as the program's file: the comparison is of the code, not of the schema.
+    for (const QString &sql : queries::indexStatements())
+        made.direct->execute(sql.toUtf8().constData());
     test::await(made.ours->open(), 600'000);
     for (const Row &row : test::await(made.ours->rawQuery(QStringLiteral("SELECT id FROM inventory LIMIT 50"))))
         made.productIds << row.values().first().toString();

@@ -25,6 +25,10 @@ const QStringList &indexStatements()
         // visited. It replaces idx_members_name, which lacked is_deleted.
         QStringLiteral("DROP INDEX IF EXISTS idx_members_name"),
         QStringLiteral("CREATE INDEX IF NOT EXISTS idx_members_name_live ON members(name COLLATE NOCASE, id, is_deleted)"),
+        // The products and equipment lists, newest first: a page is read off
+        // the index instead of sorting every product (or machine) for it.
+        QStringLiteral("CREATE INDEX IF NOT EXISTS idx_inventory_created ON inventory(created_at)"),
+        QStringLiteral("CREATE INDEX IF NOT EXISTS idx_equipment_purchase ON equipment(purchase_date)"),
     };
     return statements;
 }

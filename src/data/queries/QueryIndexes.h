@@ -16,6 +16,8 @@ namespace trelvo::queries {
 //   idx_memberships_created         the subscriptions list "All", newest first
 //   idx_memberships_end             the subscriptions list "Expiring Soon"
 //   idx_members_name_live           the member names in name order (covering)
+//   idx_inventory_created           the products list, newest first
+//   idx_equipment_purchase          the equipment list, latest bought first
 const QStringList &indexStatements();
 
 } // namespace trelvo::queries
