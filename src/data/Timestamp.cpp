@@ -1,6 +1,11 @@
 #include "data/Timestamp.h"
 
+#include <QTimeZone>
+
+#include <algorithm>
+#include <array>
 #include <chrono>
+#include <limits>
 
 namespace trelvo {
 
@@ -54,11 +59,60 @@ int daysInMonth(qint64 y, int m)
     return m == 2 && isLeap(y) ? 29 : days[m - 1];
 }
 
+qint64 offsetFromCLibrary(qint64 ms)
+{
+    const QDateTime local = QDateTime::fromMSecsSinceEpoch(ms, Qt::LocalTime);
+    return local.isValid() ? local.offsetFromUtc() : 0;
+}
+
+// The local zone's offset between two of its transitions. Asking the C library
+// for every timestamp makes it stat the zone file each time, which was most of
+// the cost of reading a page of rows; an offset only changes at a transition.
+struct OffsetSpan
+{
+    qint64 fromMs = 0; // included
+    qint64 toMs = 0;   // excluded
+    qint64 offset = 0;
+};
+
+std::optional<OffsetSpan> spanAround(const QTimeZone &zone, qint64 ms)
+{
+    const QDateTime at = QDateTime::fromMSecsSinceEpoch(ms, QTimeZone::utc());
+    OffsetSpan span{std::numeric_limits<qint64>::min(), std::numeric_limits<qint64>::max(), 0};
+    const QTimeZone::OffsetData previous = zone.previousTransition(at.addMSecs(1));
+    if (previous.atUtc.isValid())
+        span.fromMs = previous.atUtc.toMSecsSinceEpoch();
+    const QTimeZone::OffsetData next = zone.nextTransition(at);
+    if (next.atUtc.isValid())
+        span.toMs = next.atUtc.toMSecsSinceEpoch();
+    if (!(span.fromMs <= ms && ms < span.toMs))
+        return std::nullopt;
+    span.offset = offsetFromCLibrary(ms);
+    return span;
+}
+
 // The local zone's offset from UTC, in seconds, at an instant.
 qint64 localOffsetSeconds(qint64 micros)
 {
-    const QDateTime local = QDateTime::fromMSecsSinceEpoch(floorDiv(micros, 1000), Qt::LocalTime);
-    return local.isValid() ? local.offsetFromUtc() : 0;
+    const qint64 ms = floorDiv(micros, 1000);
+    // Per thread: no locking, and the database worker keeps its own.
+    thread_local const QTimeZone zone = QTimeZone::systemTimeZone();
+    thread_local std::array<OffsetSpan, 2> spans{};
+    thread_local int filled = 0;
+    thread_local int nextSlot = 0;
+    for (int i = 0; i < filled; ++i) {
+        if (spans[i].fromMs <= ms && ms < spans[i].toMs)
+            return spans[i].offset;
+    }
+    if (!zone.isValid())
+        return offsetFromCLibrary(ms);
+    const std::optional<OffsetSpan> span = spanAround(zone, ms);
+    if (!span)
+        return offsetFromCLibrary(ms);
+    spans[nextSlot] = *span;
+    nextSlot = (nextSlot + 1) % int(spans.size());
+    filled = std::min(filled + 1, int(spans.size()));
+    return span->offset;
 }
 
 // Micros since the epoch of a wall-clock time read as if it were UTC.

@@ -54,7 +54,6 @@ QVariantMap ProductListState::toMap(const InventoryItem &p)
         {QStringLiteral("photo_path"), p.photo_path.value_or(QString())},
         {QStringLiteral("low_stock"), p.quantity < kLowStock},
         {QStringLiteral("can_sell"), p.quantity > 0},
-        {QStringLiteral("created_at"), p.created_at.toDateTime()},
     };
 }
 

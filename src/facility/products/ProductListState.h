@@ -18,7 +18,7 @@ namespace trelvo {
 // failed value (nothing is passed on), except a sale: see sellProduct.
 // Rows (items, model) as maps: id, product_name, quantity, price, price_text
 // ("2.5", "12.0"), photo_path ("" for none), low_stock (below 10 units),
-// can_sell (at least 1 unit), created_at.
+// can_sell (at least 1 unit).
 class ProductListState : public PagedListStateOf<InventoryItem>
 {
     Q_OBJECT

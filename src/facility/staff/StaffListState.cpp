@@ -35,7 +35,6 @@ QVariantMap StaffListState::toMap(const StaffMember &s)
         {QStringLiteral("salary_text"), numbertext::decimalText(s.salary)},
         {QStringLiteral("phone"), s.phone.value_or(QString())},
         {QStringLiteral("photo_path"), s.photo_path.value_or(QString())},
-        {QStringLiteral("created_at"), s.created_at.toDateTime()},
     };
 }
 

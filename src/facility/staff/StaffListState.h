@@ -25,7 +25,7 @@ class StaffListState : public QObject
     QML_ELEMENT
     QML_SINGLETON
     // Loaded staff as maps: id, name, role, shift, salary, salary_text
-    // ("500.0"), phone ("" for none), photo_path ("" for none), created_at.
+    // ("500.0"), phone ("" for none), photo_path ("" for none).
     Q_PROPERTY(QVariantList staff READ staff NOTIFY changed)
     Q_PROPERTY(bool loading READ loading NOTIFY changed)
     Q_PROPERTY(bool hasError READ hasError NOTIFY changed)

@@ -53,8 +53,6 @@ QVariantMap LockerListState::toMap(const Locker &l)
         {QStringLiteral("member_id"), l.member_id.value_or(QString())},
         {QStringLiteral("member_name"), l.member_name.value_or(QString())},
         {QStringLiteral("occupied"), l.member_id.has_value()},
-        {QStringLiteral("created_at"), l.created_at.toDateTime()},
-        {QStringLiteral("updated_at"), l.updated_at.toDateTime()},
     };
 }
 

@@ -21,7 +21,7 @@ class LockerListState : public QObject
     QML_ELEMENT
     QML_SINGLETON
     // Loaded lockers as maps: id, name, member_id ("" for a free locker),
-    // member_name ("" when unknown), occupied, created_at, updated_at.
+    // member_name ("" when unknown), occupied.
     Q_PROPERTY(QVariantList lockers READ lockers NOTIFY changed)
     Q_PROPERTY(trelvo::MapListModel *model READ model CONSTANT)
     Q_PROPERTY(bool loading READ loading NOTIFY changed)

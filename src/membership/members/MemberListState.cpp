@@ -76,8 +76,6 @@ QVariantMap MemberListState::toMap(const Member &m)
         {QStringLiteral("shift"), textOrEmpty(m.shift)},
         {QStringLiteral("plan_name"), textOrEmpty(m.plan_name)},
         {QStringLiteral("join_date"), m.join_date.toDateTime()},
-        {QStringLiteral("expiry_date"), m.expiry_date.toDateTime()},
-        {QStringLiteral("created_at"), m.created_at.toDateTime()},
     };
 }
 

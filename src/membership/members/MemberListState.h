@@ -30,8 +30,8 @@ class MemberListState : public QObject
     QML_SINGLETON
     // Loaded members as maps: id, uuid, name, email, phone, health_info,
     // emergency_contact, status, photo_path ("" for none),
-    // online_photo_path, shift, plan_name ("" for none), join_date,
-    // expiry_date, created_at (dates as JavaScript dates).
+    // online_photo_path, shift, plan_name ("" for none), join_date (a
+    // JavaScript date).
     Q_PROPERTY(QVariantList members READ members NOTIFY changed)
     // The same rows for grids: appending a page keeps the view's place.
     Q_PROPERTY(trelvo::MapListModel *model READ model CONSTANT)

@@ -32,7 +32,6 @@ QVariantMap PlanListState::toMap(const Plan &p)
         {QStringLiteral("features"), p.features ? QVariant(*p.features) : QVariant::fromValue(nullptr)},
         {QStringLiteral("price_text"), planinput::priceText(p.price)},
         {QStringLiteral("features_text"), planinput::featuresText(p.features)},
-        {QStringLiteral("created_at"), p.created_at.toDateTime()},
     };
 }
 

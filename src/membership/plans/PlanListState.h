@@ -26,7 +26,7 @@ class PlanListState : public QObject
     QML_SINGLETON
     // Loaded plans as maps: id, name, description ("" for none), price,
     // duration, is_active, recommended, is_recurring, features (list of texts,
-    // or null), price_text ("25.0"), features_text (", "-joined), created_at.
+    // or null), price_text ("25.0"), features_text (", "-joined).
     Q_PROPERTY(QVariantList plans READ plans NOTIFY changed)
     Q_PROPERTY(bool loading READ loading NOTIFY changed)
     Q_PROPERTY(bool hasError READ hasError NOTIFY changed)
