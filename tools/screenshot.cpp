@@ -6,7 +6,8 @@
 //               [--demo] [--dialog product-sales|payments|attendance|barcode|
 //                                  barcode-save|gallery|product-add|product-edit|
 //                                  product-sell|staff-add|staff-edit|equipment-form|
-//                                  equipment-edit|equipment-status]
+//                                  equipment-edit|equipment-status|sync-options|
+//                                  about]
 //
 // It runs with a private preference store and working folder, so it never
 // touches the data of a real installation. --demo fills that sandbox with a
@@ -16,7 +17,8 @@
 // card's "Download" and of a form's "Choose from Gallery". The product-* and
 // staff-* dialogs open on their section (give its --tab) for its first entry,
 // as a tap would; the equipment ones open the add form, or the edit form or
-// condition counts of the demo's newest equipment. --sign-in signs in
+// condition counts of the demo's newest equipment; sync-options and about
+// open on the settings section (--tab 9). --sign-in signs in
 // on the login screen against the configured backend (the demo's, say).
 #include "app/AppRouter.h"
 #include "app/AppStateContainer.h"
@@ -59,7 +61,8 @@ const QStringList kDialogs = {QStringLiteral("product-sales"), QStringLiteral("p
                               QStringLiteral("barcode"), QStringLiteral("barcode-save"), QStringLiteral("gallery"),
                               QStringLiteral("product-add"), QStringLiteral("product-edit"), QStringLiteral("product-sell"),
                               QStringLiteral("staff-add"), QStringLiteral("staff-edit"), QStringLiteral("equipment-form"),
-                              QStringLiteral("equipment-edit"), QStringLiteral("equipment-status")};
+                              QStringLiteral("equipment-edit"), QStringLiteral("equipment-status"),
+                              QStringLiteral("sync-options"), QStringLiteral("about")};
 
 // Whose dialogs --dialog opens: the newest member (first in the members grid)
 // and the product with the most sales.
@@ -344,6 +347,17 @@ bool openDialog(QQmlEngine &engine, QQuickWindow *window, const QString &kind, c
         return openSectionDialog(window, kind);
     if (kind.startsWith(QLatin1String("staff-")))
         return openSectionDialog(window, kind);
+    if (kind == QLatin1String("sync-options") || kind == QLatin1String("about")) {
+        QQuickItem *screen = findItem(window->contentItem(), QStringLiteral("settingsScreen"));
+        QObject *dialog = screen ? screen->findChild<QObject *>(kind == QLatin1String("about") ? QStringLiteral("aboutDialog")
+                                                                                              : QStringLiteral("syncOptionsDialog"))
+                                 : nullptr;
+        if (!dialog) {
+            std::fprintf(stderr, "--dialog %s: give the settings section's --tab\n", qPrintable(kind));
+            return false;
+        }
+        return QMetaObject::invokeMethod(dialog, "open");
+    }
     static const QHash<QString, QString> types = {{QStringLiteral("product-sales"), QStringLiteral("ProductSalesDialog")},
                                                   {QStringLiteral("payments"), QStringLiteral("PaymentHistoryDialog")},
                                                   {QStringLiteral("attendance"), QStringLiteral("AttendanceHistoryDialog")},
@@ -419,8 +433,8 @@ int main(int argc, char *argv[])
     parser.addOption({QStringLiteral("dialog"),
                       QStringLiteral("Open a dialog for the demo's first member: product-sales, payments, attendance, barcode, "
                                      "barcode-save or gallery; or on a section (with --tab): product-add, product-edit, "
-                                     "product-sell, staff-add, staff-edit; or equipment-form, equipment-edit or "
-                                     "equipment-status."),
+                                     "product-sell, staff-add, staff-edit, sync-options, about; or equipment-form, "
+                                     "equipment-edit or equipment-status."),
                       QStringLiteral("name")});
     parser.addOption({QStringLiteral("sign-in"),
                       QStringLiteral("Sign in on the login screen with this e-mail (and --password) against the "

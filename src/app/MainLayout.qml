@@ -23,7 +23,7 @@ Page {
         { title: qsTr("Equipment"), icon: "fitness_center", file: "../facility/equipment/EquipmentScreen.qml" },
         { title: qsTr("Inventory"), icon: "shopping_cart", file: "../facility/products/ProductsScreen.qml" },
         { title: qsTr("Staff"), icon: "supervisor_account", file: "../facility/staff/StaffScreen.qml" },
-        { title: qsTr("Settings"), icon: "settings", file: "" }
+        { title: qsTr("Settings"), icon: "settings", file: "../settings/SettingsScreen.qml" }
     ]
 
     background: Rectangle { color: Theme.background }
@@ -70,6 +70,11 @@ Page {
             }
 
             Item { Layout.fillWidth: true }
+
+            SyncStatusBadge {
+                compact: layout.width < 600
+                onClicked: tabs.currentIndex = layout.sections.length - 1
+            }
 
             PrimaryButton {
                 id: checkInButton

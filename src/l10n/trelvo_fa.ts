@@ -8,6 +8,10 @@
         <translation>%1 - بارکد عضو</translation>
     </message>
     <message>
+        <source>%1 changes waiting</source>
+        <translation>%1 تغییر در انتظار</translation>
+    </message>
+    <message>
         <source>%1 Days</source>
         <translation>%1 روز</translation>
     </message>
@@ -22,6 +26,10 @@
     <message>
         <source>Access Granted</source>
         <translation>دسترسی مجاز</translation>
+    </message>
+    <message>
+        <source>Account</source>
+        <translation>حساب</translation>
     </message>
     <message>
         <source>Activate</source>
@@ -178,6 +186,10 @@
     <message>
         <source>Cannot delete plan with active memberships</source>
         <translation>پلانی که اشتراک‌های فعال دارد قابل حذف نیست</translation>
+    </message>
+    <message>
+        <source>Changes waiting</source>
+        <translation>تغییرات در انتظار</translation>
     </message>
     <message>
         <source>Check-in</source>
@@ -412,6 +424,10 @@
         <translation>خوب</translation>
     </message>
     <message>
+        <source>Gym</source>
+        <translation>باشگاه</translation>
+    </message>
+    <message>
         <source>Health Info</source>
         <translation>اطلاعات صحی</translation>
     </message>
@@ -440,6 +456,10 @@
         <translation>محصولات</translation>
     </message>
     <message>
+        <source>Invoices</source>
+        <translation>فاکتورها</translation>
+    </message>
+    <message>
         <source>Job Title</source>
         <translation>عنوان شغلی</translation>
     </message>
@@ -452,12 +472,20 @@
         <translation>زبان</translation>
     </message>
     <message>
+        <source>Last error</source>
+        <translation>آخرین خطا</translation>
+    </message>
+    <message>
         <source>Last Maintenance</source>
         <translation>آخرین نگهداری</translation>
     </message>
     <message>
         <source>Last Maintenance: %1</source>
         <translation>آخرین نگهداری: %1</translation>
+    </message>
+    <message>
+        <source>Last successful sync</source>
+        <translation>آخرین همگام‌سازی موفق</translation>
     </message>
     <message>
         <source>Locker Name</source>
@@ -556,6 +584,10 @@
         <translation>نام</translation>
     </message>
     <message>
+        <source>Never</source>
+        <translation>هرگز</translation>
+    </message>
+    <message>
         <source>Night</source>
         <translation>شب</translation>
     </message>
@@ -574,6 +606,10 @@
     <message>
         <source>No file dialog can be opened on this PC</source>
         <translation>در این رایانه هیچ پنجرهٔ انتخاب فایل باز نمی‌شود</translation>
+    </message>
+    <message>
+        <source>No file dialog is available on this computer</source>
+        <translation>پنجره انتخاب فایل در این رایانه در دسترس نیست</translation>
     </message>
     <message>
         <source>No lockers found.</source>
@@ -620,12 +656,24 @@
         <translation>هیچ اشتراکی یافت نشد.</translation>
     </message>
     <message>
+        <source>None</source>
+        <translation>هیچ</translation>
+    </message>
+    <message>
         <source>Not enough stock</source>
         <translation>موجودی کافی نیست</translation>
     </message>
     <message>
+        <source>Notifications</source>
+        <translation>اعلان‌ها</translation>
+    </message>
+    <message>
         <source>Occupied</source>
         <translation>اشغال شده</translation>
+    </message>
+    <message>
+        <source>Offline</source>
+        <translation>آفلاین</translation>
     </message>
     <message>
         <source>OK</source>
@@ -812,6 +860,10 @@
         <translation>فروش با موفقیت انجام شد</translation>
     </message>
     <message>
+        <source>Sales</source>
+        <translation>فروش‌ها</translation>
+    </message>
+    <message>
         <source>Sales History</source>
         <translation>تاریخچه فروش</translation>
     </message>
@@ -916,6 +968,10 @@
         <translation>برای ادامه وارد شوید</translation>
     </message>
     <message>
+        <source>Sign in to sync</source>
+        <translation>برای همگام‌سازی وارد شوید</translation>
+    </message>
+    <message>
         <source>Staff</source>
         <translation>کارمندان</translation>
     </message>
@@ -928,12 +984,24 @@
         <translation>وضعیت</translation>
     </message>
     <message>
+        <source>Sync already in progress</source>
+        <translation>همگام‌سازی در حال انجام است</translation>
+    </message>
+    <message>
         <source>Sync completed</source>
         <translation>همگام‌سازی کامل شد</translation>
     </message>
     <message>
         <source>Sync failed: %1</source>
         <translation>همگامسازی ناموفق بود: %1</translation>
+    </message>
+    <message>
+        <source>Sync failing</source>
+        <translation>همگام‌سازی ناموفق</translation>
+    </message>
+    <message>
+        <source>Sync is turned off</source>
+        <translation>همگام‌سازی خاموش است</translation>
     </message>
     <message>
         <source>Sync Now</source>
@@ -946,6 +1014,18 @@
     <message>
         <source>Sync started...</source>
         <translation>همگام‌سازی شروع شد...</translation>
+    </message>
+    <message>
+        <source>Sync Status</source>
+        <translation>وضعیت همگام‌سازی</translation>
+    </message>
+    <message>
+        <source>Synced</source>
+        <translation>همگام شد</translation>
+    </message>
+    <message>
+        <source>Syncing...</source>
+        <translation>در حال همگام‌سازی...</translation>
     </message>
     <message>
         <source>Take Photo</source>
@@ -1016,8 +1096,16 @@
         <translation>UUID: %1</translation>
     </message>
     <message>
+        <source>Version %1</source>
+        <translation>نسخه %1</translation>
+    </message>
+    <message>
         <source>View Member Details</source>
         <translation>مشاهده جزئیات عضو</translation>
+    </message>
+    <message>
+        <source>Waiting to sync</source>
+        <translation>در انتظار همگام‌سازی</translation>
     </message>
     <message>
         <source>Weekly Attendance</source>
@@ -1034,6 +1122,10 @@
     <message>
         <source>Working: %1</source>
         <translation>سالم: %1</translation>
+    </message>
+    <message>
+        <source>Writing the backup: %1 of %2 files</source>
+        <translation>در حال نوشتن پشتیبان: %1 از %2 فایل</translation>
     </message>
     <message>
         <source>You are offline. Connect to the internet to sync.</source>

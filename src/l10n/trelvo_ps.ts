@@ -8,6 +8,10 @@
         <translation>%1 - د غړي بارکوډ</translation>
     </message>
     <message>
+        <source>%1 changes waiting</source>
+        <translation>%1 بدلونونه په تمه</translation>
+    </message>
+    <message>
         <source>%1 Days</source>
         <translation>%1 ورځې</translation>
     </message>
@@ -22,6 +26,10 @@
     <message>
         <source>Access Granted</source>
         <translation>دسترسی ورکړل شو</translation>
+    </message>
+    <message>
+        <source>Account</source>
+        <translation>حساب</translation>
     </message>
     <message>
         <source>Activate</source>
@@ -178,6 +186,10 @@
     <message>
         <source>Cannot delete plan with active memberships</source>
         <translation>هغه پلان چې فعال ګډونونه لري نشي حذف کېدای</translation>
+    </message>
+    <message>
+        <source>Changes waiting</source>
+        <translation>بدلونونه په تمه</translation>
     </message>
     <message>
         <source>Check-in</source>
@@ -412,6 +424,10 @@
         <translation>ښه</translation>
     </message>
     <message>
+        <source>Gym</source>
+        <translation>جم</translation>
+    </message>
+    <message>
         <source>Health Info</source>
         <translation>روغتیایي معلومات</translation>
     </message>
@@ -440,6 +456,10 @@
         <translation>انبار</translation>
     </message>
     <message>
+        <source>Invoices</source>
+        <translation>بلونه</translation>
+    </message>
+    <message>
         <source>Job Title</source>
         <translation>دنده</translation>
     </message>
@@ -452,12 +472,20 @@
         <translation>ژبه</translation>
     </message>
     <message>
+        <source>Last error</source>
+        <translation>وروستۍ تېروتنه</translation>
+    </message>
+    <message>
         <source>Last Maintenance</source>
         <translation>وروستۍ ساتنه</translation>
     </message>
     <message>
         <source>Last Maintenance: %1</source>
         <translation>وروستۍ ساتنه: %1</translation>
+    </message>
+    <message>
+        <source>Last successful sync</source>
+        <translation>وروستۍ بریالۍ همغږي</translation>
     </message>
     <message>
         <source>Locker Name</source>
@@ -556,6 +584,10 @@
         <translation>نوم</translation>
     </message>
     <message>
+        <source>Never</source>
+        <translation>هیڅکله</translation>
+    </message>
+    <message>
         <source>Night</source>
         <translation>شپه</translation>
     </message>
@@ -574,6 +606,10 @@
     <message>
         <source>No file dialog can be opened on this PC</source>
         <translation>په دې کمپیوټر کې د فایل ټاکلو کړکۍ نه پرانیستل کېږي</translation>
+    </message>
+    <message>
+        <source>No file dialog is available on this computer</source>
+        <translation>په دې کمپیوټر کې د فایل کړکۍ نشته</translation>
     </message>
     <message>
         <source>No lockers found.</source>
@@ -620,12 +656,24 @@
         <translation>هیڅ ګډون ونه موندل شو.</translation>
     </message>
     <message>
+        <source>None</source>
+        <translation>هیڅ</translation>
+    </message>
+    <message>
         <source>Not enough stock</source>
         <translation>کافي زېرمه نشته</translation>
     </message>
     <message>
+        <source>Notifications</source>
+        <translation>خبرتیاوې</translation>
+    </message>
+    <message>
         <source>Occupied</source>
         <translation>نیول شوې</translation>
+    </message>
+    <message>
+        <source>Offline</source>
+        <translation>آفلاین</translation>
     </message>
     <message>
         <source>OK</source>
@@ -812,6 +860,10 @@
         <translation>پلور بریالی شو</translation>
     </message>
     <message>
+        <source>Sales</source>
+        <translation>پلور</translation>
+    </message>
+    <message>
         <source>Sales History</source>
         <translation>د پلور تاریخچه</translation>
     </message>
@@ -916,6 +968,10 @@
         <translation>د دوام لپاره ننوځئ</translation>
     </message>
     <message>
+        <source>Sign in to sync</source>
+        <translation>د همغږۍ لپاره ننوځئ</translation>
+    </message>
+    <message>
         <source>Staff</source>
         <translation>کارکوونکي</translation>
     </message>
@@ -928,12 +984,24 @@
         <translation>حالت</translation>
     </message>
     <message>
+        <source>Sync already in progress</source>
+        <translation>همغږي لا روانه ده</translation>
+    </message>
+    <message>
         <source>Sync completed</source>
         <translation>همغږي بشپړه شوه</translation>
     </message>
     <message>
         <source>Sync failed: %1</source>
         <translation>همغږي ناکامه شوه: %1</translation>
+    </message>
+    <message>
+        <source>Sync failing</source>
+        <translation>همغږي ناکامه ده</translation>
+    </message>
+    <message>
+        <source>Sync is turned off</source>
+        <translation>همغږي بنده ده</translation>
     </message>
     <message>
         <source>Sync Now</source>
@@ -946,6 +1014,18 @@
     <message>
         <source>Sync started...</source>
         <translation>همغږي پیل شوه...</translation>
+    </message>
+    <message>
+        <source>Sync Status</source>
+        <translation>د همغږۍ حالت</translation>
+    </message>
+    <message>
+        <source>Synced</source>
+        <translation>همغږي شوې</translation>
+    </message>
+    <message>
+        <source>Syncing...</source>
+        <translation>همغږي روانه ده...</translation>
     </message>
     <message>
         <source>Take Photo</source>
@@ -1016,8 +1096,16 @@
         <translation>UUID: %1</translation>
     </message>
     <message>
+        <source>Version %1</source>
+        <translation>نسخه %1</translation>
+    </message>
+    <message>
         <source>View Member Details</source>
         <translation>د غړي جزئیات کتل</translation>
+    </message>
+    <message>
+        <source>Waiting to sync</source>
+        <translation>د همغږۍ په تمه</translation>
     </message>
     <message>
         <source>Weekly Attendance</source>
@@ -1034,6 +1122,10 @@
     <message>
         <source>Working: %1</source>
         <translation>روغ: %1</translation>
+    </message>
+    <message>
+        <source>Writing the backup: %1 of %2 files</source>
+        <translation>بیک اپ لیکل کېږي: %1 له %2 فایلونو</translation>
     </message>
     <message>
         <source>You are offline. Connect to the internet to sync.</source>

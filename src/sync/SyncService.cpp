@@ -4,6 +4,7 @@
 #include "data/DataChanges.h"
 #include "data/LocalDatabase.h"
 #include "data/TrackedWrites.h"
+#include "settings/AppSettings.h"
 #include "sync/RowMerge.h"
 #include "sync/SyncLog.h"
 #include "sync/SyncTables.h"
@@ -126,14 +127,37 @@ void SyncService::runAfterSignIn()
 QCoro::QmlTask SyncService::syncNow(bool fullSync)
 {
     return [](SyncService *self, bool full) -> QCoro::Task<QVariant> {
+        QString status;
         QString failure;
         try {
-            co_await self->run(full);
+            switch (co_await self->runWithResult(full)) {
+            case RunResult::Ran: status = QStringLiteral("done"); break;
+            case RunResult::Disabled: status = QStringLiteral("disabled"); break;
+            case RunResult::AlreadyRunning: status = QStringLiteral("busy"); break;
+            case RunResult::Offline: status = QStringLiteral("offline"); break;
+            case RunResult::SignedOut: status = QStringLiteral("signedOut"); break;
+            }
         } catch (const std::exception &e) {
+            status = QStringLiteral("failed");
             failure = errorText(e);
         }
-        co_return QVariant(failure);
+        co_return QVariantMap{{QStringLiteral("status"), status}, {QStringLiteral("error"), failure}};
     }(this, fullSync);
+}
+
+QCoro::QmlTask SyncService::readSyncEnabled()
+{
+    return [](SyncService *self) -> QCoro::Task<QVariant> {
+        co_return QVariant(co_await self->m_preferences.syncEnabled());
+    }(this);
+}
+
+QCoro::QmlTask SyncService::storeSyncEnabled(bool enabled)
+{
+    return [](SyncService *self, bool on) -> QCoro::Task<QVariant> {
+        co_await self->m_preferences.setValue(QString::fromLatin1(AppSettings::syncEnabledKey), on);
+        co_return QVariant(on);
+    }(this, enabled);
 }
 
 void SyncService::followLocalWrites(DataChanges &changes)
@@ -195,29 +219,39 @@ void SyncService::onConnectivity(const ConnectivityReport &report)
 
 QCoro::Task<void> SyncService::run(bool fullSync)
 {
+    co_await runWithResult(fullSync);
+}
+
+QCoro::Task<SyncService::RunResult> SyncService::runWithResult(bool fullSync)
+{
     runStarted();
     std::exception_ptr error;
+    RunResult result = RunResult::Ran;
     try {
-        co_await runSteps(fullSync);
+        result = co_await runSteps(fullSync);
     } catch (...) {
         error = std::current_exception();
     }
     runEnded();
     if (error)
         std::rethrow_exception(error);
+    co_return result;
 }
 
-QCoro::Task<void> SyncService::runSteps(bool fullSync)
+QCoro::Task<SyncService::RunResult> SyncService::runSteps(bool fullSync)
 {
     const bool enabled = co_await m_preferences.syncEnabled();
     if (!enabled && !fullSync) {
         synclog::line(QStringLiteral("Sync is disabled. Skipping auto-sync."));
-        co_return;
+        co_return RunResult::Disabled;
     }
-    // No wait between this check and setting the flag: two runs can never
-    // both pass it.
-    if (m_syncing || !m_online)
-        co_return;
+    const bool signedIn = (co_await m_preferences.userId()).has_value();
+    // No wait between these checks and setting the flag: two runs can never
+    // both pass them.
+    if (m_syncing)
+        co_return RunResult::AlreadyRunning;
+    if (!m_online)
+        co_return RunResult::Offline;
     setSyncing(true);
     m_downloadedTables.clear();
     synclog::line(QStringLiteral("Starting sync... (Full sync: %1)")
@@ -233,16 +267,23 @@ QCoro::Task<void> SyncService::runSteps(bool fullSync)
     // Pages merged before a failure are committed: announce them either way.
     const QStringList downloaded = std::exchange(m_downloadedTables, {});
     if (error) {
-        synclog::line(QStringLiteral("Sync failed: ") + failureText(error));
+        const QString text = failureText(error);
+        synclog::line(QStringLiteral("Sync failed: ") + text);
         setSyncing(false);
         if (!downloaded.isEmpty())
             Q_EMIT rowsDownloaded(downloaded);
+        Q_EMIT runFinished(text.isEmpty() ? QStringLiteral("Unknown error") : text);
         std::rethrow_exception(error);
     }
     synclog::line(QStringLiteral("Sync completed successfully."));
     setSyncing(false);
     if (!downloaded.isEmpty())
         Q_EMIT rowsDownloaded(downloaded);
+    // Signed out, the run goes through its steps but moves nothing.
+    if (!signedIn)
+        co_return RunResult::SignedOut;
+    Q_EMIT runFinished(QString());
+    co_return RunResult::Ran;
 }
 
 // ------------------------------------------------------------------- upload
@@ -259,8 +300,9 @@ QCoro::Task<void> SyncService::uploadPhase()
 QCoro::Task<void> SyncService::uploadTable(QString table, QString userId)
 {
     QueryOptions options;
-    options.where = QStringLiteral("dirty = ? AND %1 = ?").arg(synctables::ownerColumn(table));
-    options.args = {qint64(1), userId};
+    // "dirty = 1" as written, so the partial index of dirty rows serves it.
+    options.where = QStringLiteral("dirty = 1 AND %1 = ?").arg(synctables::ownerColumn(table));
+    options.args = {userId};
     const QList<Row> rows = co_await m_database.query(table, options);
     if (rows.isEmpty()) {
         synclog::line(QStringLiteral("No changes to upload for table ") + table);

@@ -58,13 +58,24 @@ public:
     explicit SyncService(SyncSetup setup, QObject *parent = nullptr);
     ~SyncService() override;
 
+    // Why a run moved nothing, or that it ran.
+    enum class RunResult { Ran, Disabled, AlreadyRunning, Offline, SignedOut };
+    Q_ENUM(RunResult)
+
     // One run: completes when it has ended or was skipped (sync disabled for
-    // an automatic run, another run under way, offline); throws the error
-    // that stopped it.
+    // an automatic run, another run under way, offline, signed out); throws
+    // the error that stopped it.
     QCoro::Task<void> run(bool fullSync = false);
-    // The settings screen's manual run; the promise resolves with "" on
-    // success or the error's text.
+    QCoro::Task<RunResult> runWithResult(bool fullSync = false);
+    // The settings screen's manual run; the promise resolves with
+    // {status, error}: status "done" when a run ran to its end, "busy",
+    // "offline", "signedOut" or "disabled" when none ran, "failed" with the
+    // error's text.
     Q_INVOKABLE QCoro::QmlTask syncNow(bool fullSync);
+    // The `isSyncEnabled` switch: the promise resolves with the stored value
+    // (true when absent), or once it is stored.
+    Q_INVOKABLE QCoro::QmlTask readSyncEnabled();
+    Q_INVOKABLE QCoro::QmlTask storeSyncEnabled(bool enabled);
     // Starts an incremental run without waiting; its outcome is only logged.
     void requestRun();
     // After a sign-in stored the user id: an incremental run without waiting,
@@ -98,12 +109,14 @@ Q_SIGNALS:
     void isOnlineChanged();
     void isSyncingChanged();
     void idle();
+    // A run that really ran has ended: error is empty on success.
+    void runFinished(const QString &error);
     // A run has ended (well or not) after writing downloaded rows into these
     // tables: lists read before it are out of date.
     void rowsDownloaded(const QStringList &tables);
 
 private:
-    QCoro::Task<void> runSteps(bool fullSync);
+    QCoro::Task<RunResult> runSteps(bool fullSync);
     QCoro::Task<void> uploadPhase();
     QCoro::Task<void> uploadTable(QString table, QString userId);
     QCoro::Task<QString> downloadPhase(bool fullSync);

@@ -10,4 +10,8 @@ target_sources(trelvo PRIVATE
     sync/RowMerge.h sync/RowMerge.cpp
     sync/PhotoSync.h sync/PhotoSync.cpp
     sync/SyncService.h sync/SyncService.cpp
+    sync/SyncHealth.h sync/SyncHealth.cpp
+)
+qt_target_qml_sources(trelvo QML_FILES
+    sync/SyncStatusBadge.qml
 )

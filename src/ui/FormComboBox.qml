@@ -23,6 +23,7 @@ ColumnLayout {
         Layout.fillWidth: true
         horizontalAlignment: Text.AlignLeft
         text: root.label
+        visible: text.length > 0
         font.pixelSize: 13
         font.weight: Font.Medium
         color: Theme.textMuted

@@ -1,5 +1,7 @@
 #include "data/queries/QueryIndexes.h"
 
+#include "data/Schema.h"
+
 namespace trelvo::queries {
 
 const QStringList &indexStatements()
@@ -30,7 +32,15 @@ const QStringList &indexStatements()
         QStringLiteral("CREATE INDEX IF NOT EXISTS idx_inventory_created ON inventory(created_at)"),
         QStringLiteral("CREATE INDEX IF NOT EXISTS idx_equipment_purchase ON equipment(purchase_date)"),
     };
-    return statements;
+    static const QStringList withDirty = [] {
+        QStringList all = statements;
+        // The rows waiting for upload: a run and the sync status read only
+        // those, however many rows the table holds.
+        for (const QString &table : schema::tableNames())
+            all << QStringLiteral("CREATE INDEX IF NOT EXISTS idx_%1_dirty ON %1(id) WHERE dirty = 1").arg(table);
+        return all;
+    }();
+    return withDirty;
 }
 
 } // namespace trelvo::queries

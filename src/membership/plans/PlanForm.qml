@@ -116,24 +116,16 @@ ColumnLayout {
         iconName: "checklist"
     }
 
-    Switch {
+    FlatSwitch {
         id: activeSwitch
-        // A flat knob: the raised one is drawn through a shader effect, which
-        // the software renderer leaves out (the knob would vanish).
-        Component.onCompleted: indicator.Material.elevation = 0
         objectName: "planActiveSwitch"
         text: qsTr("Active")
-        Material.accent: Theme.primary
     }
 
-    Switch {
+    FlatSwitch {
         id: recommendedSwitch
-        // A flat knob: the raised one is drawn through a shader effect, which
-        // the software renderer leaves out (the knob would vanish).
-        Component.onCompleted: indicator.Material.elevation = 0
         objectName: "planRecommendedSwitch"
         text: qsTr("Recommended")
-        Material.accent: Theme.primary
     }
 
     PrimaryButton {

@@ -1,0 +1,298 @@
+#include "settings/backup/BackupService.h"
+
+#include "common/AppError.h"
+#include "common/FutureResult.h"
+#include "data/LocalDatabase.h"
+#include "data/SqlConnection.h"
+#include "data/Uuid.h"
+#include "settings/backup/BackupArchive.h"
+
+#include <QDateTime>
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QPointer>
+#include <QSaveFile>
+#include <QStandardPaths>
+#include <QtConcurrent>
+
+#include <sqlite3.h>
+
+namespace trelvo {
+
+namespace {
+
+struct PhotoSource
+{
+    const char *table;
+    const char *column;
+    const char *folder;
+};
+
+// Members first, then products, then equipment, each in the table's own order.
+const PhotoSource kPhotoSources[] = {
+    {"members", "photo_path", "photos/members"},
+    {"inventory", "photo_path", "photos/inventory"},
+    {"equipment", "photo", "photos/equipment"},
+};
+
+struct Plan
+{
+    QList<zipwriter::Entry> entries;
+    QList<std::pair<QString, backuparchive::PhotoLink>> links; // table, link
+};
+
+QVariantMap failure(const QString &error)
+{
+    return {{QStringLiteral("ok"), false}, {QStringLiteral("error"), error}};
+}
+
+// Records the photo links in the copy and checks it, on a thread of its own.
+void finishSnapshot(const QString &path, const QList<std::pair<QString, backuparchive::PhotoLink>> &links)
+{
+    sqlite3 *db = nullptr;
+    auto fail = [&db](const QString &what) {
+        const QString text = db ? QString::fromUtf8(sqlite3_errmsg(db)) : QString();
+        sqlite3_close(db);
+        throw AppError(text.isEmpty() ? what : what + QStringLiteral(": ") + text);
+    };
+    if (sqlite3_open_v2(QFile::encodeName(path).constData(), &db, SQLITE_OPEN_READWRITE, nullptr) != SQLITE_OK)
+        fail(QStringLiteral("Cannot open the database copy"));
+    const QByteArray create = QStringLiteral("CREATE TABLE %1 (table_name TEXT NOT NULL, row_id TEXT NOT NULL, "
+                                             "entry TEXT NOT NULL)")
+                                  .arg(BackupService::photoLinksTable())
+                                  .toUtf8();
+    if (sqlite3_exec(db, "BEGIN", nullptr, nullptr, nullptr) != SQLITE_OK
+        || sqlite3_exec(db, create.constData(), nullptr, nullptr, nullptr) != SQLITE_OK)
+        fail(QStringLiteral("Cannot write the database copy"));
+    sqlite3_stmt *insert = nullptr;
+    const QByteArray insertSql =
+        QStringLiteral("INSERT INTO %1 VALUES (?, ?, ?)").arg(BackupService::photoLinksTable()).toUtf8();
+    if (sqlite3_prepare_v2(db, insertSql.constData(), -1, &insert, nullptr) != SQLITE_OK)
+        fail(QStringLiteral("Cannot write the database copy"));
+    for (const auto &[table, link] : links) {
+        const QByteArray values[] = {table.toUtf8(), link.rowId.toUtf8(), link.entry.toUtf8()};
+        for (int i = 0; i < 3; ++i)
+            sqlite3_bind_text(insert, i + 1, values[i].constData(), int(values[i].size()), SQLITE_TRANSIENT);
+        if (sqlite3_step(insert) != SQLITE_DONE) {
+            sqlite3_finalize(insert);
+            fail(QStringLiteral("Cannot write the database copy"));
+        }
+        sqlite3_reset(insert);
+    }
+    sqlite3_finalize(insert);
+    if (sqlite3_exec(db, "COMMIT", nullptr, nullptr, nullptr) != SQLITE_OK)
+        fail(QStringLiteral("Cannot write the database copy"));
+
+    sqlite3_stmt *check = nullptr;
+    QStringList problems;
+    if (sqlite3_prepare_v2(db, "PRAGMA integrity_check", -1, &check, nullptr) != SQLITE_OK)
+        fail(QStringLiteral("Cannot check the database copy"));
+    while (sqlite3_step(check) == SQLITE_ROW)
+        problems << QString::fromUtf8(reinterpret_cast<const char *>(sqlite3_column_text(check, 0)));
+    sqlite3_finalize(check);
+    sqlite3_close(db);
+    if (problems != QStringList{QStringLiteral("ok")})
+        throw AppError(QStringLiteral("The database copy failed its integrity check: ")
+                       + problems.mid(0, 3).join(QStringLiteral("; ")));
+}
+
+void copyFile(const QString &from, const QString &to)
+{
+    QFile source(from);
+    if (!source.open(QIODevice::ReadOnly))
+        throw AppError(QStringLiteral("Cannot read %1: %2").arg(from, source.errorString()));
+    QSaveFile target(to);
+    if (!target.open(QIODevice::WriteOnly))
+        throw AppError(QStringLiteral("Cannot write %1: %2").arg(to, target.errorString()));
+    QByteArray chunk(1 << 20, Qt::Uninitialized);
+    for (;;) {
+        const qint64 read = source.read(chunk.data(), chunk.size());
+        if (read < 0)
+            throw AppError(QStringLiteral("Cannot read %1: %2").arg(from, source.errorString()));
+        if (read == 0)
+            break;
+        if (target.write(chunk.constData(), read) != read)
+            throw AppError(QStringLiteral("Cannot write %1: %2").arg(to, target.errorString()));
+    }
+    // Renamed into place only now; until then the chosen name is untouched.
+    if (!target.commit())
+        throw AppError(QStringLiteral("Cannot write %1: %2").arg(to, target.errorString()));
+}
+
+void removeFile(const QString &path)
+{
+    QFile::remove(path);
+}
+
+} // namespace
+
+BackupService *BackupService::create(QQmlEngine *, QJSEngine *)
+{
+    static BackupService *service = new BackupService(LocalDatabase::instance());
+    QJSEngine::setObjectOwnership(service, QJSEngine::CppOwnership);
+    return service;
+}
+
+BackupService::BackupService(LocalDatabase &database, QString tempFolder, QObject *parent)
+    : QObject(parent), m_database(database), m_tempFolder(tempFolder.isEmpty() ? QDir::tempPath() : tempFolder)
+{
+}
+
+QString BackupService::proposedFileName()
+{
+    return backuparchive::fileName(QDateTime::currentMSecsSinceEpoch());
+}
+
+QUrl BackupService::documentsFolder()
+{
+    return QUrl::fromLocalFile(QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation));
+}
+
+void BackupService::setBusy(bool busy)
+{
+    if (m_busy == busy)
+        return;
+    m_busy = busy;
+    Q_EMIT busyChanged();
+}
+
+void BackupService::setProgress(int done, int total)
+{
+    if (m_filesDone == done && m_filesTotal == total)
+        return;
+    m_filesDone = done;
+    m_filesTotal = total;
+    Q_EMIT progressChanged();
+}
+
+QCoro::Task<QString> BackupService::createBackupArchive()
+{
+    const QDir temp(m_tempFolder);
+    const QString snapshot = temp.filePath(QStringLiteral("trelvo-snapshot-%1.db").arg(newId()));
+    const QString archive = temp.filePath(proposedFileName());
+    setProgress(0, 0);
+
+    // The copy comes from SQLite itself: committed changes still in the WAL
+    // are in it, and a write during the copy cannot tear it.
+    auto readSnapshot = [snapshot](SqlConnection &c) {
+        c.rawQuery(QStringLiteral("VACUUM INTO ?"), {snapshot});
+        Plan plan;
+        for (const PhotoSource &s : kPhotoSources) {
+            QList<backuparchive::PhotoRow> rows;
+            const QString sql = QStringLiteral("SELECT id, %1 FROM %2 WHERE %1 IS NOT NULL AND %1 <> ''")
+                                    .arg(QLatin1String(s.column), QLatin1String(s.table));
+            for (const Row &row : c.rawQuery(sql)) {
+                const QVariantList values = row.values();
+                rows.append({values.value(0).toString(), values.value(1).toString()});
+            }
+            backuparchive::PhotoPlan photos = backuparchive::photoEntries(QLatin1String(s.folder), rows);
+            plan.entries += photos.entries;
+            for (const backuparchive::PhotoLink &link : std::as_const(photos.links))
+                plan.links.append({QLatin1String(s.table), link});
+        }
+        return plan;
+    };
+    std::exception_ptr error;
+    try {
+        const Plan plan = co_await m_database.run(std::move(readSnapshot));
+        QList<zipwriter::Entry> entries{{backuparchive::databaseEntry(), snapshot}};
+        entries += plan.entries;
+        setProgress(0, int(entries.size()));
+        // Futures named, not built inside co_await: GCC 12 destroys temporaries
+        // of a co_await expression twice.
+        QFuture<void> checked = QtConcurrent::run(finishSnapshot, snapshot, plan.links);
+        co_await awaitFuture(std::move(checked));
+        QPointer<BackupService> self(this);
+        auto progress = [self](int done, int total) {
+            QMetaObject::invokeMethod(
+                self, [self, done, total] { if (self) self->setProgress(done, total); }, Qt::QueuedConnection);
+        };
+        QFuture<void> written = QtConcurrent::run([archive, entries, progress] {
+            zipwriter::write(archive, entries, progress);
+        });
+        co_await awaitFuture(std::move(written));
+    } catch (...) {
+        error = std::current_exception();
+    }
+    QFile::remove(snapshot);
+    if (error) {
+        QFile::remove(archive);
+        std::rethrow_exception(error);
+    }
+    co_return archive;
+}
+
+QCoro::Task<QString> BackupService::copyArchive(QString archive, QString target)
+{
+    std::exception_ptr error;
+    try {
+        QFuture<void> copied = QtConcurrent::run(copyFile, archive, target);
+        co_await awaitFuture(std::move(copied));
+    } catch (...) {
+        error = std::current_exception();
+    }
+    // Unless the user chose the archive's own path.
+    if (QFileInfo(archive).absoluteFilePath() != QFileInfo(target).absoluteFilePath()) {
+        QFuture<void> removed = QtConcurrent::run(removeFile, archive);
+        co_await awaitFuture(std::move(removed));
+    }
+    if (error)
+        std::rethrow_exception(error);
+    co_return target;
+}
+
+QCoro::QmlTask BackupService::createArchive()
+{
+    return createResult();
+}
+
+QCoro::QmlTask BackupService::saveArchive(const QString &archive, const QUrl &target)
+{
+    return saveResult(archive, target.isLocalFile() ? target.toLocalFile() : target.toString());
+}
+
+QCoro::QmlTask BackupService::discardArchive(const QString &archive)
+{
+    return discardResult(archive);
+}
+
+QCoro::Task<QVariant> BackupService::createResult()
+{
+    if (m_busy)
+        co_return QVariantMap{{QStringLiteral("ok"), false}, {QStringLiteral("busy"), true}};
+    setBusy(true);
+    QString error;
+    try {
+        const QString path = co_await createBackupArchive();
+        co_return QVariantMap{{QStringLiteral("ok"), true}, {QStringLiteral("path"), path}};
+    } catch (const std::exception &e) {
+        error = errorText(e);
+    }
+    setBusy(false);
+    co_return failure(error);
+}
+
+QCoro::Task<QVariant> BackupService::saveResult(QString archive, QString target)
+{
+    QString error;
+    try {
+        const QString saved = co_await copyArchive(archive, target);
+        setBusy(false);
+        co_return QVariantMap{{QStringLiteral("ok"), true}, {QStringLiteral("path"), saved}};
+    } catch (const std::exception &e) {
+        error = errorText(e);
+    }
+    setBusy(false);
+    co_return failure(error);
+}
+
+QCoro::Task<QVariant> BackupService::discardResult(QString archive)
+{
+    QFuture<void> removed = QtConcurrent::run(removeFile, archive);
+    co_await awaitFuture(std::move(removed));
+    setBusy(false);
+    co_return QVariantMap{{QStringLiteral("ok"), true}};
+}
+
+} // namespace trelvo
