@@ -81,6 +81,9 @@ done
 for dialog in staff-add staff-edit; do
     traced "$shot" --out "$work/shot.png" --size 1200x800 --demo --tab 8 --dialog "$dialog"
 done
+for dialog in sync-options about; do
+    traced "$shot" --out "$work/shot.png" --size 1200x800 --demo --tab 9 --dialog "$dialog"
+done
 
 # A real X window: the platform plugin, OpenGL and the X libraries.
 if command -v xvfb-run >/dev/null; then
