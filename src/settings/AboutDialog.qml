@@ -10,7 +10,7 @@ Dialog {
     objectName: "aboutDialog"
     modal: true
     anchors.centerIn: Overlay.overlay
-    width: Math.min(420, (parent ? parent.width : 420) - 32)
+    width: Math.min(420, (Overlay.overlay ? Overlay.overlay.width : 420) - 48)
     padding: 24
 
     background: Rectangle {

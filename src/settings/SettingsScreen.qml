@@ -117,7 +117,13 @@ Item {
                                 { code: "fa", label: qsTr("Persian") },
                                 { code: "ps", label: qsTr("Pashto") }
                             ]
-                            currentIndex: Math.max(0, box.indexOfValue(screen.localeController.locale))
+                            // Shown again after each change: a new language rebuilds the
+                            // entries, which puts the box back on its first one.
+                            readonly property string shown: screen.localeController.locale
+                            function showCurrent() { box.currentIndex = Math.max(0, box.indexOfValue(shown)) }
+                            onShownChanged: Qt.callLater(showCurrent)
+                            onModelChanged: Qt.callLater(showCurrent)
+                            Component.onCompleted: showCurrent()
                             onActivated: screen.localeController.setLocale(box.currentValue)
                         }
                     }
@@ -135,7 +141,10 @@ Item {
                                 { code: "USD", label: "USD ($)" },
                                 { code: "AFN", label: "AFN (؋)" }
                             ]
-                            currentIndex: Math.max(0, box.indexOfValue(screen.currencyController.currencyCode))
+                            readonly property string shown: screen.currencyController.currencyCode
+                            function showCurrent() { box.currentIndex = Math.max(0, box.indexOfValue(shown)) }
+                            onShownChanged: Qt.callLater(showCurrent)
+                            Component.onCompleted: showCurrent()
                             onActivated: screen.currencyController.setCurrency(box.currentValue)
                         }
                     }

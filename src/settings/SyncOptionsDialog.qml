@@ -13,7 +13,7 @@ Dialog {
 
     modal: true
     anchors.centerIn: Overlay.overlay
-    width: Math.min(440, (parent ? parent.width : 440) - 32)
+    width: Math.min(440, (Overlay.overlay ? Overlay.overlay.width : 440) - 48)
     title: qsTr("Sync Options")
     closePolicy: Popup.CloseOnEscape | Popup.CloseOnPressOutside
     padding: 24
