@@ -3,6 +3,7 @@
 #include "data/Schema.h"
 
 #include <QDir>
+#include <QFile>
 #include <QFileInfo>
 #include <QMutex>
 #include <QThread>
@@ -10,6 +11,7 @@
 
 #include <atomic>
 #include <deque>
+#include <filesystem>
 
 namespace trelvo {
 
@@ -53,12 +55,12 @@ public:
         wait();
     }
 
-    void enqueue(Job job)
+    void enqueue(Job job, bool closed = false)
     {
         QMutexLocker lock(&m_mutex);
         // A job issued after a failed open has been reported gets a fresh attempt;
         // one issued while that open was pending shares its error.
-        m_queue.push_back({std::move(job), m_failedOpens.load()});
+        m_queue.push_back({std::move(job), m_failedOpens.load(), closed});
         m_wake.wakeOne();
     }
 
@@ -79,6 +81,13 @@ protected:
                 entry = std::move(m_queue.front());
                 m_queue.pop_front();
             }
+            if (entry.closed) {
+                // Runs on the file itself; the next job opens it again.
+                m_connection.reset();
+                open = false;
+                entry.job(nullptr, {});
+                continue;
+            }
             std::exception_ptr openError = ensureOpen(entry.failedOpensWhenIssued);
             entry.job(m_connection.get(), openError);
         }
@@ -90,6 +99,7 @@ private:
     {
         Job job;
         int failedOpensWhenIssued = 0;
+        bool closed = false;
     };
 
     std::exception_ptr ensureOpen(int failedOpensWhenIssued)
@@ -158,6 +168,34 @@ int LocalDatabase::openAttempts() const
 void LocalDatabase::enqueue(Job job)
 {
     m_worker->enqueue(std::move(job));
+}
+
+QCoro::Task<void> LocalDatabase::replaceFile(QString replacement)
+{
+    auto promise = std::make_shared<QPromise<void>>();
+    QFuture<void> future = promise->future();
+    promise->start();
+    m_worker->enqueue(
+        [promise, path = m_path, replacement = std::move(replacement)](SqlConnection *, std::exception_ptr) {
+            try {
+                // Closed cleanly, the file carries everything; a journal left
+                // beside it would be replayed onto the new file.
+                QFile::remove(path + QStringLiteral("-wal"));
+                QFile::remove(path + QStringLiteral("-shm"));
+                std::error_code error;
+                std::filesystem::rename(std::filesystem::path(replacement.toStdU16String()),
+                                        std::filesystem::path(path.toStdU16String()), error);
+                if (error)
+                    throw DatabaseError(QStringLiteral("Cannot replace the database: %1")
+                                            .arg(QString::fromLocal8Bit(error.message().c_str())),
+                                        14 /* SQLITE_CANTOPEN */);
+            } catch (...) {
+                promise->setException(std::current_exception());
+            }
+            promise->finish();
+        },
+        true);
+    return awaitResult(std::move(future));
 }
 
 QCoro::Task<void> LocalDatabase::open()

@@ -62,6 +62,10 @@ public:
 
     // Obtains the open connection (opening the file when needed).
     QCoro::Task<void> open();
+    // After the jobs already issued: closes the connection and moves
+    // replacement (a database file in the same folder) over the file, in one
+    // rename, so a crash leaves either file whole. The next job opens it.
+    QCoro::Task<void> replaceFile(QString replacement);
 
     QCoro::Task<QList<Row>> query(QString table, QueryOptions options = {});
     QCoro::Task<QList<Row>> rawQuery(QString sql, QVariantList args = {});

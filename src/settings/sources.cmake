@@ -8,7 +8,9 @@ target_sources(trelvo PRIVATE
     settings/AboutInfo.h settings/AboutInfo.cpp
     settings/backup/ZipWriter.h settings/backup/ZipWriter.cpp
     settings/backup/BackupArchive.h settings/backup/BackupArchive.cpp
-    settings/backup/BackupService.h settings/backup/BackupService.cpp)
+    settings/backup/BackupService.h settings/backup/BackupService.cpp
+    settings/backup/RestoreArchive.h settings/backup/RestoreArchive.cpp
+    settings/backup/RestoreService.h settings/backup/RestoreService.cpp)
 
 # qmltyperegistrar includes the headers of QML types by bare file name.
 target_include_directories(trelvo PRIVATE ${CMAKE_CURRENT_SOURCE_DIR}/settings ${CMAKE_CURRENT_SOURCE_DIR}/settings/backup)

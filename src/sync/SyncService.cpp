@@ -96,6 +96,12 @@ void SyncService::runEnded()
     }
 }
 
+QCoro::Task<void> SyncService::pause()
+{
+    m_paused = true;
+    co_await waitForIdle();
+}
+
 QCoro::Task<void> SyncService::waitForIdle()
 {
     while (m_activeRuns > 0)
@@ -111,6 +117,17 @@ void SyncService::requestRun()
             co_await self->run(false);
         } catch (...) {
             // The run has logged "Sync failed: ..."; a write never sees it.
+        }
+    }(this);
+}
+
+void SyncService::requestFullRun()
+{
+    [](SyncService *self) -> QCoro::Task<void> {
+        try {
+            co_await self->run(true);
+        } catch (...) {
+            // Logged by the run.
         }
     }(this);
 }
@@ -248,7 +265,7 @@ QCoro::Task<SyncService::RunResult> SyncService::runSteps(bool fullSync)
     const bool signedIn = (co_await m_preferences.userId()).has_value();
     // No wait between these checks and setting the flag: two runs can never
     // both pass them.
-    if (m_syncing)
+    if (m_syncing || m_paused)
         co_return RunResult::AlreadyRunning;
     if (!m_online)
         co_return RunResult::Offline;

@@ -78,6 +78,8 @@ public:
     Q_INVOKABLE QCoro::QmlTask storeSyncEnabled(bool enabled);
     // Starts an incremental run without waiting; its outcome is only logged.
     void requestRun();
+    // The same with a full run (after the data was replaced).
+    void requestFullRun();
     // After a sign-in stored the user id: an incremental run without waiting,
     // so a fresh PC pulls the account's rows at once. A run already under way
     // (it may have read the preferences before the id was stored) is followed
@@ -91,6 +93,11 @@ public:
     QCoro::Task<void> startWatching(Connectivity &monitor);
     // Every committed local write starts an incremental run.
     void followLocalWrites(DataChanges &changes);
+
+    // While paused (the database is being replaced), runs are dropped as if
+    // one were under way. Completes once the run under way has ended.
+    QCoro::Task<void> pause();
+    void resume() { m_paused = false; }
 
     bool isOnline() const { return m_online; }
     void setOnline(bool online);
@@ -133,6 +140,7 @@ private:
     PhotoSync m_photos;
     std::chrono::milliseconds m_overlap = DownloadCursor::kSafetyOverlap;
     bool m_online = false;
+    bool m_paused = false;
     QStringList m_downloadedTables;
     bool m_syncing = false;
     int m_activeRuns = 0;
