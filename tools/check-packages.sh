@@ -81,7 +81,7 @@ done
 for dialog in staff-add staff-edit; do
     traced "$shot" --out "$work/shot.png" --size 1200x800 --demo --tab 8 --dialog "$dialog"
 done
-for dialog in sync-options about; do
+for dialog in sync-options about restore-confirm; do
     traced "$shot" --out "$work/shot.png" --size 1200x800 --demo --tab 9 --dialog "$dialog"
 done
 

@@ -7,7 +7,7 @@
 //                                  barcode-save|gallery|product-add|product-edit|
 //                                  product-sell|staff-add|staff-edit|equipment-form|
 //                                  equipment-edit|equipment-status|sync-options|
-//                                  about]
+//                                  about|restore-confirm]
 //
 // It runs with a private preference store and working folder, so it never
 // touches the data of a real installation. --demo fills that sandbox with a
@@ -17,8 +17,8 @@
 // card's "Download" and of a form's "Choose from Gallery". The product-* and
 // staff-* dialogs open on their section (give its --tab) for its first entry,
 // as a tap would; the equipment ones open the add form, or the edit form or
-// condition counts of the demo's newest equipment; sync-options and about
-// open on the settings section (--tab 9). --sign-in signs in
+// condition counts of the demo's newest equipment; sync-options, about and
+// restore-confirm (with sample counts) open on the settings section (--tab 9). --sign-in signs in
 // on the login screen against the configured backend (the demo's, say).
 #include "app/AppRouter.h"
 #include "app/AppStateContainer.h"
@@ -62,7 +62,8 @@ const QStringList kDialogs = {QStringLiteral("product-sales"), QStringLiteral("p
                               QStringLiteral("product-add"), QStringLiteral("product-edit"), QStringLiteral("product-sell"),
                               QStringLiteral("staff-add"), QStringLiteral("staff-edit"), QStringLiteral("equipment-form"),
                               QStringLiteral("equipment-edit"), QStringLiteral("equipment-status"),
-                              QStringLiteral("sync-options"), QStringLiteral("about")};
+                              QStringLiteral("sync-options"), QStringLiteral("about"),
+                              QStringLiteral("restore-confirm")};
 
 // Whose dialogs --dialog opens: the newest member (first in the members grid)
 // and the product with the most sales.
@@ -347,14 +348,22 @@ bool openDialog(QQmlEngine &engine, QQuickWindow *window, const QString &kind, c
         return openSectionDialog(window, kind);
     if (kind.startsWith(QLatin1String("staff-")))
         return openSectionDialog(window, kind);
-    if (kind == QLatin1String("sync-options") || kind == QLatin1String("about")) {
+    if (kind == QLatin1String("sync-options") || kind == QLatin1String("about")
+        || kind == QLatin1String("restore-confirm")) {
+        static const QHash<QString, QString> names = {{QStringLiteral("sync-options"), QStringLiteral("syncOptionsDialog")},
+                                                      {QStringLiteral("about"), QStringLiteral("aboutDialog")},
+                                                      {QStringLiteral("restore-confirm"), QStringLiteral("restoreConfirmDialog")}};
         QQuickItem *screen = findItem(window->contentItem(), QStringLiteral("settingsScreen"));
-        QObject *dialog = screen ? screen->findChild<QObject *>(kind == QLatin1String("about") ? QStringLiteral("aboutDialog")
-                                                                                              : QStringLiteral("syncOptionsDialog"))
-                                 : nullptr;
+        QObject *dialog = screen ? screen->findChild<QObject *>(names.value(kind)) : nullptr;
         if (!dialog) {
             std::fprintf(stderr, "--dialog %s: give the settings section's --tab\n", qPrintable(kind));
             return false;
+        }
+        if (kind == QLatin1String("restore-confirm")) {
+            const QVariantMap sample{{QStringLiteral("members"), 150}, {QStringLiteral("payments"), 1240},
+                                     {QStringLiteral("checkIns"), 8315},
+                                     {QStringLiteral("newestChange"), Timestamp::now().toString()}};
+            return QMetaObject::invokeMethod(dialog, "ask", Q_ARG(QVariant, sample));
         }
         return QMetaObject::invokeMethod(dialog, "open");
     }
@@ -433,7 +442,7 @@ int main(int argc, char *argv[])
     parser.addOption({QStringLiteral("dialog"),
                       QStringLiteral("Open a dialog for the demo's first member: product-sales, payments, attendance, barcode, "
                                      "barcode-save or gallery; or on a section (with --tab): product-add, product-edit, "
-                                     "product-sell, staff-add, staff-edit, sync-options, about; or equipment-form, "
+                                     "product-sell, staff-add, staff-edit, sync-options, about, restore-confirm; or equipment-form, "
                                      "equipment-edit or equipment-status."),
                       QStringLiteral("name")});
     parser.addOption({QStringLiteral("sign-in"),

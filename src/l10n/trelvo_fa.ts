@@ -16,6 +16,10 @@
         <translation>%1 روز</translation>
     </message>
     <message>
+        <source>A restore is already under way</source>
+        <translation>بازگردانی در حال انجام است</translation>
+    </message>
+    <message>
         <source>About</source>
         <translation>درباره</translation>
     </message>
@@ -84,6 +88,10 @@
         <translation>همه تاریخها</translation>
     </message>
     <message>
+        <source>All files</source>
+        <translation>همه فایل‌ها</translation>
+    </message>
+    <message>
         <source>All Working</source>
         <translation>همه سالم</translation>
     </message>
@@ -144,12 +152,20 @@
         <translation>موجود</translation>
     </message>
     <message>
+        <source>Backup archives</source>
+        <translation>فایل‌های پشتیبان</translation>
+    </message>
+    <message>
         <source>Backup Data</source>
         <translation>نسخه‌برداری از داده‌ها</translation>
     </message>
     <message>
         <source>Backup failed: %1</source>
         <translation>نسخه‌برداری ناموفق بود: %1</translation>
+    </message>
+    <message>
+        <source>Backup restored</source>
+        <translation>پشتیبان بازگردانی شد</translation>
     </message>
     <message>
         <source>Backup saved successfully to %1</source>
@@ -204,8 +220,16 @@
         <translation>زمان ورود: %1</translation>
     </message>
     <message>
+        <source>Check-ins</source>
+        <translation>ورودها</translation>
+    </message>
+    <message>
         <source>Checked In</source>
         <translation>وارد شده</translation>
+    </message>
+    <message>
+        <source>Choose a backup to restore first</source>
+        <translation>ابتدا یک پشتیبان برای بازگردانی انتخاب کنید</translation>
     </message>
     <message>
         <source>Choose from Gallery</source>
@@ -588,6 +612,10 @@
         <translation>هرگز</translation>
     </message>
     <message>
+        <source>Newest change</source>
+        <translation>تازه‌ترین تغییر</translation>
+    </message>
+    <message>
         <source>Night</source>
         <translation>شب</translation>
     </message>
@@ -658,6 +686,10 @@
     <message>
         <source>None</source>
         <translation>هیچ</translation>
+    </message>
+    <message>
+        <source>Not enough free disk space to restore this backup</source>
+        <translation>فضای خالی کافی برای بازگردانی این پشتیبان وجود ندارد</translation>
     </message>
     <message>
         <source>Not enough stock</source>
@@ -820,8 +852,28 @@
         <translation>تعمیر</translation>
     </message>
     <message>
+        <source>Replace the data on this computer with a backup</source>
+        <translation>جایگزینی داده‌های این رایانه با یک پشتیبان</translation>
+    </message>
+    <message>
         <source>Reset</source>
         <translation>بازنشانی</translation>
+    </message>
+    <message>
+        <source>Restore</source>
+        <translation>بازگردانی</translation>
+    </message>
+    <message>
+        <source>Restore Data</source>
+        <translation>بازگردانی داده‌ها</translation>
+    </message>
+    <message>
+        <source>Restore failed: %1</source>
+        <translation>بازگردانی ناموفق بود: %1</translation>
+    </message>
+    <message>
+        <source>Restoring replaces the data on this computer with the backup. A copy of the current data is kept beside it.</source>
+        <translation>بازگردانی، داده‌های این رایانه را با پشتیبان جایگزین می‌کند. یک نسخه از داده‌های فعلی در کنار آن نگه داشته می‌شود.</translation>
     </message>
     <message>
         <source>Retired</source>
@@ -1032,8 +1084,36 @@
         <translation>عکس گرفتن</translation>
     </message>
     <message>
+        <source>The archive holds no database</source>
+        <translation>این فایل پایگاه داده ندارد</translation>
+    </message>
+    <message>
+        <source>The archive unpacks to far more than its size and was refused</source>
+        <translation>این فایل بسیار بزرگ‌تر از اندازه‌اش باز می‌شود و پذیرفته نشد</translation>
+    </message>
+    <message>
+        <source>The backup's database is damaged</source>
+        <translation>پایگاه داده پشتیبان آسیب دیده است</translation>
+    </message>
+    <message>
+        <source>This backup belongs to another account</source>
+        <translation>این پشتیبان متعلق به حساب دیگری است</translation>
+    </message>
+    <message>
+        <source>This backup comes from a newer version of the program</source>
+        <translation>این پشتیبان از نسخه جدیدتر برنامه است</translation>
+    </message>
+    <message>
+        <source>This backup holds:</source>
+        <translation>این پشتیبان شامل:</translation>
+    </message>
+    <message>
         <source>This equipment no longer exists.</source>
         <translation>این تجهیزات دیگر وجود ندارد.</translation>
+    </message>
+    <message>
+        <source>This file is not a backup archive (or it is damaged)</source>
+        <translation>این فایل پشتیبان نیست (یا آسیب دیده است)</translation>
     </message>
     <message>
         <source>Total Price</source>

@@ -16,6 +16,10 @@
         <translation>%1 ورځې</translation>
     </message>
     <message>
+        <source>A restore is already under way</source>
+        <translation>بېرته راوستل لا روان دي</translation>
+    </message>
+    <message>
         <source>About</source>
         <translation>په اړه</translation>
     </message>
@@ -84,6 +88,10 @@
         <translation>ټولې نیټې</translation>
     </message>
     <message>
+        <source>All files</source>
+        <translation>ټول فایلونه</translation>
+    </message>
+    <message>
         <source>All Working</source>
         <translation>ټول روغ</translation>
     </message>
@@ -144,12 +152,20 @@
         <translation>شته</translation>
     </message>
     <message>
+        <source>Backup archives</source>
+        <translation>د بیک اپ فایلونه</translation>
+    </message>
+    <message>
         <source>Backup Data</source>
         <translation>د معلوماتو بیک اپ</translation>
     </message>
     <message>
         <source>Backup failed: %1</source>
         <translation>بیک اپ ناکام شو: %1</translation>
+    </message>
+    <message>
+        <source>Backup restored</source>
+        <translation>بیک اپ بېرته راوستل شو</translation>
     </message>
     <message>
         <source>Backup saved successfully to %1</source>
@@ -204,8 +220,16 @@
         <translation>د ننوتلو وخت: %1</translation>
     </message>
     <message>
+        <source>Check-ins</source>
+        <translation>ننوتنې</translation>
+    </message>
+    <message>
         <source>Checked In</source>
         <translation>داخل شوی</translation>
+    </message>
+    <message>
+        <source>Choose a backup to restore first</source>
+        <translation>لومړی د بېرته راوستلو لپاره یو بیک اپ وټاکئ</translation>
     </message>
     <message>
         <source>Choose from Gallery</source>
@@ -588,6 +612,10 @@
         <translation>هیڅکله</translation>
     </message>
     <message>
+        <source>Newest change</source>
+        <translation>تر ټولو نوی بدلون</translation>
+    </message>
+    <message>
         <source>Night</source>
         <translation>شپه</translation>
     </message>
@@ -658,6 +686,10 @@
     <message>
         <source>None</source>
         <translation>هیڅ</translation>
+    </message>
+    <message>
+        <source>Not enough free disk space to restore this backup</source>
+        <translation>د دې بیک اپ د بېرته راوستلو لپاره کافي ځای نشته</translation>
     </message>
     <message>
         <source>Not enough stock</source>
@@ -820,8 +852,28 @@
         <translation>ترمیم</translation>
     </message>
     <message>
+        <source>Replace the data on this computer with a backup</source>
+        <translation>د دې کمپیوټر معلومات د بیک اپ سره بدل کړئ</translation>
+    </message>
+    <message>
         <source>Reset</source>
         <translation>بیا پیلول</translation>
+    </message>
+    <message>
+        <source>Restore</source>
+        <translation>بېرته راوستل</translation>
+    </message>
+    <message>
+        <source>Restore Data</source>
+        <translation>د معلوماتو بېرته راوستل</translation>
+    </message>
+    <message>
+        <source>Restore failed: %1</source>
+        <translation>بېرته راوستل ناکام شول: %1</translation>
+    </message>
+    <message>
+        <source>Restoring replaces the data on this computer with the backup. A copy of the current data is kept beside it.</source>
+        <translation>بېرته راوستل د دې کمپیوټر معلومات د بیک اپ سره بدلوي. د اوسنیو معلوماتو یوه کاپي ورسره ساتل کېږي.</translation>
     </message>
     <message>
         <source>Retired</source>
@@ -1032,8 +1084,36 @@
         <translation>عکس اخیستل</translation>
     </message>
     <message>
+        <source>The archive holds no database</source>
+        <translation>په دې فایل کې ډیټابیس نشته</translation>
+    </message>
+    <message>
+        <source>The archive unpacks to far more than its size and was refused</source>
+        <translation>دا فایل له خپل اندازې ډېر لوی خلاصېږي او ونه منل شو</translation>
+    </message>
+    <message>
+        <source>The backup's database is damaged</source>
+        <translation>د بیک اپ ډیټابیس زیانمن دی</translation>
+    </message>
+    <message>
+        <source>This backup belongs to another account</source>
+        <translation>دا بیک اپ د بل حساب دی</translation>
+    </message>
+    <message>
+        <source>This backup comes from a newer version of the program</source>
+        <translation>دا بیک اپ د پروګرام له نوې نسخې څخه دی</translation>
+    </message>
+    <message>
+        <source>This backup holds:</source>
+        <translation>دا بیک اپ لري:</translation>
+    </message>
+    <message>
         <source>This equipment no longer exists.</source>
         <translation>دا تجهیزات نور شتون نلري.</translation>
+    </message>
+    <message>
+        <source>This file is not a backup archive (or it is damaged)</source>
+        <translation>دا فایل بیک اپ نه دی (یا زیانمن شوی دی)</translation>
     </message>
     <message>
         <source>Total Price</source>

@@ -76,6 +76,41 @@ Item {
         })
     }
 
+    function chooseRestore() {
+        if (RestoreService.busy || BackupService.busy)
+            return
+        if (!FileDialogSupport.canOpen()) {
+            Messages.error(qsTr("Restore failed: %1").arg(qsTr("No file dialog is available on this computer")))
+            return
+        }
+        openDialog.currentFolder = BackupService.documentsFolder()
+        openDialog.open()
+    }
+
+    function checkRestore(file) {
+        RestoreService.checkArchive(file).then(function(result) {
+            if (!screen.visible) {
+                RestoreService.discardArchive()
+                return
+            }
+            if (result.ok)
+                restoreConfirm.ask(result)
+            else
+                Messages.error(qsTr("Restore failed: %1").arg(Messages.plainText(result.error)))
+        })
+    }
+
+    function applyRestore() {
+        RestoreService.applyArchive().then(function(result) {
+            if (!screen.visible)
+                return
+            if (result.ok)
+                Messages.success(qsTr("Backup restored"))
+            else
+                Messages.error(qsTr("Restore failed: %1").arg(Messages.plainText(result.error)))
+        })
+    }
+
     Flickable {
         anchors.fill: parent
         contentHeight: column.implicitHeight + 32
@@ -186,6 +221,20 @@ Item {
                             running: visible
                         }
                     }
+                    SettingsTile {
+                        objectName: "restoreTile"
+                        iconName: "settings_backup_restore"
+                        title: qsTr("Restore Data")
+                        subtitle: qsTr("Replace the data on this computer with a backup")
+                        onClicked: screen.chooseRestore()
+                        BusyIndicator {
+                            objectName: "restoreBusy"
+                            width: 32
+                            height: 32
+                            visible: RestoreService.busy
+                            running: visible
+                        }
+                    }
                     Rectangle {
                         Layout.fillWidth: true
                         implicitHeight: 1
@@ -215,6 +264,20 @@ Item {
     }
 
     AboutDialog { id: about }
+
+    RestoreConfirmDialog {
+        id: restoreConfirm
+        onConfirmed: screen.applyRestore()
+        onDeclined: RestoreService.discardArchive()
+    }
+
+    FileDialog {
+        id: openDialog
+        objectName: "restoreOpenDialog"
+        fileMode: FileDialog.OpenFile
+        nameFilters: [qsTr("Backup archives") + " (*.zip)", qsTr("All files") + " (*)"]
+        onAccepted: screen.checkRestore(selectedFile)
+    }
 
     FileDialog {
         id: saveDialog

@@ -21,4 +21,5 @@ qt_target_qml_sources(trelvo QML_FILES
     settings/SyncOptionsDialog.qml
     settings/SyncStatusBlock.qml
     settings/AboutDialog.qml
+    settings/RestoreConfirmDialog.qml
 )

@@ -10,6 +10,7 @@
 #include "app/Startup.h"
 #include "data/LocalDatabase.h"
 #include "settings/CurrencyController.h"
+#include "settings/backup/BackupService.h"
 #include "settings/LocaleController.h"
 #include "sync/SyncService.h"
 
@@ -176,6 +177,43 @@ private slots:
         QVERIFY(QFileInfo(target).size() > 0);
         QVERIFY(!QFile::exists(archive));
         QTRY_VERIFY(!m_scene.tryItem("backupBusy"));
+    }
+
+    void restoreShowsWhatTheBackupHoldsAndAsks()
+    {
+        m_scene.hideMessage();
+        const QString archive = backupUpToTheDialog();
+        const QString kept = QDir(m_dir.path()).filePath(QStringLiteral("to-restore.zip"));
+        QVERIFY(QFile::copy(archive, kept));
+        QMetaObject::invokeMethod(saveDialog(), "reject");
+        QTRY_VERIFY(!BackupService::create(nullptr, nullptr)->isBusy());
+
+        QObject *open = m_scene.object(QStringLiteral("restoreOpenDialog"));
+        m_scene.click(tile("restoreTile"));
+        QTRY_VERIFY(open->property("visible").toBool());
+        QMetaObject::invokeMethod(open, "reject");
+        QTRY_VERIFY(!open->property("visible").toBool());
+        QVERIFY(!m_scene.isShown("restoreConfirmDialog"));
+
+        // Straight to the check, as choosing the file in the dialog does.
+        QMetaObject::invokeMethod(m_scene.item("settingsScreen"), "checkRestore", Q_ARG(QVariant, QUrl::fromLocalFile(kept)));
+        QTRY_VERIFY(m_scene.isOpen("restoreConfirmDialog"));
+        QCOMPARE(m_scene.item("restoreMembers")->property("text").toString(), QStringLiteral("0"));
+        m_scene.snapshot("settings-restore-confirm-en-1200");
+        m_scene.click(m_scene.item("restoreCancelButton"));
+        QTRY_VERIFY(!m_scene.isShown("restoreConfirmDialog"));
+        const QString staging = QFileInfo(LocalDatabase::instance().path()).absoluteDir().filePath("restore-staging");
+        QTRY_VERIFY(!QFileInfo::exists(staging));
+
+        const QString junk = QDir(m_dir.path()).filePath(QStringLiteral("junk.zip"));
+        QFile file(junk);
+        QVERIFY(file.open(QIODevice::WriteOnly));
+        file.write("not a zip");
+        file.close();
+        QMetaObject::invokeMethod(m_scene.item("settingsScreen"), "checkRestore", Q_ARG(QVariant, QUrl::fromLocalFile(junk)));
+        QTRY_COMPARE(m_scene.messageText(),
+                     QStringLiteral("Restore failed: This file is not a backup archive (or it is damaged)"));
+        QVERIFY(!m_scene.isShown("restoreConfirmDialog"));
     }
 };
 
