@@ -216,6 +216,10 @@
         <translation>تماس</translation>
     </message>
     <message>
+        <source>CSV Files</source>
+        <translation>فایل‌های CSV</translation>
+    </message>
+    <message>
         <source>Currency</source>
         <translation>واحد پول</translation>
     </message>
@@ -380,6 +384,26 @@
         <translation>به‌زودی منقضی می‌شود</translation>
     </message>
     <message>
+        <source>Expiring this week: %1</source>
+        <translation>در حال انقضا در این هفته: %1</translation>
+    </message>
+    <message>
+        <source>Export CSV</source>
+        <translation>خروجی CSV</translation>
+    </message>
+    <message>
+        <source>Export failed: %1</source>
+        <translation>خروجی گرفتن ناموفق بود: %1</translation>
+    </message>
+    <message>
+        <source>Exported to: %1</source>
+        <translation>ذخیره شد در: %1</translation>
+    </message>
+    <message>
+        <source>Exporting… %1%</source>
+        <translation>در حال خروجی… %1%</translation>
+    </message>
+    <message>
         <source>Features (comma separated)</source>
         <translation>ویژگی‌ها (با کاما جدا شوند)</translation>
     </message>
@@ -506,6 +530,14 @@
     <message>
         <source>Member</source>
         <translation>عضو</translation>
+    </message>
+    <message>
+        <source>Member ID</source>
+        <translation>شناسه عضو</translation>
+    </message>
+    <message>
+        <source>Member Name</source>
+        <translation>نام عضو</translation>
     </message>
     <message>
         <source>Member Subscriptions</source>
@@ -954,6 +986,10 @@
     <message>
         <source>This equipment no longer exists.</source>
         <translation>این تجهیزات دیگر وجود ندارد.</translation>
+    </message>
+    <message>
+        <source>Time</source>
+        <translation>زمان</translation>
     </message>
     <message>
         <source>Total Price</source>

@@ -216,6 +216,10 @@
         <translation>اړیکه</translation>
     </message>
     <message>
+        <source>CSV Files</source>
+        <translation>CSV فایلونه</translation>
+    </message>
+    <message>
         <source>Currency</source>
         <translation>پولي واحد</translation>
     </message>
@@ -380,6 +384,26 @@
         <translation>ژر پای ته رسیږي</translation>
     </message>
     <message>
+        <source>Expiring this week: %1</source>
+        <translation>پدې اونۍ کې پای ته رسیږي: %1</translation>
+    </message>
+    <message>
+        <source>Export CSV</source>
+        <translation>CSV صادرول</translation>
+    </message>
+    <message>
+        <source>Export failed: %1</source>
+        <translation>صادرول ناکام شول: %1</translation>
+    </message>
+    <message>
+        <source>Exported to: %1</source>
+        <translation>خوندي شو په: %1</translation>
+    </message>
+    <message>
+        <source>Exporting… %1%</source>
+        <translation>صادرېږي… %1%</translation>
+    </message>
+    <message>
         <source>Features (comma separated)</source>
         <translation>ځانګړتیاوې (په کامې سره جلا شوې)</translation>
     </message>
@@ -506,6 +530,14 @@
     <message>
         <source>Member</source>
         <translation>غړی</translation>
+    </message>
+    <message>
+        <source>Member ID</source>
+        <translation>د غړي پېژند</translation>
+    </message>
+    <message>
+        <source>Member Name</source>
+        <translation>د غړي نوم</translation>
     </message>
     <message>
         <source>Member Subscriptions</source>
@@ -954,6 +986,10 @@
     <message>
         <source>This equipment no longer exists.</source>
         <translation>دا تجهیزات نور شتون نلري.</translation>
+    </message>
+    <message>
+        <source>Time</source>
+        <translation>وخت</translation>
     </message>
     <message>
         <source>Total Price</source>

@@ -17,6 +17,8 @@ qt_target_qml_sources(trelvo QML_FILES
     ui/StatusChip.qml
     ui/PersonAvatar.qml
     ui/LabeledTextArea.qml
+    ui/ReportChart.qml
+    ui/DateRangeDialog.qml
 )
 target_sources(trelvo PRIVATE
     ui/MemberSearchSource.h ui/MemberSearchSource.cpp
@@ -26,4 +28,5 @@ target_sources(trelvo PRIVATE
     ui/CardColors.h ui/CardColors.cpp
     ui/QmlAnswer.h
     ui/NumberInput.h ui/NumberInput.cpp
+    ui/ChartSupport.h ui/ChartSupport.cpp
 )

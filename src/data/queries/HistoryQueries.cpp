@@ -1,5 +1,7 @@
 #include "data/queries/HistoryQueries.h"
 
+#include <algorithm>
+
 namespace trelvo {
 
 using namespace queries;
@@ -9,6 +11,8 @@ namespace {
 const QString kAttendance = QStringLiteral("attendance");
 
 // The condition and its arguments, appended in this order.
+} // namespace
+
 std::pair<QString, QVariantList> attendanceCondition(const AttendanceFilter &filter)
 {
     QString where = QStringLiteral("is_deleted = 0");
@@ -25,10 +29,12 @@ std::pair<QString, QVariantList> attendanceCondition(const AttendanceFilter &fil
         where += QStringLiteral(" AND check_in <= ?");
         args << filter.to->toString();
     }
+    if (filter.before) {
+        where += QStringLiteral(" AND check_in < ?");
+        args << filter.before->toString();
+    }
     return {where, args};
 }
-
-} // namespace
 
 QCoro::Task<QList<Attendance>> AttendanceQueries::page(AttendanceFilter filter, int page, int pageSize) const
 {
@@ -55,6 +61,45 @@ QCoro::Task<QList<Attendance>> AttendanceQueries::ofMember(QString memberId) con
     options.args = {std::move(memberId)};
     options.orderBy = QStringLiteral("check_in DESC");
     return queryRecords<Attendance>(*m_db, kAttendance, std::move(options));
+}
+
+QString AttendanceQueries::namedPageSql(const QString &condition)
+{
+    // The page is cut first, so the names are looked up for its rows only,
+    // whatever the offset.
+    return QStringList{
+        QStringLiteral("SELECT a.id, a.member_id, a.check_in, m.name AS member_name, m.photo_path"),
+        QStringLiteral("FROM (SELECT id, member_id, check_in FROM attendance"),
+        QStringLiteral("      WHERE ") + condition,
+        QStringLiteral("      ORDER BY check_in DESC LIMIT ? OFFSET ?) a"),
+        QStringLiteral("LEFT JOIN members m ON m.id = a.member_id AND m.is_deleted = 0"),
+        QStringLiteral("ORDER BY a.check_in DESC"),
+    }.join(QLatin1Char('\n'));
+}
+
+QList<Row> AttendanceQueries::namedPage(SqlConnection &connection, const AttendanceFilter &filter, qint64 limit,
+                                        qint64 offset)
+{
+    auto [where, args] = attendanceCondition(filter);
+    args << limit << offset;
+    return connection.rawQuery(namedPageSql(where), args);
+}
+
+namespace {
+
+QList<Row> namedPageJob(SqlConnection &c, const AttendanceFilter &filter, qint64 limit, qint64 offset)
+{
+    return AttendanceQueries::namedPage(c, filter, limit, offset);
+}
+
+} // namespace
+
+QCoro::Task<QList<Row>> AttendanceQueries::namedPage(AttendanceFilter filter, int page, int pageSize) const
+{
+    const qint64 offset = qint64(pageSize) * (std::max(page, 1) - 1);
+    return m_db->run([filter = std::move(filter), pageSize, offset](SqlConnection &c) {
+        return namedPageJob(c, filter, pageSize, offset);
+    });
 }
 
 QCoro::Task<QList<Payment>> PaymentQueries::all() const

@@ -29,6 +29,22 @@ const QStringList &indexStatements()
         // the index instead of sorting every product (or machine) for it.
         QStringLiteral("CREATE INDEX IF NOT EXISTS idx_inventory_created ON inventory(created_at)"),
         QStringLiteral("CREATE INDEX IF NOT EXISTS idx_equipment_purchase ON equipment(purchase_date)"),
+        // Partial indexes of the live rows, used by reads that say
+        // "is_deleted = 0" literally. The attendance log, newest first, with
+        // or without a member, read off the index (its order is check_in,
+        // then rowid, which the export walks); its count touches the index
+        // alone. The dashboard's day counts likewise.
+        QStringLiteral("CREATE INDEX IF NOT EXISTS idx_attendance_live ON attendance(check_in) WHERE is_deleted = 0"),
+        QStringLiteral("CREATE INDEX IF NOT EXISTS idx_attendance_member_live ON attendance(member_id, check_in) "
+                       "WHERE is_deleted = 0"),
+        // The dashboard's sums by month: the year's payments and sales and
+        // the members' join months, read off the index alone.
+        QStringLiteral("CREATE INDEX IF NOT EXISTS idx_payments_created_live ON payments(created_at, amount) "
+                       "WHERE is_deleted = 0"),
+        QStringLiteral("CREATE INDEX IF NOT EXISTS idx_sales_sold_live ON product_sales(sold_at, total) "
+                       "WHERE is_deleted = 0"),
+        QStringLiteral("CREATE INDEX IF NOT EXISTS idx_members_created_live ON members(created_at, status) "
+                       "WHERE is_deleted = 0"),
     };
     return statements;
 }

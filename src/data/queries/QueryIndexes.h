@@ -18,6 +18,11 @@ namespace trelvo::queries {
 //   idx_members_name_live           the member names in name order (covering)
 //   idx_inventory_created           the products list, newest first
 //   idx_equipment_purchase          the equipment list, latest bought first
+//   idx_attendance_live             the attendance log and the day counts
+//   idx_attendance_member_live      one member's check-ins
+//   idx_payments_created_live       revenue by month
+//   idx_sales_sold_live             product sales by month
+//   idx_members_created_live        members by join month
 const QStringList &indexStatements();
 
 } // namespace trelvo::queries
