@@ -2,6 +2,23 @@
 
 namespace trelvo::queries {
 
+QString oddTimeCondition(const QString &column)
+{
+    return QStringLiteral("NOT (%1 GLOB '[0-9][0-9][0-9][0-9]-[01][0-9]-[0-3][0-9][T ][0-2][0-9]:[0-5][0-9]*'"
+                          " AND substr(%1, 17) NOT GLOB '*[^0-9:.,]*')")
+        .arg(column);
+}
+
+namespace {
+
+QString oddTimeIndex(const QString &table, const QString &column)
+{
+    return QStringLiteral("CREATE INDEX IF NOT EXISTS idx_%1_odd_time ON %1(%2) WHERE is_deleted = 0 AND %3")
+        .arg(table, column, oddTimeCondition(column));
+}
+
+} // namespace
+
 const QStringList &indexStatements()
 {
     // The files carry no ANALYZE statistics, so the planner picks among these
@@ -45,6 +62,14 @@ const QStringList &indexStatements()
                        "WHERE is_deleted = 0"),
         QStringLiteral("CREATE INDEX IF NOT EXISTS idx_members_created_live ON members(created_at, status) "
                        "WHERE is_deleted = 0"),
+        QStringLiteral("CREATE INDEX IF NOT EXISTS idx_memberships_created_live ON memberships(created_at) "
+                       "WHERE is_deleted = 0"),
+        // The few rows whose time is not in the local form (see oddTimeCondition).
+        oddTimeIndex(QStringLiteral("payments"), QStringLiteral("created_at")),
+        oddTimeIndex(QStringLiteral("product_sales"), QStringLiteral("sold_at")),
+        oddTimeIndex(QStringLiteral("members"), QStringLiteral("created_at")),
+        oddTimeIndex(QStringLiteral("memberships"), QStringLiteral("created_at")),
+        oddTimeIndex(QStringLiteral("attendance"), QStringLiteral("check_in")),
     };
     return statements;
 }

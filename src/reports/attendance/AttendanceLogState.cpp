@@ -153,7 +153,7 @@ QCoro::Task<void> AttendanceLogState::load(AttendanceFilter filter, int page, in
         auto task = read(*m_db, std::move(filter), page, pageSize);
         loaded = co_await std::move(task);
     } catch (const std::exception &e) {
-        error = errorText(e);
+        error = trelvo::errorText(e);
     }
     if (generation != m_generation)
         co_return;
@@ -232,7 +232,7 @@ QCoro::Task<QVariant> AttendanceLogState::exportTo(QString path, QStringList hea
         const qint64 rows = co_await std::move(task);
         answer = {{QStringLiteral("success"), true}, {QStringLiteral("path"), path}, {QStringLiteral("rows"), rows}};
     } catch (const std::exception &e) {
-        answer = {{QStringLiteral("success"), false}, {QStringLiteral("error"), errorText(e)}};
+        answer = {{QStringLiteral("success"), false}, {QStringLiteral("error"), trelvo::errorText(e)}};
     }
     m_exporting = false;
     emit exportChanged();

@@ -52,7 +52,7 @@ QCoro::Task<void> DashboardState::refreshAsync(Timestamp now)
         auto task = m_queries.summary(now);
         computed = co_await std::move(task);
     } catch (const std::exception &e) {
-        error = errorText(e);
+        error = trelvo::errorText(e);
     }
     if (generation != m_generation)
         co_return;

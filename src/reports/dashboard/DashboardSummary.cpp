@@ -3,12 +3,10 @@
 #include "data/queries/HistoryQueries.h"
 #include "data/queries/PagedQuery.h"
 #include "data/queries/SubscriptionQueries.h"
-#include "reports/dashboard/DayTotals.h"
+#include "reports/dashboard/PeriodTotals.h"
 
 namespace trelvo {
 
-using reports::DayQuery;
-using reports::DayTotals;
 
 double growthPercent(double previous, double current)
 {
@@ -21,72 +19,101 @@ namespace {
 
 constexpr int kRecent = 10;
 
-using Statement = std::pair<QString, QVariantList>;
+using reports::Period;
+using reports::PeriodQuery;
+using reports::PeriodTotals;
+using reports::Statement;
+using reports::Totals;
 
 QDate monthStart(int year, int month)
 {
     return QDate(year, month, 1);
 }
 
-// The calendar around `now` and every statement of the summary.
+QList<Period> monthsOf(int year)
+{
+    QList<Period> months;
+    for (int m = 1; m <= 12; ++m)
+        months.append({monthStart(year, m), monthStart(year, m).addMonths(1)});
+    return months;
+}
+
+// The calendar around `now` and every read of the summary.
 struct Plan
 {
     int year = 0;
-    QDate today, thisMonth, lastMonth, yearStart;
-    Statement membersTotal, membersOlder, membersJoined, subscriptions, checkIns, payments, sales;
+    QDate today, thisMonth, lastMonth;
+    Statement membersTotal;
+    // The year's months and, in January, last December.
+    QList<Period> moneyPeriods;
+    // The year's months, then everything after the year.
+    PeriodTotals membersJoined;
+    PeriodTotals subscriptions;
+    PeriodTotals checkIns;
+    PeriodTotals payments;
+    PeriodTotals sales;
 
-    explicit Plan(const Timestamp &now)
+    static Plan of(const Timestamp &now)
     {
         const Timestamp::Fields f = now.toLocal().fields();
-        year = int(f.year);
-        today = QDate(year, f.month, f.day);
-        thisMonth = monthStart(year, f.month);
-        lastMonth = thisMonth.addMonths(-1);
-        yearStart = monthStart(year, 1);
-        const QDate nextYear = monthStart(year + 1, 1);
-        const QDate moneyFrom = std::min(lastMonth, yearStart);
+        const int year = int(f.year);
+        const QDate today(year, f.month, f.day);
+        const QDate thisMonth = monthStart(year, f.month);
+        const QDate lastMonth = thisMonth.addMonths(-1);
+        QList<Period> money = monthsOf(year);
+        if (lastMonth.year() != year)
+            money.append({lastMonth, thisMonth});
+        QList<Period> joined = monthsOf(year);
+        joined.append({monthStart(year + 1, 1), QDate()});
+        QList<Period> days;
+        for (int n = 6; n >= 0; --n)
+            days.append({today.addDays(-n), today.addDays(-n + 1)});
+        return Plan{
+            year, today, thisMonth, lastMonth,
+            {QStringLiteral("SELECT COUNT(*), TOTAL(status = 'active') FROM members WHERE is_deleted = 0"), {}},
+            money,
+            PeriodTotals({QStringLiteral("members"), QStringLiteral("created_at")}, joined),
+            PeriodTotals({QStringLiteral("memberships"), QStringLiteral("created_at")},
+                         {{lastMonth, thisMonth}, {thisMonth, thisMonth.addMonths(1)}}),
+            PeriodTotals({QStringLiteral("attendance"), QStringLiteral("check_in")}, days),
+            PeriodTotals({QStringLiteral("payments"), QStringLiteral("created_at"), QStringLiteral("amount")}, money),
+            PeriodTotals({QStringLiteral("product_sales"), QStringLiteral("sold_at"), QStringLiteral("total")}, money),
+        };
+    }
 
-        membersTotal = {QStringLiteral("SELECT COUNT(*), TOTAL(status = 'active') FROM members WHERE is_deleted = 0"), {}};
-        // Members from before the year's window are only counted; the year's
-        // members by day.
-        membersJoined = reports::daysStatement({QStringLiteral("members"), QStringLiteral("created_at")}, yearStart,
-                                               std::nullopt);
-        membersOlder = {QStringLiteral("SELECT COUNT(*) FROM members WHERE is_deleted = 0 AND (created_at IS NULL OR created_at < ?)"),
-                        {membersJoined.second.first()}};
-        subscriptions = reports::daysStatement({QStringLiteral("memberships"), QStringLiteral("created_at")}, lastMonth,
-                                               thisMonth.addMonths(1));
-        checkIns = reports::daysStatement({QStringLiteral("attendance"), QStringLiteral("check_in")}, today.addDays(-6),
-                                          today.addDays(1));
-        payments = reports::daysStatement(
-            {QStringLiteral("payments"), QStringLiteral("created_at"), QStringLiteral("amount")}, moneyFrom, nextYear);
-        sales = reports::daysStatement(
-            {QStringLiteral("product_sales"), QStringLiteral("sold_at"), QStringLiteral("total")}, moneyFrom, nextYear);
+    // This month's and last month's sums, and the year's months.
+    void money(const QList<Totals> &totals, double &current, double &growth, std::array<double, 12> &byMonth) const
+    {
+        double last = 0;
+        for (qsizetype i = 0; i < moneyPeriods.size(); ++i) {
+            if (moneyPeriods.at(i).from == thisMonth)
+                current = totals.at(i).sum;
+            if (moneyPeriods.at(i).from == lastMonth)
+                last = totals.at(i).sum;
+        }
+        growth = growthPercent(last, current);
+        for (int m = 0; m < 12; ++m)
+            byMonth[m] = totals.at(m).sum;
     }
 };
-
-// This month's and last month's sums, and the year's months.
-void money(const DayTotals &totals, const Plan &plan, double &current, double &growth, std::array<double, 12> &byMonth)
-{
-    current = totals.between(plan.thisMonth, plan.thisMonth.addMonths(1)).sum;
-    const double last = totals.between(plan.lastMonth, plan.thisMonth).sum;
-    growth = growthPercent(last, current);
-    for (int m = 1; m <= 12; ++m)
-        byMonth[m - 1] = totals.between(monthStart(plan.year, m), monthStart(plan.year, m).addMonths(1)).sum;
-}
 
 void countMembers(SqlConnection &c, const Plan &plan, DashboardSummary &s)
 {
     const QList<Row> all = c.rawQuery(plan.membersTotal.first, plan.membersTotal.second);
     s.members = all.first().values().at(0).toLongLong();
     s.activeMembers = qint64(all.first().values().at(1).toDouble());
-    const DayTotals joined = reports::readDays(c, plan.membersJoined);
-    const qint64 older = queries::countFrom(c.rawQuery(plan.membersOlder.first, plan.membersOlder.second));
-    const auto createdBefore = [&](const QDate &day) {
-        return older + joined.unreadable.count + joined.before(day).count;
+    // Created before a month began: everyone but those who joined since. A
+    // member whose time cannot be read is in no period, so counts as old.
+    const QList<Totals> joined = plan.membersJoined.read(c);
+    const auto createdBefore = [&](int month) { // 1 … 13 (next January)
+        qint64 later = 0;
+        for (qsizetype i = month - 1; i < joined.size(); ++i)
+            later += joined.at(i).count;
+        return s.members - later;
     };
-    s.memberGrowth = growthPercent(double(createdBefore(plan.thisMonth)), double(s.members));
+    s.memberGrowth = growthPercent(double(createdBefore(plan.thisMonth.month())), double(s.members));
     for (int m = 1; m <= 12; ++m)
-        s.membersByMonth[m - 1] = createdBefore(monthStart(plan.year, m).addMonths(1));
+        s.membersByMonth[m - 1] = createdBefore(m + 1);
 }
 
 QList<RecentCheckIn> recent(SqlConnection &c)
@@ -111,27 +138,24 @@ QList<RecentCheckIn> recent(SqlConnection &c)
 
 DashboardSummary DashboardQueries::summary(SqlConnection &c, const Timestamp &now)
 {
-    const Plan plan(now);
+    const Plan plan = Plan::of(now);
     DashboardSummary s;
     s.year = plan.year;
     s.today = plan.today;
 
     countMembers(c, plan, s);
 
-    const DayTotals subscriptions = reports::readDays(c, plan.subscriptions);
-    s.subscriptionGrowth = growthPercent(double(subscriptions.between(plan.lastMonth, plan.thisMonth).count),
-                                         double(subscriptions.between(plan.thisMonth, plan.thisMonth.addMonths(1)).count));
+    const QList<Totals> subscriptions = plan.subscriptions.read(c);
+    s.subscriptionGrowth = growthPercent(double(subscriptions.at(0).count), double(subscriptions.at(1).count));
 
-    const DayTotals checkIns = reports::readDays(c, plan.checkIns);
-    for (int n = 6; n >= 0; --n) {
-        const QDate day = s.today.addDays(-n);
-        s.checkInsByDay[6 - n] = checkIns.between(day, day.addDays(1)).count;
-    }
+    const QList<Totals> checkIns = plan.checkIns.read(c);
+    for (int i = 0; i < 7; ++i)
+        s.checkInsByDay[i] = checkIns.at(i).count;
     s.checkInsToday = s.checkInsByDay[6];
     s.checkInGrowth = growthPercent(double(s.checkInsByDay[5]), double(s.checkInsToday));
 
-    money(reports::readDays(c, plan.payments), plan, s.revenueThisMonth, s.revenueGrowth, s.revenueByMonth);
-    money(reports::readDays(c, plan.sales), plan, s.productSalesThisMonth, s.productSalesGrowth, s.productSalesByMonth);
+    plan.money(plan.payments.read(c), s.revenueThisMonth, s.revenueGrowth, s.revenueByMonth);
+    plan.money(plan.sales.read(c), s.productSalesThisMonth, s.productSalesGrowth, s.productSalesByMonth);
 
     s.recentCheckIns = recent(c);
     s.expiringThisWeek = SubscriptionQueries::countExpiringSoon(c, now);
@@ -140,12 +164,15 @@ DashboardSummary DashboardQueries::summary(SqlConnection &c, const Timestamp &no
 
 QList<std::pair<QString, QVariantList>> DashboardQueries::statements(const Timestamp &now)
 {
-    const Plan plan(now);
+    const Plan plan = Plan::of(now);
     auto [recentWhere, recentArgs] = attendanceCondition({});
     recentArgs << qint64(kRecent) << qint64(0);
-    return {plan.membersTotal, plan.membersJoined, plan.membersOlder, plan.subscriptions, plan.checkIns, plan.payments,
-            plan.sales, {AttendanceQueries::namedPageSql(recentWhere), recentArgs},
-            SubscriptionQueries::countExpiringSoonStatement(now)};
+    QList<Statement> list{plan.membersTotal};
+    for (const PeriodTotals *totals : {&plan.membersJoined, &plan.subscriptions, &plan.checkIns, &plan.payments, &plan.sales})
+        list << totals->statements();
+    list << Statement{AttendanceQueries::namedPageSql(recentWhere), recentArgs}
+         << SubscriptionQueries::countExpiringSoonStatement(now);
+    return list;
 }
 
 namespace {

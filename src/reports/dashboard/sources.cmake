@@ -1,6 +1,6 @@
 # Dashboard: the summary's reads, its state holder and the screen.
 target_sources(trelvo PRIVATE
-    reports/dashboard/DayTotals.h reports/dashboard/DayTotals.cpp
+    reports/dashboard/PeriodTotals.h reports/dashboard/PeriodTotals.cpp
     reports/dashboard/DashboardSummary.h reports/dashboard/DashboardSummary.cpp
     reports/dashboard/DashboardState.h reports/dashboard/DashboardState.cpp
 )

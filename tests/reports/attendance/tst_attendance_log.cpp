@@ -210,7 +210,7 @@ private slots:
         const qint64 written = await(AttendanceCsv::write(*t.db, {}, path,
                                                           {{"Date", "Time", "Member Name", "Member ID"}, "Unknown"},
                                                           [&](qint64 count) { seen << count; }));
-        QCOMPARE(written, n + 1);
+        QCOMPARE(written, qint64(n + 1));
         QVERIFY(seen.size() >= 3);
         QFile file(path);
         QVERIFY(file.open(QIODevice::ReadOnly));

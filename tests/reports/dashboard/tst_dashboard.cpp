@@ -142,7 +142,7 @@ private slots:
         QVERIFY(!s.recentCheckIns[1].memberName);
         QCOMPARE(s.recentCheckIns[2].memberName.value_or(""), "Live");
         QCOMPARE(s.recentCheckIns[2].checkIn, QDateTime(QDate(2026, 3, 15), QTime(8, 9)));
-        QCOMPARE(s.checkInsToday, 12);
+        QCOMPARE(s.checkInsToday, qint64(12));
     }
 
     void growthPercent_data()
@@ -172,14 +172,14 @@ private slots:
         state.ensureLoaded();
         QVERIFY(state.loading());
         QTRY_VERIFY(state.loaded());
-        QCOMPARE(state.summary().members, 0);
+        QCOMPARE(state.summary().members, qint64(0));
         t.put({member("m1", "New", local(2025, 1, 1))});
         state.ensureLoaded();
         QVERIFY(state.loaded());
-        QCOMPARE(state.summary().members, 0);
+        QCOMPARE(state.summary().members, qint64(0));
         state.refresh();
         QTRY_VERIFY(state.loaded());
-        QCOMPARE(state.summary().members, 1);
+        QCOMPARE(state.summary().members, qint64(1));
     }
 
     void failureIsShownAndRefreshTriesAgain()
@@ -194,7 +194,7 @@ private slots:
         await(t.db->execute("ALTER TABLE payments_away RENAME TO payments"));
         state.refresh();
         QTRY_VERIFY(state.loaded());
-        QCOMPARE(state.summary().members, 1);
+        QCOMPARE(state.summary().members, qint64(1));
     }
 };
 

@@ -150,7 +150,7 @@ private slots:
         QTRY_COMPARE(cardValue("revenue"), QStringLiteral("151 ؋"));
         QuickScene::setLanguage("fa");
         QTRY_COMPARE(m_scene.item("recentName")->property("text").toString(), "Zahra Ahmadi");
-        QVERIFY(m_scene.find("recentName", [](QQuickItem *i) { return i->property("text") == "عضو ناشناس"; }));
+        QVERIFY(m_scene.find("recentName", [](QQuickItem *i) { return i->property("text").toString() == QStringLiteral("عضو ناشناس"); }));
         QuickScene::setLanguage("en");
         AppStateContainer::instance().currencyController()->setCurrency("USD");
         QTRY_COMPARE(cardValue("revenue"), "$150.50");
