@@ -147,7 +147,6 @@ Item {
                 color: Qt.rgba(root.color.r, root.color.g, root.color.b, 0.10)
                 borderColor: root.color
                 borderWidth: 2.5
-                pointsVisible: false
                 upperSeries: LineSeries { id: line }
             }
 

@@ -184,12 +184,13 @@ private slots:
 
         // A member chosen: only theirs. Refresh: everyone, the field keeps the member.
         QQuickItem *picker = m_scene.item("attendanceMemberPicker");
-        QMetaObject::invokeMethod(picker, "choose", Q_ARG(QVariant, QVariantMap{{"id", "m2"}, {"name", "Omid Karimi"}}));
+        const QVariant omid = QVariantMap{{"id", "m2"}, {"name", "Omid Karimi"}};
+        QMetaObject::invokeMethod(picker, "choose", Q_ARG(QVariant, omid));
         QTRY_VERIFY(attendance()->loaded() && attendance()->totalCount() == 1);
         QTRY_COMPARE(m_scene.all("attendanceCard").size(), 1);
         m_scene.click(m_scene.item("attendanceRefresh"));
         QTRY_VERIFY(attendance()->loaded() && attendance()->totalCount() == 3);
-        QCOMPARE(m_scene.item("attendanceMemberPickerFieldText")->property("text").toString(), "Omid Karimi");
+        QCOMPARE(m_scene.item("attendanceMemberPickerText")->property("text").toString(), "Omid Karimi");
         QTRY_COMPARE(m_scene.all("attendanceCard").size(), 3);
 
         // Nothing in range: the text alone, no paging bar.
