@@ -31,17 +31,19 @@ Item {
         return out
     }
 
-    // A round top for the axis: 4 steps, at least 4.
+    // A round top for the axis: 4 whole steps of 1, 2, 2.5 or 5 times a
+    // power of ten, at least 4.
     function niceMax(list) {
         let top = 0
         for (let i = 0; i < list.length; ++i)
             top = Math.max(top, Number(list[i]) || 0)
-        if (top <= 0)
+        if (top <= 4)
             return 4
-        const step = Math.pow(10, Math.floor(Math.log10(top / 4)))
+        const power = Math.pow(10, Math.floor(Math.log10(top / 4)))
         for (const f of [1, 2, 2.5, 5, 10]) {
-            if (f * step * 4 >= top)
-                return f * step * 4
+            const step = Math.max(1, Math.ceil(f * power))
+            if (step * 4 >= top)
+                return step * 4
         }
         return top
     }
@@ -66,7 +68,7 @@ Item {
         ChartView {
             id: view
             objectName: "reportChartView"
-            property alias line: line
+            property alias line: stroke
             antialiasing: true
             legend.visible: false
             backgroundColor: "transparent"
@@ -90,45 +92,26 @@ Item {
                 lineVisible: false
             }
 
-            CategoryAxis {
-                id: timeAxis
-                min: 0
-                max: Math.max(1, root.labels.length - 1)
-                labelsPosition: CategoryAxis.AxisLabelsPositionOnValue
-                labelsFont.pixelSize: 11
-                labelsColor: Theme.textMuted
-                gridVisible: false
-                lineVisible: true
-                color: Theme.outline
-                startValue: -0.001
-            }
-
+            // Category axis for both kinds: a point at x = i sits in the
+            // middle of its label. Crowded: every second label is a run of
+            // blanks (labels must differ).
             BarCategoryAxis {
                 id: barAxis
-                categories: root.labels
+                categories: root.labels.map((label, i) => root.crowded && i % 2 === 1 ? " ".repeat(i) : String(label))
                 labelsFont.pixelSize: 11
                 labelsColor: Theme.textMuted
                 gridVisible: false
                 color: Theme.outline
-            }
-
-            function relabel() {
-                for (const name of timeAxis.categoriesLabels)
-                    timeAxis.remove(name)
-                if (root.kind !== "line")
-                    return
-                for (let i = 0; i < root.labels.length; ++i) {
-                    // Labels must differ: a hidden one is a run of blanks.
-                    const hidden = root.crowded && i % 2 === 1
-                    timeAxis.append(hidden ? " ".repeat(i + 1) : String(root.labels[i]), i)
-                }
             }
 
             function refill() {
                 line.clear()
+                stroke.clear()
                 if (root.kind === "line") {
-                    for (let i = 0; i < root.values.length; ++i)
+                    for (let i = 0; i < root.values.length; ++i) {
                         line.append(i, Number(root.values[i]) || 0)
+                        stroke.append(i, Number(root.values[i]) || 0)
+                    }
                 }
                 bars.clear()
                 if (root.kind === "bar") {
@@ -136,18 +119,29 @@ Item {
                     set.color = "transparent"
                     set.borderColor = "transparent"
                 }
-                relabel()
             }
 
+            // The fill alone; the line is drawn on its own, so the fill's
+            // outline (its sides and base) never shows.
             AreaSeries {
                 id: area
                 visible: root.kind === "line"
-                axisX: timeAxis
+                axisX: barAxis
                 axisY: valueAxis
                 color: Qt.rgba(root.color.r, root.color.g, root.color.b, 0.10)
-                borderColor: root.color
-                borderWidth: 2.5
+                borderColor: "transparent"
+                borderWidth: 0
                 upperSeries: LineSeries { id: line }
+            }
+
+            LineSeries {
+                id: stroke
+                objectName: "reportChartLine"
+                visible: root.kind === "line"
+                axisX: barAxis
+                axisY: valueAxis
+                color: root.color
+                width: 2.5
             }
 
             BarSeries {
@@ -162,7 +156,6 @@ Item {
                 target: root
                 function onValuesChanged() { view.refill() }
                 function onLabelsChanged() { view.refill() }
-                function onCrowdedChanged() { view.relabel() }
                 function onKindChanged() { view.refill() }
             }
 

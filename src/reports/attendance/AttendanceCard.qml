@@ -18,7 +18,7 @@ Rectangle {
         id: row
         anchors.fill: parent
         anchors.margins: 12
-        spacing: 12
+        spacing: 10
 
         Rectangle {
             Layout.alignment: Qt.AlignTop
@@ -52,10 +52,10 @@ Rectangle {
             }
             Flow {
                 Layout.fillWidth: true
-                spacing: 12
+                spacing: 8
                 Row {
                     spacing: 4
-                    Icon { name: "schedule"; size: 16; color: Theme.textMuted; anchors.verticalCenter: parent.verticalCenter }
+                    Icon { name: "schedule"; size: 14; color: Theme.textMuted; anchors.verticalCenter: parent.verticalCenter }
                     Label {
                         objectName: "attendanceTime"
                         text: card.entry.time_text || ""
@@ -66,7 +66,7 @@ Rectangle {
                 }
                 Row {
                     spacing: 4
-                    Icon { name: "calendar_today"; size: 16; color: Theme.textMuted; anchors.verticalCenter: parent.verticalCenter }
+                    Icon { name: "calendar_today"; size: 14; color: Theme.textMuted; anchors.verticalCenter: parent.verticalCenter }
                     Label {
                         objectName: "attendanceDate"
                         text: card.entry.date_text || ""

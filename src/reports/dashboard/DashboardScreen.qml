@@ -55,6 +55,7 @@ Item {
 
     Flickable {
         id: flick
+        objectName: "dashboardFlick"
         anchors.fill: parent
         visible: DashboardState.loaded
         contentWidth: width
@@ -95,7 +96,8 @@ Item {
                 columns: screen.cardColumns
                 rowSpacing: 16
                 columnSpacing: 16
-                readonly property real cellWidth: (width - columnSpacing * (columns - 1)) / columns
+                // From the screen's width, not the layout's own: no loop through the layout.
+                readonly property real cellWidth: (screen.available - columnSpacing * (columns - 1)) / columns
                 readonly property real cellHeight: columns === 5 ? 136 : cellWidth / (columns === 2 ? 1.5 : 2)
 
                 Repeater {
@@ -114,7 +116,8 @@ Item {
                     StatCard {
                         required property var modelData
                         objectName: "statCard_" + modelData.key
-                        Layout.preferredWidth: cards.cellWidth
+                        // Equal preferred widths and all filling: equal columns.
+                        Layout.preferredWidth: 100
                         Layout.preferredHeight: Math.max(120, cards.cellHeight)
                         Layout.fillWidth: true
                         title: modelData.title

@@ -78,7 +78,8 @@ Rectangle {
             objectName: "statValue"
             Layout.fillWidth: true
             text: card.value
-            font.pixelSize: 24
+            // A tall card (one column) carries a larger figure.
+            font.pixelSize: Math.round(Math.max(24, Math.min(40, card.height / 6)))
             font.bold: true
             color: Theme.text
             elide: Text.ElideRight
@@ -87,7 +88,7 @@ Rectangle {
         Label {
             Layout.fillWidth: true
             text: card.title
-            font.pixelSize: 13
+            font.pixelSize: card.height > 180 ? 15 : 13
             color: Theme.textMuted
             elide: Text.ElideRight
             horizontalAlignment: Text.AlignLeft

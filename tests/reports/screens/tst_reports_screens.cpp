@@ -79,6 +79,12 @@ class ReportsScreensTest : public QObject
                 m_scene.resize(width, 900);
                 QTest::qWait(150);
                 m_scene.snapshot(QStringLiteral("%1-%2-%3").arg(name, language).arg(width));
+                // The dashboard's lower half: the week's bars and the recent check-ins.
+                if (QQuickItem *flick = m_scene.tryItem("dashboardFlick")) {
+                    flick->setProperty("contentY", std::max(0.0, flick->property("contentHeight").toDouble() - flick->height()));
+                    m_scene.snapshot(QStringLiteral("%1-%2-%3-end").arg(name, language).arg(width));
+                    flick->setProperty("contentY", 0);
+                }
             }
         }
         QuickScene::setLanguage("en");
