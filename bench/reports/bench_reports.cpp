@@ -20,6 +20,7 @@
 // both. --files=DIR keeps the generated files for the next run. Benchmarks
 // report; they never fail.
 
+#include "BenchScales.h"
 #include "DemoData.h"
 #include "DirectSql.h"
 
@@ -51,7 +52,9 @@ using namespace trelvo;
 
 namespace {
 
-using Clock = std::chrono::steady_clock;
+using bench::Clock;
+using bench::median;
+using bench::micros;
 
 QList<double> scales{0.01, 1.0};
 QString filesDir;
@@ -119,42 +122,19 @@ Files &filesFor(double scale)
     return files.emplace(scale, std::move(made)).first->second;
 }
 
-double micros(Clock::duration d)
-{
-    return std::chrono::duration<double, std::micro>(d).count();
-}
-
-double median(std::vector<double> v)
-{
-    if (v.empty())
-        return 0;
-    std::sort(v.begin(), v.end());
-    return v[v.size() / 2];
-}
-
-// The process's peak resident memory in kB, and a reset of it.
-qint64 peakKb()
+// A line of the process's status in kB: "VmHWM" (peak resident), "VmRSS".
+qint64 statusKb(const QByteArray &field)
 {
     QFile status(QStringLiteral("/proc/self/status"));
     if (!status.open(QIODevice::ReadOnly))
         return 0;
     for (const QByteArray &line : status.readAll().split('\n')) {
-        if (line.startsWith("VmHWM:"))
-            return line.mid(6).trimmed().split(' ').first().toLongLong();
+        if (line.startsWith(field + ':'))
+            return line.mid(field.size() + 1).trimmed().split(' ').first().toLongLong();
     }
     return 0;
 }
-qint64 residentKb()
-{
-    QFile status(QStringLiteral("/proc/self/status"));
-    if (!status.open(QIODevice::ReadOnly))
-        return 0;
-    for (const QByteArray &line : status.readAll().split('\n')) {
-        if (line.startsWith("VmRSS:"))
-            return line.mid(6).trimmed().split(' ').first().toLongLong();
-    }
-    return 0;
-}
+// Starts the peak over from now.
 void resetPeak()
 {
     QFile refs(QStringLiteral("/proc/self/clear_refs"));
@@ -209,12 +189,12 @@ double ours(Files &f, AttendanceLogState &log, const Measure &m)
         break;
     case Kind::Export: {
         const QString path = QDir(workDir->path()).filePath(QStringLiteral("export-%1.csv").arg(exportRound++));
-        const qint64 before = residentKb();
+        const qint64 before = statusKb("VmRSS");
         resetPeak();
         benchmark::DoNotOptimize(test::await(
             AttendanceCsv::write(*f.ours, {}, path, {{"Date", "Time", "Member Name", "Member ID"}, "Unknown"}),
             3'600'000));
-        lastPeakKb = std::max<qint64>(0, peakKb() - before);
+        lastPeakKb = std::max<qint64>(0, statusKb("VmHWM") - before);
         QFile::remove(path);
         break;
     }
@@ -287,7 +267,7 @@ double direct(Files &f, const Measure &m)
     return micros(Clock::now() - start);
 }
 
-std::map<std::pair<QString, double>, double> oursMedians;
+bench::Medians oursMedians;
 
 void Run(benchmark::State &state, Measure m, double scale)
 {
@@ -313,32 +293,11 @@ void Run(benchmark::State &state, Measure m, double scale)
     oursMedians[{QString::fromLatin1(m.name), scale}] = median(a) / 1000;
 }
 
-void takeFlags(int &argc, char **argv)
-{
-    int kept = 1;
-    for (int i = 1; i < argc; ++i) {
-        const QString arg = QString::fromLocal8Bit(argv[i]);
-        if (arg.startsWith(QLatin1String("--scales="))) {
-            scales.clear();
-            for (const QString &part : arg.mid(9).split(QLatin1Char(',')))
-                scales << part.toDouble();
-            continue;
-        }
-        if (arg.startsWith(QLatin1String("--files="))) {
-            filesDir = arg.mid(8);
-            QDir().mkpath(filesDir);
-            continue;
-        }
-        argv[kept++] = argv[i];
-    }
-    argc = kept;
-}
-
 } // namespace
 
 int main(int argc, char **argv)
 {
-    takeFlags(argc, argv);
+    bench::takeScaleFlags(argc, argv, scales, filesDir);
     QCoreApplication app(argc, argv);
     QCoreApplication::setOrganizationName(QStringLiteral("TrelvoBench"));
     QCoreApplication::setApplicationName(QStringLiteral("bench_reports"));
@@ -358,17 +317,10 @@ int main(int argc, char **argv)
     benchmark::Initialize(&argc, argv);
     benchmark::RunSpecifiedBenchmarks();
     benchmark::Shutdown();
-    if (scales.size() > 1) {
-        const double low = *std::min_element(scales.begin(), scales.end());
-        const double high = *std::max_element(scales.begin(), scales.end());
-        for (const Measure &m : kMeasures) {
-            const QString name = QString::fromLatin1(m.name);
-            const double a = oursMedians[{name, low}];
-            const double b = oursMedians[{name, high}];
-            if (a > 0 && b > 0)
-                std::printf("growth %s: x%g -> x%g, ours %.2f ms -> %.2f ms (x%.1f)\n", m.name, low, high, a, b, b / a);
-        }
-    }
+    QStringList names;
+    for (const Measure &m : kMeasures)
+        names << QString::fromLatin1(m.name);
+    bench::printGrowth(names, oursMedians, scales);
     files.clear();
     return 0;
 }

@@ -206,6 +206,18 @@ private slots:
         QVERIFY(!m_scene.tryItem("pagingBar"));
         shots("attendance-empty");
     }
+
+    // In the main layout, the week's expiring count opens that list.
+    void expiringOpensTheSubscriptionsTab()
+    {
+        QuickScene main;
+        QVERIFY(main.load(QStringLiteral("MainLayout { anchors.fill: parent }"), {1400, 900}));
+        QTRY_VERIFY(main.tryItem("expiringThisWeek"));
+        main.click(main.item("expiringThisWeek"));
+        QTRY_COMPARE(main.item("sectionTabs")->property("currentIndex").toInt(), 2);
+        QTRY_VERIFY(main.tryItem("subscriptionsScreen"));
+        QCOMPARE(main.item("subscriptionsScreen")->property("currentTab").toInt(), 1);
+    }
 };
 
 int main(int argc, char *argv[])
