@@ -15,7 +15,7 @@ Item {
     property var labels: []
     property color color: Theme.primary
     // Every second label only, when they would crowd each other.
-    readonly property bool crowded: width < labels.length * 44
+    readonly property bool crowded: width < labels.length * 36
 
     // The series as drawn: [{x, y}], for tests and tools.
     function points() {

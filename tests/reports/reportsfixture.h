@@ -28,20 +28,20 @@ struct ReportsDb
     std::unique_ptr<LocalDatabase> db;
 
     ReportsDb() : db(std::make_unique<LocalDatabase>(dir.filePath(QStringLiteral("gym_management.db")))) {}
-    explicit ReportsDb(LocalDatabase &shared) : db(nullptr), external(&shared) {}
-
-    LocalDatabase &database() { return external ? *external : *db; }
-
     void put(const Puts &rows)
     {
         auto job = [rows](SqlConnection &c) {
             for (const Put &p : rows)
                 c.insert(p.table, p.row);
         };
-        await(database().transaction(std::move(job)));
+        await(db->transaction(std::move(job)));
     }
 
-    LocalDatabase *external = nullptr;
+    QVariant scalar(const QString &sql)
+    {
+        const QList<Row> rows = await(db->rawQuery(sql));
+        return rows.isEmpty() ? QVariant() : rows.first().values().first();
+    }
 };
 
 // 15 March 2026, 12:00 local time: February is last month.

@@ -45,6 +45,11 @@ public:
     // Page `page` (from 1) of `pageSize` rows, newest check-in first.
     QCoro::Task<QList<Attendance>> page(AttendanceFilter filter, int page, int pageSize = int(queries::kPageSize)) const;
     QCoro::Task<qint64> count(AttendanceFilter filter) const;
+    // The same count on the worker's connection. Without a filter the count
+    // is kept with the connection and moved on by the rows written since
+    // (recounted only when a counted row may have changed), so paging a log
+    // of millions does not count them all again.
+    static qint64 count(SqlConnection &connection, const AttendanceFilter &filter);
     // A member's check-ins, newest first.
     QCoro::Task<QList<Attendance>> ofMember(QString memberId) const;
 

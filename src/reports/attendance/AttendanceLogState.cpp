@@ -31,9 +31,8 @@ struct Loaded
 // The count, then the page kept within the pages the count gives, in one job.
 Loaded loadJob(SqlConnection &c, const AttendanceFilter &filter, int page, int pageSize)
 {
-    auto [where, args] = attendanceCondition(filter);
     Loaded loaded;
-    loaded.total = queries::countFrom(c.rawQuery(QStringLiteral("SELECT COUNT(*) FROM attendance WHERE ") + where, args));
+    loaded.total = AttendanceQueries::count(c, filter);
     const qint64 pages = std::max<qint64>(1, (loaded.total + pageSize - 1) / pageSize);
     loaded.page = int(std::clamp<qint64>(page, 1, pages));
     loaded.rows = AttendanceQueries::namedPage(c, filter, pageSize, qint64(pageSize) * (loaded.page - 1));

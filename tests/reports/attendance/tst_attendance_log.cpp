@@ -175,6 +175,23 @@ private slots:
         QCOMPARE(state.pageSize(), 100);
     }
 
+    // The unfiltered count is kept between reads and follows every write.
+    void countFollowsWrites()
+    {
+        ReportsDb t;
+        t.put(minutes(5));
+        const AttendanceQueries q(*t.db);
+        QCOMPARE(await(q.count({})), qint64(5));
+        t.put({checkIn("n1", "m1", local(2026, 3, 2)), checkIn("n2", "m1", local(2026, 3, 2)),
+               checkIn("n3", "m1", local(2026, 3, 2), 1)});
+        QCOMPARE(await(q.count({})), qint64(7));
+        await(t.db->execute("UPDATE attendance SET is_deleted = 1 WHERE id = 'a0'"));
+        QCOMPARE(await(q.count({})), qint64(6));
+        await(t.db->execute("UPDATE attendance SET is_deleted = 0 WHERE id = 'n3'"));
+        QCOMPARE(await(q.count({})), qint64(7));
+        QCOMPARE(await(q.count({})), t.scalar("SELECT COUNT(*) FROM attendance WHERE is_deleted = 0").toLongLong());
+    }
+
     void csvField_data()
     {
         QTest::addColumn<QString>("text");
