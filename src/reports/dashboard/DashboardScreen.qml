@@ -216,7 +216,7 @@ Item {
                     Layout.fillWidth: true
                     Layout.preferredWidth: 1
                     Layout.alignment: Qt.AlignTop
-                    Layout.minimumHeight: 300
+                    Layout.minimumHeight: screen.wideCharts ? 300 : 0
                     implicitHeight: recentColumn.implicitHeight + 32
                     radius: Theme.radius
                     color: Theme.surface

@@ -199,6 +199,28 @@ private slots:
         QCOMPARE(m_scene.item("attendanceMemberPickerText")->property("text").toString(), "Omid Karimi");
         QTRY_COMPARE(m_scene.all("attendanceCard").size(), 3);
 
+        // The member cleared; the range picker: today is its last day, and a
+        // picked day is both ends.
+        m_scene.click(m_scene.item("attendanceMemberPickerClear"));
+        QTRY_COMPARE(m_scene.item("attendanceMemberPickerText")->property("text").toString(), "Select Member");
+        m_scene.click(m_scene.item("dateRangeField"));
+        QTRY_VERIFY(m_scene.isOpen("dateRangeDialog"));
+        QVERIFY(!m_scene.item("nextMonth")->isEnabled());
+        m_scene.click(m_scene.item(QStringLiteral("day_%1").arg(QDate::currentDate().day())));
+        QTRY_VERIFY(m_scene.item("dateRangeSummary")->property("text").toString().endsWith("…"));
+        m_scene.snapshot("date-range-en-1400");
+        QMetaObject::invokeMethod(m_scene.object("dateRangeDialog"), "accept");
+        QTRY_VERIFY(!m_scene.isShown("dateRangeDialog"));
+        const QString today = QLocale(QLocale::English, QLocale::UnitedStates).toString(QDate::currentDate(), "MMM d, yyyy");
+        QTRY_COMPARE(m_scene.item("dateRangeText")->property("text").toString(), today + " - " + today);
+        QTRY_VERIFY(attendance()->loaded());
+        int ofToday = 0; // the three check-ins were 0.01, 0.02 and 0.03 days ago
+        for (int seconds : {864, 1728, 2592})
+            ofToday += QDateTime::currentDateTime().addSecs(-seconds).date() == QDate::currentDate();
+        QCOMPARE(attendance()->totalCount(), ofToday);
+        m_scene.click(m_scene.item("clearDateRange"));
+        QTRY_COMPARE(m_scene.item("dateRangeText")->property("text").toString(), "All Dates");
+
         // Nothing in range: the text alone, no paging bar.
         attendance()->applyFilters({}, QDate(2020, 1, 1), QDate(2020, 1, 2));
         QTRY_VERIFY(attendance()->loaded());
