@@ -67,8 +67,8 @@ inline void printGrowth(const QStringList &names, const Medians &medians, const 
         const auto a = medians.find({name, low});
         const auto b = medians.find({name, high});
         if (a != medians.end() && b != medians.end() && a->second > 0 && b->second > 0)
-            std::printf("growth %s: x%g -> x%g, ours %.2f ms -> %.2f ms (x%.1f)\n", qPrintable(name), low, high,
-                        a->second, b->second, b->second / a->second);
+            std::printf("growth %s: x%g -> x%g, ours %.2f ms -> %.2f ms (x%.1f)\n", qPrintable(name), low,
+                        high, a->second, b->second, b->second / a->second);
     }
 }
 

@@ -91,34 +91,42 @@ Files &filesFor(double scale)
     const QString directPath = folder.filePath(base + QStringLiteral("-direct.db"));
     if (!QFile::exists(oursPath)) {
         std::fprintf(stderr, "generating %d members, %d subscriptions, %d check-ins, %d sales...\n",
-                     options.sizes.members, options.sizes.memberships, options.sizes.attendance, options.sizes.sales);
+                     options.sizes.members, options.sizes.memberships, options.sizes.attendance,
+                     options.sizes.sales);
         LocalDatabase db(oursPath);
         auto job = [options](SqlConnection &c) { return bench::writeDemoData(c, options); };
         test::await(db.transaction(std::move(job)), 3'600'000);
         // The rest of the payments, over the same two years.
-        test::await(db.execute(QStringLiteral(
-                        "WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n WHERE i < ?) "
-                        "INSERT INTO payments (id, user_id, amount, status, created_at, updated_at, is_deleted) "
-                        "SELECT 'extra-' || i, 'bench-user', 10 + i % 90, 'completed', "
-                        "strftime('%Y-%m-%dT%H:%M:%S.000', 'now', 'localtime', '-' || (i % 730) || ' days', "
-                        "'-' || (i % 50000) || ' seconds'), NULL, 0 FROM n"),
-                                       {extraPayments}),
-                    3'600'000);
+        test::await(
+            db.execute(
+                QStringLiteral(
+                    "WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n WHERE i < ?) "
+                    "INSERT INTO payments (id, user_id, amount, status, created_at, updated_at, is_deleted) "
+                    "SELECT 'extra-' || i, 'bench-user', 10 + i % 90, 'completed', "
+                    "strftime('%Y-%m-%dT%H:%M:%S.000', 'now', 'localtime', '-' || (i % 730) || ' days', "
+                    "'-' || (i % 50000) || ' seconds'), NULL, 0 FROM n"),
+                {extraPayments}),
+            3'600'000);
         QFile::remove(directPath);
     }
     if (!QFile::exists(directPath))
         QFile::copy(oursPath, directPath);
-    Files made{std::make_unique<LocalDatabase>(oursPath), std::make_unique<bench::DirectSql>(directPath), directPath, {}};
+    Files made{std::make_unique<LocalDatabase>(oursPath),
+               std::make_unique<bench::DirectSql>(directPath),
+               directPath,
+               {}};
     // The same indexes as the program's file: the comparison is of the code, not of the schema.
     for (const QString &sql : queries::indexStatements())
         made.direct->execute(sql.toUtf8().constData());
     test::await(made.ours->open(), 3'600'000);
-    made.memberId = test::await(made.ours->rawQuery(QStringLiteral(
-                                    "SELECT member_id FROM attendance GROUP BY member_id ORDER BY COUNT(*) DESC LIMIT 1")))
-                        .first()
-                        .values()
-                        .first()
-                        .toString();
+    made.memberId =
+        test::await(
+            made.ours->rawQuery(QStringLiteral(
+                "SELECT member_id FROM attendance GROUP BY member_id ORDER BY COUNT(*) DESC LIMIT 1")))
+            .first()
+            .values()
+            .first()
+            .toString();
     return files.emplace(scale, std::move(made)).first->second;
 }
 
@@ -142,7 +150,13 @@ void resetPeak()
         refs.write("5");
 }
 
-enum class Kind { Summary, Page, Count, Export };
+enum class Kind
+{
+    Summary,
+    Page,
+    Count,
+    Export
+};
 
 struct Measure
 {
@@ -188,12 +202,14 @@ double ours(Files &f, AttendanceLogState &log, const Measure &m)
         benchmark::DoNotOptimize(test::await(AttendanceQueries(*f.ours).count({}), 600'000));
         break;
     case Kind::Export: {
-        const QString path = QDir(workDir->path()).filePath(QStringLiteral("export-%1.csv").arg(exportRound++));
+        const QString path =
+            QDir(workDir->path()).filePath(QStringLiteral("export-%1.csv").arg(exportRound++));
         const qint64 before = statusKb("VmRSS");
         resetPeak();
-        benchmark::DoNotOptimize(test::await(
-            AttendanceCsv::write(*f.ours, {}, path, {{"Date", "Time", "Member Name", "Member ID"}, "Unknown"}),
-            3'600'000));
+        benchmark::DoNotOptimize(
+            test::await(AttendanceCsv::write(*f.ours, {}, path,
+                                             {{"Date", "Time", "Member Name", "Member ID"}, "Unknown"}),
+                        3'600'000));
         lastPeakKb = std::max<qint64>(0, statusKb("VmHWM") - before);
         QFile::remove(path);
         break;
@@ -206,12 +222,12 @@ double ours(Files &f, AttendanceLogState &log, const Measure &m)
 void directExport(const Files &f, const QString &path)
 {
     auto [where, args] = attendanceCondition({});
-    const QByteArray sql = QStringLiteral(
-                               "SELECT a.rowid, a.check_in, a.member_id, m.name FROM attendance a "
-                               "LEFT JOIN members m ON m.id = a.member_id AND m.is_deleted = 0 WHERE a.")
-                               .append(where)
-                               .append(QStringLiteral(" ORDER BY a.check_in DESC, a.rowid DESC"))
-                               .toUtf8();
+    const QByteArray sql =
+        QStringLiteral("SELECT a.rowid, a.check_in, a.member_id, m.name FROM attendance a "
+                       "LEFT JOIN members m ON m.id = a.member_id AND m.is_deleted = 0 WHERE a.")
+            .append(where)
+            .append(QStringLiteral(" ORDER BY a.check_in DESC, a.rowid DESC"))
+            .toUtf8();
     sqlite3 *db = nullptr;
     sqlite3_open_v2(f.directPath.toUtf8().constData(), &db, SQLITE_OPEN_READONLY, nullptr);
     sqlite3_stmt *stmt = nullptr;
@@ -225,9 +241,10 @@ void directExport(const Files &f, const QString &path)
             return p ? QString::fromUtf8(p, sqlite3_column_bytes(stmt, c)) : QString();
         };
         const auto [date, time] = AttendanceCsv::dateAndTime(text(1));
-        buffer += AttendanceCsv::field(date) + ',' + AttendanceCsv::field(time) + ','
-            + AttendanceCsv::field(sqlite3_column_type(stmt, 3) == SQLITE_NULL ? QStringLiteral("Unknown") : text(3))
-            + ',' + AttendanceCsv::field(text(2)) + "\r\n";
+        buffer += AttendanceCsv::field(date) + ',' + AttendanceCsv::field(time) + ',' +
+                  AttendanceCsv::field(sqlite3_column_type(stmt, 3) == SQLITE_NULL ? QStringLiteral("Unknown")
+                                                                                   : text(3)) +
+                  ',' + AttendanceCsv::field(text(2)) + "\r\n";
         if (buffer.size() > (1 << 20)) {
             out.write(buffer);
             buffer.clear();
@@ -250,14 +267,16 @@ double direct(Files &f, const Measure &m)
         break;
     case Kind::Page: {
         auto [where, args] = attendanceCondition(filterOf(f, m));
-        benchmark::DoNotOptimize(sql.rows(QStringLiteral("SELECT COUNT(*) FROM attendance WHERE ") + where, args));
+        benchmark::DoNotOptimize(
+            sql.rows(QStringLiteral("SELECT COUNT(*) FROM attendance WHERE ") + where, args));
         args << qint64(100) << qint64(0);
         benchmark::DoNotOptimize(sql.rows(AttendanceQueries::namedPageSql(where), args));
         break;
     }
     case Kind::Count: {
         auto [where, args] = attendanceCondition({});
-        benchmark::DoNotOptimize(sql.rows(QStringLiteral("SELECT COUNT(*) FROM attendance WHERE ") + where, args));
+        benchmark::DoNotOptimize(
+            sql.rows(QStringLiteral("SELECT COUNT(*) FROM attendance WHERE ") + where, args));
         break;
     }
     case Kind::Export:

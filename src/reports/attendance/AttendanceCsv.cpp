@@ -39,17 +39,21 @@ QString text(sqlite3_stmt *stmt, int column)
 QVariant value(sqlite3_stmt *stmt, int column)
 {
     switch (sqlite3_column_type(stmt, column)) {
-    case SQLITE_INTEGER: return QVariant(qint64(sqlite3_column_int64(stmt, column)));
-    case SQLITE_FLOAT: return QVariant(sqlite3_column_double(stmt, column));
-    case SQLITE_NULL: return QVariant();
-    default: return QVariant(text(stmt, column));
+    case SQLITE_INTEGER:
+        return QVariant(qint64(sqlite3_column_int64(stmt, column)));
+    case SQLITE_FLOAT:
+        return QVariant(sqlite3_column_double(stmt, column));
+    case SQLITE_NULL:
+        return QVariant();
+    default:
+        return QVariant(text(stmt, column));
     }
 }
 
 bool localForm(QStringView s)
 {
-    if (s.size() < 19 || s[4] != u'-' || s[7] != u'-' || (s[10] != u'T' && s[10] != u' ') || s[13] != u':'
-        || s[16] != u':')
+    if (s.size() < 19 || s[4] != u'-' || s[7] != u'-' || (s[10] != u'T' && s[10] != u' ') || s[13] != u':' ||
+        s[16] != u':')
         return false;
     for (qsizetype i = 19; i < s.size(); ++i) {
         const QChar c = s[i];
@@ -61,19 +65,21 @@ bool localForm(QStringView s)
 
 QString sliceSql(const QString &condition, const Walk &walk)
 {
-    const QString names = QStringLiteral(
-        "SELECT a.rid, a.check_in, a.member_id, m.name FROM (%1) a"
-        " LEFT JOIN members m ON m.id = a.member_id AND m.is_deleted = 0 ORDER BY %2");
+    const QString names =
+        QStringLiteral("SELECT a.rid, a.check_in, a.member_id, m.name FROM (%1) a"
+                       " LEFT JOIN members m ON m.id = a.member_id AND m.is_deleted = 0 ORDER BY %2");
     if (walk.inNulls) {
-        return names.arg(QStringLiteral("SELECT rowid AS rid, check_in, member_id FROM attendance WHERE ") + condition
-                             + QStringLiteral(" AND check_in IS NULL") + (walk.started ? QStringLiteral(" AND rowid < ?") : QString())
-                             + QStringLiteral(" ORDER BY rowid DESC LIMIT ?"),
+        return names.arg(QStringLiteral("SELECT rowid AS rid, check_in, member_id FROM attendance WHERE ") +
+                             condition + QStringLiteral(" AND check_in IS NULL") +
+                             (walk.started ? QStringLiteral(" AND rowid < ?") : QString()) +
+                             QStringLiteral(" ORDER BY rowid DESC LIMIT ?"),
                          QStringLiteral("a.rid DESC"));
     }
-    return names.arg(QStringLiteral("SELECT rowid AS rid, check_in, member_id FROM attendance WHERE ") + condition
-                         + QStringLiteral(" AND check_in IS NOT NULL")
-                         + (walk.started ? QStringLiteral(" AND check_in <= ? AND (check_in < ? OR rowid < ?)") : QString())
-                         + QStringLiteral(" ORDER BY check_in DESC, rowid DESC LIMIT ?"),
+    return names.arg(QStringLiteral("SELECT rowid AS rid, check_in, member_id FROM attendance WHERE ") +
+                         condition + QStringLiteral(" AND check_in IS NOT NULL") +
+                         (walk.started ? QStringLiteral(" AND check_in <= ? AND (check_in < ? OR rowid < ?)")
+                                       : QString()) +
+                         QStringLiteral(" ORDER BY check_in DESC, rowid DESC LIMIT ?"),
                      QStringLiteral("a.check_in DESC, a.rid DESC"));
 }
 
@@ -181,8 +187,8 @@ QCoro::Task<bool> finish(LocalDatabase &db, std::shared_ptr<Walk> walk, bool kee
 
 } // namespace
 
-QCoro::Task<qint64> AttendanceCsv::write(LocalDatabase &db, AttendanceFilter filter, QString path, Texts texts,
-                                         std::function<void(qint64)> progress)
+QCoro::Task<qint64> AttendanceCsv::write(LocalDatabase &db, AttendanceFilter filter, QString path,
+                                         Texts texts, std::function<void(qint64)> progress)
 {
     auto walk = std::make_shared<Walk>();
     walk->filter = std::move(filter);
@@ -212,8 +218,9 @@ QByteArray AttendanceCsv::field(const QString &text)
     QString value = text;
     if (!value.isEmpty() && QStringView(u"=+-@\t\r").contains(value.front()))
         value.prepend(QLatin1Char('\''));
-    const bool quote = value.contains(QLatin1Char(',')) || value.contains(QLatin1Char('"'))
-        || value.contains(QLatin1Char('\n')) || value.contains(QLatin1Char('\r')) || value != value.trimmed();
+    const bool quote = value.contains(QLatin1Char(',')) || value.contains(QLatin1Char('"')) ||
+                       value.contains(QLatin1Char('\n')) || value.contains(QLatin1Char('\r')) ||
+                       value != value.trimmed();
     if (!quote)
         return value.toUtf8();
     value.replace(QLatin1Char('"'), QStringLiteral("\"\""));

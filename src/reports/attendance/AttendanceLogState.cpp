@@ -16,8 +16,8 @@ namespace trelvo {
 namespace {
 
 const QStringList kRoles = {
-    QStringLiteral("id"),       QStringLiteral("member_id"),  QStringLiteral("member_name"),
-    QStringLiteral("known"),    QStringLiteral("initial"),    QStringLiteral("photo_path"),
+    QStringLiteral("id"),        QStringLiteral("member_id"), QStringLiteral("member_name"),
+    QStringLiteral("known"),     QStringLiteral("initial"),   QStringLiteral("photo_path"),
     QStringLiteral("date_text"), QStringLiteral("time_text"),
 };
 
@@ -69,7 +69,10 @@ Timestamp startOf(const QDate &day)
 
 } // namespace
 
-AttendanceLogState::AttendanceLogState(QObject *parent) : AttendanceLogState(LocalDatabase::instance(), parent) {}
+AttendanceLogState::AttendanceLogState(QObject *parent)
+    : AttendanceLogState(LocalDatabase::instance(), parent)
+{
+}
 
 AttendanceLogState::AttendanceLogState(LocalDatabase &db, QObject *parent)
     : QObject(parent), m_db(&db), m_model(new MapListModel(kRoles, this))
@@ -109,7 +112,8 @@ void AttendanceLogState::setPageSize(int size)
     load(m_filter, 1, size > 0 ? size : kDefaultPageSize);
 }
 
-void AttendanceLogState::applyFilters(const QString &memberId, const QVariant &firstDay, const QVariant &lastDay)
+void AttendanceLogState::applyFilters(const QString &memberId, const QVariant &firstDay,
+                                      const QVariant &lastDay)
 {
     load(filterFor(memberId, firstDay, lastDay), 1, m_pageSize);
 }
@@ -200,7 +204,8 @@ QVariantMap AttendanceLogState::toMap(const Row &row)
 
 QString AttendanceLogState::suggestedExportName() const
 {
-    return QStringLiteral("attendance_%1.csv").arg(QDateTime::currentDateTime().toString(QStringLiteral("yyyyMMdd_HHmmss")));
+    return QStringLiteral("attendance_%1.csv")
+        .arg(QDateTime::currentDateTime().toString(QStringLiteral("yyyyMMdd_HHmmss")));
 }
 
 QUrl AttendanceLogState::documentsFolder() const
@@ -208,7 +213,8 @@ QUrl AttendanceLogState::documentsFolder() const
     return QUrl::fromLocalFile(QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation));
 }
 
-QCoro::QmlTask AttendanceLogState::exportCsv(const QUrl &file, const QStringList &headers, const QString &unknownMember)
+QCoro::QmlTask AttendanceLogState::exportCsv(const QUrl &file, const QStringList &headers,
+                                             const QString &unknownMember)
 {
     return exportTo(file.isLocalFile() ? file.toLocalFile() : file.toString(), headers, unknownMember);
 }
@@ -224,12 +230,15 @@ QCoro::Task<QVariant> AttendanceLogState::exportTo(QString path, QStringList hea
     emit exportChanged();
     QVariantMap answer;
     try {
-        auto task = AttendanceCsv::write(*m_db, m_filter, path, {headers, unknownMember}, [this](qint64 written) {
-            m_exportWritten = written;
-            emit exportChanged();
-        });
+        auto task =
+            AttendanceCsv::write(*m_db, m_filter, path, {headers, unknownMember}, [this](qint64 written) {
+                m_exportWritten = written;
+                emit exportChanged();
+            });
         const qint64 rows = co_await std::move(task);
-        answer = {{QStringLiteral("success"), true}, {QStringLiteral("path"), path}, {QStringLiteral("rows"), rows}};
+        answer = {{QStringLiteral("success"), true},
+                  {QStringLiteral("path"), path},
+                  {QStringLiteral("rows"), rows}};
     } catch (const std::exception &e) {
         answer = {{QStringLiteral("success"), false}, {QStringLiteral("error"), trelvo::errorText(e)}};
     }

@@ -78,14 +78,16 @@ public:
 
     // Writes every row of the current filters to a CSV file. Resolves to
     // {success, path, rows} or {success: false, error}.
-    Q_INVOKABLE QCoro::QmlTask exportCsv(const QUrl &file, const QStringList &headers, const QString &unknownMember);
+    Q_INVOKABLE QCoro::QmlTask exportCsv(const QUrl &file, const QStringList &headers,
+                                         const QString &unknownMember);
     Q_INVOKABLE QString suggestedExportName() const;
     Q_INVOKABLE QUrl documentsFolder() const;
 
     QCoro::Task<void> load(AttendanceFilter filter, int page, int pageSize);
     QCoro::Task<QVariant> exportTo(QString path, QStringList headers, QString unknownMember);
 
-    static AttendanceFilter filterFor(const QString &memberId, const QVariant &firstDay, const QVariant &lastDay);
+    static AttendanceFilter filterFor(const QString &memberId, const QVariant &firstDay,
+                                      const QVariant &lastDay);
     static QVariantMap toMap(const Row &row);
 
 signals:
@@ -93,7 +95,13 @@ signals:
     void exportChanged();
 
 private:
-    enum class Value { None, Loading, Failed, Loaded };
+    enum class Value
+    {
+        None,
+        Loading,
+        Failed,
+        Loaded
+    };
 
     LocalDatabase *m_db;
     MapListModel *m_model;

@@ -7,8 +7,7 @@ namespace trelvo {
 
 namespace {
 
-template<typename T, size_t N>
-QVariantList listOf(const std::array<T, N> &values)
+template <typename T, size_t N> QVariantList listOf(const std::array<T, N> &values)
 {
     QVariantList list;
     for (const T &v : values)

@@ -56,7 +56,13 @@ signals:
     void changed();
 
 private:
-    enum class Value { None, Loading, Failed, Loaded };
+    enum class Value
+    {
+        None,
+        Loading,
+        Failed,
+        Loaded
+    };
 
     DashboardQueries m_queries;
     Value m_value = Value::None;

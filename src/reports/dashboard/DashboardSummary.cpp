@@ -7,7 +7,6 @@
 
 namespace trelvo {
 
-
 double growthPercent(double previous, double current)
 {
     if (previous != 0)
@@ -69,20 +68,27 @@ struct Plan
         for (int n = 6; n >= 0; --n)
             days.append({today.addDays(-n), today.addDays(-n + 1)});
         return Plan{
-            year, today, thisMonth, lastMonth,
-            {QStringLiteral("SELECT COUNT(*), TOTAL(status = 'active') FROM members WHERE is_deleted = 0"), {}},
+            year,
+            today,
+            thisMonth,
+            lastMonth,
+            {QStringLiteral("SELECT COUNT(*), TOTAL(status = 'active') FROM members WHERE is_deleted = 0"),
+             {}},
             money,
             PeriodTotals({QStringLiteral("members"), QStringLiteral("created_at")}, joined),
             PeriodTotals({QStringLiteral("memberships"), QStringLiteral("created_at")},
                          {{lastMonth, thisMonth}, {thisMonth, thisMonth.addMonths(1)}}),
             PeriodTotals({QStringLiteral("attendance"), QStringLiteral("check_in")}, days),
-            PeriodTotals({QStringLiteral("payments"), QStringLiteral("created_at"), QStringLiteral("amount")}, money),
-            PeriodTotals({QStringLiteral("product_sales"), QStringLiteral("sold_at"), QStringLiteral("total")}, money),
+            PeriodTotals({QStringLiteral("payments"), QStringLiteral("created_at"), QStringLiteral("amount")},
+                         money),
+            PeriodTotals(
+                {QStringLiteral("product_sales"), QStringLiteral("sold_at"), QStringLiteral("total")}, money),
         };
     }
 
     // This month's and last month's sums, and the year's months.
-    void money(const QList<Totals> &totals, double &current, double &growth, std::array<double, 12> &byMonth) const
+    void money(const QList<Totals> &totals, double &current, double &growth,
+               std::array<double, 12> &byMonth) const
     {
         double last = 0;
         for (qsizetype i = 0; i < moneyPeriods.size(); ++i) {
@@ -146,7 +152,8 @@ DashboardSummary DashboardQueries::summary(SqlConnection &c, const Timestamp &no
     countMembers(c, plan, s);
 
     const QList<Totals> subscriptions = plan.subscriptions.read(c);
-    s.subscriptionGrowth = growthPercent(double(subscriptions.at(0).count), double(subscriptions.at(1).count));
+    s.subscriptionGrowth =
+        growthPercent(double(subscriptions.at(0).count), double(subscriptions.at(1).count));
 
     const QList<Totals> checkIns = plan.checkIns.read(c);
     for (int i = 0; i < 7; ++i)
@@ -168,7 +175,8 @@ QList<std::pair<QString, QVariantList>> DashboardQueries::statements(const Times
     auto [recentWhere, recentArgs] = attendanceCondition({});
     recentArgs << qint64(kRecent) << qint64(0);
     QList<Statement> list{plan.membersTotal};
-    for (const PeriodTotals *totals : {&plan.membersJoined, &plan.subscriptions, &plan.checkIns, &plan.payments, &plan.sales})
+    for (const PeriodTotals *totals :
+         {&plan.membersJoined, &plan.subscriptions, &plan.checkIns, &plan.payments, &plan.sales})
         list << totals->statements();
     list << Statement{AttendanceQueries::namedPageSql(recentWhere), recentArgs}
          << SubscriptionQueries::countExpiringSoonStatement(now);
@@ -187,7 +195,8 @@ DashboardSummary summaryJob(SqlConnection &c, const Timestamp &now)
 QCoro::Task<DashboardSummary> DashboardQueries::summary(Timestamp now) const
 {
     // One snapshot: a sync writing meanwhile cannot split the figures.
-    return m_db->transaction([now](SqlConnection &c) { return summaryJob(c, now); }, TransactionMode::Deferred);
+    return m_db->transaction([now](SqlConnection &c) { return summaryJob(c, now); },
+                             TransactionMode::Deferred);
 }
 
 } // namespace trelvo

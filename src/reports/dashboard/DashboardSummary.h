@@ -20,31 +20,31 @@ struct RecentCheckIn
     QString memberId;
     std::optional<QString> memberName; // none: the member is deleted or absent
     QString photoPath;
-    QString checkInText;  // as stored
-    QDateTime checkIn;    // local time; invalid when the text cannot be read
+    QString checkInText; // as stored
+    QDateTime checkIn;   // local time; invalid when the text cannot be read
 };
 
 // Every figure of the dashboard, computed in one go.
 struct DashboardSummary
 {
-    int year = 0;                       // the current calendar year
+    int year = 0; // the current calendar year
     QDate today;
-    qint64 members = 0;                 // live members
-    qint64 activeMembers = 0;           // ... whose status is "active"
+    qint64 members = 0;       // live members
+    qint64 activeMembers = 0; // ... whose status is "active"
     qint64 checkInsToday = 0;
     double revenueThisMonth = 0;
     double productSalesThisMonth = 0;
-    std::array<double, 12> revenueByMonth{};      // January first
+    std::array<double, 12> revenueByMonth{}; // January first
     std::array<double, 12> productSalesByMonth{};
-    std::array<qint64, 7> checkInsByDay{};        // six days ago first, today last
-    std::array<qint64, 12> membersByMonth{};      // created before each month's end
-    QList<RecentCheckIn> recentCheckIns;          // newest first, up to 10
+    std::array<qint64, 7> checkInsByDay{};   // six days ago first, today last
+    std::array<qint64, 12> membersByMonth{}; // created before each month's end
+    QList<RecentCheckIn> recentCheckIns;     // newest first, up to 10
     double memberGrowth = 0;
     double subscriptionGrowth = 0;
     double revenueGrowth = 0;
     double productSalesGrowth = 0;
     double checkInGrowth = 0;
-    qint64 expiringThisWeek = 0;        // the subscriptions list "Expiring Soon"
+    qint64 expiringThisWeek = 0; // the subscriptions list "Expiring Soon"
 };
 
 // Change from `previous` to `current` in percent; from 0: 100 when it grew, else 0.

@@ -61,7 +61,8 @@ QList<Statement> PeriodTotals::statements() const
     bool open = false;
     for (const Period &p : m_periods) {
         if (p.until.isValid())
-            list.append({head + QStringLiteral(" AND %1 < ?").arg(m_query.column), {dayText(p.from), dayText(p.until)}});
+            list.append({head + QStringLiteral(" AND %1 < ?").arg(m_query.column),
+                         {dayText(p.from), dayText(p.until)}});
         else
             list.append({head, {dayText(p.from)}});
         first = std::min(first, p.from);
@@ -69,8 +70,9 @@ QList<Statement> PeriodTotals::statements() const
         if (p.until.isValid())
             last = std::max(last, p.until);
     }
-    QString odd = QStringLiteral("SELECT %1, %2 FROM %3 WHERE is_deleted = 0 AND %4 AND %1 >= ?")
-                      .arg(m_query.column, m_query.sum, m_query.table, queries::oddTimeCondition(m_query.column));
+    QString odd =
+        QStringLiteral("SELECT %1, %2 FROM %3 WHERE is_deleted = 0 AND %4 AND %1 >= ?")
+            .arg(m_query.column, m_query.sum, m_query.table, queries::oddTimeCondition(m_query.column));
     QVariantList args{dayText(first.addDays(-kMarginDays))};
     if (!open) {
         odd += QStringLiteral(" AND %1 < ?").arg(m_query.column);
@@ -94,7 +96,8 @@ QList<Totals> PeriodTotals::read(SqlConnection &connection) const
         const QVariant stored = row.values().at(0);
         const double value = row.values().at(1).toDouble();
         const QByteArray text = stored.toString().toUtf8();
-        const std::optional<QDate> day = stored.typeId() == QMetaType::QString ? localDay(stored.toString()) : std::nullopt;
+        const std::optional<QDate> day =
+            stored.typeId() == QMetaType::QString ? localDay(stored.toString()) : std::nullopt;
         for (qsizetype i = 0; i < m_periods.size(); ++i) {
             // Only text values took part in the text ranges.
             if (stored.typeId() == QMetaType::QString && textWithin(text, m_periods.at(i))) {
