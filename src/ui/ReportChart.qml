@@ -98,6 +98,8 @@ Item {
             BarCategoryAxis {
                 id: barAxis
                 categories: root.labels.map((label, i) => root.crowded && i % 2 === 1 ? " ".repeat(i) : String(label))
+                // A shown label may reach into its blank neighbour's room.
+                truncateLabels: false
                 labelsFont.pixelSize: 11
                 labelsColor: Theme.textMuted
                 gridVisible: false
