@@ -132,8 +132,9 @@ Item {
                     AttendanceCard {
                         objectName: "attendanceCard"
                         anchors.left: parent.left
-                        anchors.leftMargin: grid.tileOffset(cell.index)
-                        width: grid.tileWidth
+                        // Whole pixels: the last column's border stays inside the clip.
+                        anchors.leftMargin: Math.floor(grid.tileOffset(cell.index))
+                        width: Math.floor(grid.tileWidth)
                         height: grid.tileHeight
                         entry: cell.item
                     }
