@@ -38,6 +38,7 @@
 #include <QCommandLineParser>
 #include <QDir>
 #include <QEventLoop>
+#include <QApplication>
 #include <QGuiApplication>
 #include <QMouseEvent>
 #include <QPointer>
@@ -201,6 +202,61 @@ QVariantMap addEquipment(SqlConnection &c)
     return newest;
 }
 
+QStringList buyersOf(SqlConnection &c)
+{
+    QStringList ids;
+    for (const Row &row : c.rawQuery(QStringLiteral("SELECT id FROM members WHERE is_deleted = 0 ORDER BY created_at DESC LIMIT 12")))
+        ids << row.value(u"id").toString();
+    return ids;
+}
+
+// What the dashboard shows of a busy gym: payments and sales in every month
+// of the year so far, members joining, and check-ins on each of the last
+// seven days, more today than yesterday.
+void addDashboardActivity(SqlConnection &c, const QStringList &members)
+{
+    if (members.isEmpty())
+        return;
+    const Timestamp::Fields today = Timestamp::now().fields();
+    const QList<Row> products = c.rawQuery(QStringLiteral("SELECT id, price FROM inventory WHERE is_deleted = 0"));
+    for (int month = 1; month <= today.month; ++month) {
+        const int lastDay = month == today.month ? today.day : 28;
+        const int count = 4 + (month * 5) % 7;
+        for (int i = 0; i < count; ++i) {
+            const Timestamp at = Timestamp::fromFields({today.year, month, 1 + (i * 7 + month) % lastDay, 9 + i % 10, 15});
+            c.insert(QStringLiteral("payments"),
+                     synced(Row{{QStringLiteral("id"), trelvo::newId()},
+                                {QStringLiteral("amount"), 1500.0 + ((month * 37 + i * 11) % 9) * 250.0},
+                                {QStringLiteral("status"), QStringLiteral("completed")},
+                                {QStringLiteral("provider"), QStringLiteral("cash")}},
+                            at));
+            if (products.isEmpty())
+                continue;
+            const Row &product = products.at((i + month) % products.size());
+            const qint64 quantity = 1 + (i + month) % 4;
+            c.insert(QStringLiteral("product_sales"),
+                     synced(Row{{QStringLiteral("id"), trelvo::newId()},
+                                {QStringLiteral("product_id"), product.value(u"id")},
+                                {QStringLiteral("member_id"), members.at(i % members.size())},
+                                {QStringLiteral("quantity"), quantity},
+                                {QStringLiteral("total"), double(quantity) * product.value(u"price").toDouble()},
+                                {QStringLiteral("sold_at"), at.toString()}},
+                            at));
+        }
+    }
+    for (int day = 0; day < 7; ++day) {
+        const int visits = day == 0 ? 9 : 5 + (day * 3) % 7;
+        for (int i = 0; i < visits; ++i) {
+            const Timestamp visit = hoursAgo(day * 24 + 0.4 + i * 0.9);
+            c.insert(QStringLiteral("attendance"),
+                     synced(Row{{QStringLiteral("id"), trelvo::newId()},
+                                {QStringLiteral("member_id"), members.at((i + day) % members.size())},
+                                {QStringLiteral("check_in"), visit.toString()}},
+                            visit));
+        }
+    }
+}
+
 // A small gym: the generator's mix (plans, members with English and Persian
 // names, subscriptions, invoices, payments, check-ins, products, sales,
 // lockers), then a few members whose cards and histories show every state.
@@ -270,6 +326,7 @@ Showcase writeDemo(SqlConnection &c)
         }
     }
     shown.equipment = addEquipment(c);
+    addDashboardActivity(c, buyersOf(c));
     shown.memberUuid = c.rawQuery(QStringLiteral("SELECT uuid FROM members WHERE id = ?"), {shown.memberId})
                            .first()
                            .value(u"uuid")
@@ -423,7 +480,7 @@ int main(int argc, char *argv[])
     const QString startDir = QDir::currentPath();
     QDir::setCurrent(QDir(sandbox.path()).filePath(QStringLiteral("work")));
 
-    QGuiApplication app(argc, argv);
+    QApplication app(argc, argv); // the dashboard's charts need a widgets application
     trelvo::prepareApplication(app);
 
     QCommandLineParser parser;

@@ -21,3 +21,14 @@ for locale in en fa; do
         done
     done
 done
+
+# The dashboard and the attendance log, empty and on the demo gym, at three widths.
+for locale in en fa; do
+    for size in "500x900" "900x900" "1400x900"; do
+        tag="$locale-${size%%x*}"
+        for tab in 0 3; do
+            "$shot" --out "$out/reports$tab-empty-$tag.png" --locale "$locale" --size "$size" --signed-in --tab "$tab"
+            "$shot" --out "$out/reports$tab-demo-$tag.png" --locale "$locale" --size "$size" --demo --tab "$tab"
+        done
+    done
+done

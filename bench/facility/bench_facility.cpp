@@ -18,6 +18,7 @@
 // --files=DIR keeps the generated files for the next run. Benchmarks report;
 // they never fail.
 
+#include "BenchScales.h"
 #include "DemoData.h"
 #include "DirectSql.h"
 
@@ -46,7 +47,9 @@ using namespace trelvo;
 
 namespace {
 
-using Clock = std::chrono::steady_clock;
+using bench::Clock;
+using bench::median;
+using bench::micros;
 
 QList<double> scales{0.1, 1.0};
 QString filesDir;
@@ -108,19 +111,6 @@ Files &filesFor(double scale)
     for (const Row &row : test::await(made.ours->rawQuery(QStringLiteral("SELECT id FROM members LIMIT 50"))))
         made.memberIds << row.values().first().toString();
     return files.emplace(scale, std::move(made)).first->second;
-}
-
-double micros(Clock::duration d)
-{
-    return std::chrono::duration<double, std::micro>(d).count();
-}
-
-double median(std::vector<double> v)
-{
-    if (v.empty())
-        return 0;
-    std::sort(v.begin(), v.end());
-    return v[v.size() / 2];
 }
 
 enum class Kind { ProductsFirst, ProductsPage, EquipmentFirst, StaffList, Sale };
@@ -219,7 +209,7 @@ double direct(Files &f, const Measure &m)
     return micros(Clock::now() - start);
 }
 
-std::map<std::pair<QString, double>, double> oursMedians;
+bench::Medians oursMedians;
 
 void Run(benchmark::State &state, Measure m, double scale)
 {
@@ -242,32 +232,11 @@ void Run(benchmark::State &state, Measure m, double scale)
     oursMedians[{QString::fromLatin1(m.name), scale}] = median(a) / 1000;
 }
 
-void takeFlags(int &argc, char **argv)
-{
-    int kept = 1;
-    for (int i = 1; i < argc; ++i) {
-        const QString arg = QString::fromLocal8Bit(argv[i]);
-        if (arg.startsWith(QLatin1String("--scales="))) {
-            scales.clear();
-            for (const QString &part : arg.mid(9).split(QLatin1Char(',')))
-                scales << part.toDouble();
-            continue;
-        }
-        if (arg.startsWith(QLatin1String("--files="))) {
-            filesDir = arg.mid(8);
-            QDir().mkpath(filesDir);
-            continue;
-        }
-        argv[kept++] = argv[i];
-    }
-    argc = kept;
-}
-
 } // namespace
 
 int main(int argc, char **argv)
 {
-    takeFlags(argc, argv);
+    bench::takeScaleFlags(argc, argv, scales, filesDir);
     QCoreApplication app(argc, argv);
     QCoreApplication::setOrganizationName(QStringLiteral("TrelvoBench"));
     QCoreApplication::setApplicationName(QStringLiteral("bench_facility"));
@@ -287,17 +256,10 @@ int main(int argc, char **argv)
     benchmark::Initialize(&argc, argv);
     benchmark::RunSpecifiedBenchmarks();
     benchmark::Shutdown();
-    if (scales.size() > 1) {
-        const double low = *std::min_element(scales.begin(), scales.end());
-        const double high = *std::max_element(scales.begin(), scales.end());
-        for (const Measure &m : kMeasures) {
-            const QString name = QString::fromLatin1(m.name);
-            const double a = oursMedians[{name, low}];
-            const double b = oursMedians[{name, high}];
-            if (a > 0 && b > 0)
-                std::printf("growth %s: x%g -> x%g, ours %.2f ms -> %.2f ms (x%.1f)\n", m.name, low, high, a, b, b / a);
-        }
-    }
+    QStringList names;
+    for (const Measure &m : kMeasures)
+        names << QString::fromLatin1(m.name);
+    bench::printGrowth(names, oursMedians, scales);
     files.clear();
     return 0;
 }

@@ -14,10 +14,10 @@ Page {
     // One entry per tab, in tab order. `file` is the section's screen; a
     // section without one shows its title.
     readonly property var sections: [
-        { title: qsTr("Dashboard"), icon: "dashboard", file: "" },
+        { title: qsTr("Dashboard"), icon: "dashboard", file: "../reports/dashboard/DashboardScreen.qml" },
         { title: qsTr("Members"), icon: "people", file: "../membership/members/MembersScreen.qml" },
-        { title: qsTr("Member Subscriptions"), icon: "card_membership", file: "../membership/subscriptions/SubscriptionsScreen.qml" },
-        { title: qsTr("Attendance"), icon: "event_available", file: "" },
+        { title: qsTr("Member Subscriptions"), icon: "card_membership", file: "../membership/subscriptions/SubscriptionsScreen.qml", key: "subscriptions" },
+        { title: qsTr("Attendance"), icon: "event_available", file: "../reports/attendance/AttendanceScreen.qml" },
         { title: qsTr("Plans"), icon: "list_alt", file: "../membership/plans/PlansScreen.qml" },
         { title: qsTr("Lockers"), icon: "lock", file: "../membership/lockers/LockersScreen.qml" },
         { title: qsTr("Equipment"), icon: "fitness_center", file: "../facility/equipment/EquipmentScreen.qml" },
@@ -128,12 +128,27 @@ Page {
         }
     }
 
+    // Shows the section with this key, on the given tab of its own when it has tabs.
+    function showSection(key, tab) {
+        for (let i = 0; i < sections.length; ++i) {
+            if (sections[i].key !== key)
+                continue
+            tabs.currentIndex = i
+            const loader = sectionLoaders.itemAt(i)
+            if (loader && loader.item && loader.item.currentTab !== undefined && tab >= 0)
+                loader.item.currentTab = tab
+            return
+        }
+    }
+
     StackLayout {
         anchors.fill: parent
         currentIndex: tabs.currentIndex
         Repeater {
+            id: sectionLoaders
             model: layout.sections
             Loader {
+                id: sectionLoader
                 required property var modelData
                 required property int index
                 // Built at the first visit, then kept so the section keeps its state.
@@ -144,6 +159,11 @@ Page {
                 }
                 // A section whose screen is not in this build shows its title.
                 onStatusChanged: if (status === Loader.Error) showPlaceholder()
+                Connections {
+                    target: sectionLoader.item
+                    ignoreUnknownSignals: true
+                    function onSectionRequested(key, tab) { layout.showSection(key, tab) }
+                }
                 Component.onCompleted: {
                     if (modelData.file)
                         setSource(Qt.resolvedUrl(modelData.file))

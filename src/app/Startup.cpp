@@ -12,6 +12,7 @@
 
 #include <QDir>
 #include <QFontDatabase>
+#include <QApplication>
 #include <QGuiApplication>
 #include <QQmlApplicationEngine>
 #include <QQuickStyle>
@@ -85,7 +86,8 @@ bool loadRoot(QQmlApplicationEngine &engine)
 int runApplication(int argc, char *argv[])
 {
     // 1. The toolkit, so preferences, paths and network state can be reached.
-    QGuiApplication app(argc, argv);
+    //    A widgets application: Qt Charts draws through the graphics view.
+    QApplication app(argc, argv);
     prepareApplication(app);
     // 2. The backend client restores the session of an earlier run; failures
     //    are logged and start-up goes on.

@@ -252,6 +252,10 @@
         <translation>تماس</translation>
     </message>
     <message>
+        <source>CSV Files</source>
+        <translation>فایل‌های CSV</translation>
+    </message>
+    <message>
         <source>Currency</source>
         <translation>واحد پول</translation>
     </message>
@@ -416,6 +420,26 @@
         <translation>به‌زودی منقضی می‌شود</translation>
     </message>
     <message>
+        <source>Expiring this week: %1</source>
+        <translation>در حال انقضا در این هفته: %1</translation>
+    </message>
+    <message>
+        <source>Export CSV</source>
+        <translation>خروجی CSV</translation>
+    </message>
+    <message>
+        <source>Export failed: %1</source>
+        <translation>خروجی گرفتن ناموفق بود: %1</translation>
+    </message>
+    <message>
+        <source>Exported to: %1</source>
+        <translation>ذخیره شد در: %1</translation>
+    </message>
+    <message>
+        <source>Exporting… %1%</source>
+        <translation>در حال خروجی… %1%</translation>
+    </message>
+    <message>
         <source>Features (comma separated)</source>
         <translation>ویژگی‌ها (با کاما جدا شوند)</translation>
     </message>
@@ -558,6 +582,14 @@
     <message>
         <source>Member</source>
         <translation>عضو</translation>
+    </message>
+    <message>
+        <source>Member ID</source>
+        <translation>شناسه عضو</translation>
+    </message>
+    <message>
+        <source>Member Name</source>
+        <translation>نام عضو</translation>
     </message>
     <message>
         <source>Member Subscriptions</source>
@@ -1114,6 +1146,10 @@
     <message>
         <source>This file is not a backup archive (or it is damaged)</source>
         <translation>این فایل پشتیبان نیست (یا آسیب دیده است)</translation>
+    </message>
+    <message>
+        <source>Time</source>
+        <translation>زمان</translation>
     </message>
     <message>
         <source>Total Price</source>

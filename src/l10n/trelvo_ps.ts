@@ -252,6 +252,10 @@
         <translation>اړیکه</translation>
     </message>
     <message>
+        <source>CSV Files</source>
+        <translation>CSV فایلونه</translation>
+    </message>
+    <message>
         <source>Currency</source>
         <translation>پولي واحد</translation>
     </message>
@@ -416,6 +420,26 @@
         <translation>ژر پای ته رسیږي</translation>
     </message>
     <message>
+        <source>Expiring this week: %1</source>
+        <translation>پدې اونۍ کې پای ته رسیږي: %1</translation>
+    </message>
+    <message>
+        <source>Export CSV</source>
+        <translation>CSV صادرول</translation>
+    </message>
+    <message>
+        <source>Export failed: %1</source>
+        <translation>صادرول ناکام شول: %1</translation>
+    </message>
+    <message>
+        <source>Exported to: %1</source>
+        <translation>خوندي شو په: %1</translation>
+    </message>
+    <message>
+        <source>Exporting… %1%</source>
+        <translation>صادرېږي… %1%</translation>
+    </message>
+    <message>
         <source>Features (comma separated)</source>
         <translation>ځانګړتیاوې (په کامې سره جلا شوې)</translation>
     </message>
@@ -558,6 +582,14 @@
     <message>
         <source>Member</source>
         <translation>غړی</translation>
+    </message>
+    <message>
+        <source>Member ID</source>
+        <translation>د غړي پېژند</translation>
+    </message>
+    <message>
+        <source>Member Name</source>
+        <translation>د غړي نوم</translation>
     </message>
     <message>
         <source>Member Subscriptions</source>
@@ -1114,6 +1146,10 @@
     <message>
         <source>This file is not a backup archive (or it is damaged)</source>
         <translation>دا فایل بیک اپ نه دی (یا زیانمن شوی دی)</translation>
+    </message>
+    <message>
+        <source>Time</source>
+        <translation>وخت</translation>
     </message>
     <message>
         <source>Total Price</source>

@@ -41,6 +41,9 @@ ColumnLayout {
     property string errorText
     property int maxPopupHeight: 350
     property bool searchable: true
+    // Shows a clear button while something is chosen; clearing activates
+    // with undefined.
+    property bool clearable: false
     readonly property alias popup: menu
     readonly property alias filterText: searchField.text
     // What the open menu lists, in model order.
@@ -78,6 +81,12 @@ ColumnLayout {
         currentValue = item[valueRole]
         menu.close()
         activated(currentValue)
+    }
+
+    function clear() {
+        chosenItem = null
+        currentValue = undefined
+        activated(undefined)
     }
 
     function open() {
@@ -132,6 +141,17 @@ ColumnLayout {
                 elide: Text.ElideRight
                 horizontalAlignment: Text.AlignLeft
                 font.pixelSize: 15
+            }
+            IconButton {
+                objectName: root.objectName ? root.objectName + "Clear" : "searchableComboClear"
+                visible: root.clearable && root.currentValue !== undefined
+                Layout.preferredWidth: 36
+                Layout.preferredHeight: 36
+                iconName: "close"
+                iconSize: 18
+                iconColor: Theme.textMuted
+                tooltip: qsTr("Clear")
+                onClicked: root.clear()
             }
             Icon {
                 Layout.rightMargin: 8

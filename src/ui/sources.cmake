@@ -18,6 +18,8 @@ qt_target_qml_sources(trelvo QML_FILES
     ui/FlatSwitch.qml
     ui/PersonAvatar.qml
     ui/LabeledTextArea.qml
+    ui/ReportChart.qml
+    ui/DateRangeDialog.qml
 )
 target_sources(trelvo PRIVATE
     ui/MemberSearchSource.h ui/MemberSearchSource.cpp
@@ -27,4 +29,5 @@ target_sources(trelvo PRIVATE
     ui/CardColors.h ui/CardColors.cpp
     ui/QmlAnswer.h
     ui/NumberInput.h ui/NumberInput.cpp
+    ui/ChartSupport.h ui/ChartSupport.cpp
 )

@@ -1,5 +1,7 @@
 #include "data/queries/HistoryQueries.h"
 
+#include <algorithm>
+
 namespace trelvo {
 
 using namespace queries;
@@ -9,6 +11,8 @@ namespace {
 const QString kAttendance = QStringLiteral("attendance");
 
 // The condition and its arguments, appended in this order.
+} // namespace
+
 std::pair<QString, QVariantList> attendanceCondition(const AttendanceFilter &filter)
 {
     QString where = QStringLiteral("is_deleted = 0");
@@ -25,10 +29,12 @@ std::pair<QString, QVariantList> attendanceCondition(const AttendanceFilter &fil
         where += QStringLiteral(" AND check_in <= ?");
         args << filter.to->toString();
     }
+    if (filter.before) {
+        where += QStringLiteral(" AND check_in < ?");
+        args << filter.before->toString();
+    }
     return {where, args};
 }
-
-} // namespace
 
 QCoro::Task<QList<Attendance>> AttendanceQueries::page(AttendanceFilter filter, int page, int pageSize) const
 {
@@ -42,10 +48,71 @@ QCoro::Task<QList<Attendance>> AttendanceQueries::page(AttendanceFilter filter, 
     return queryRecords<Attendance>(*m_db, kAttendance, std::move(options));
 }
 
+namespace {
+
+// The live check-ins' count, with the highest rowid it has seen.
+struct LiveAttendanceCount
+{
+    std::optional<qint64> count;
+    qint64 maxRowid = 0;
+};
+
+qint64 maxRowid(SqlConnection &c)
+{
+    return countFrom(c.rawQuery(QStringLiteral("SELECT MAX(rowid) FROM attendance")));
+}
+
+qint64 liveCount(SqlConnection &c)
+{
+    LiveAttendanceCount &kept = c.attached<LiveAttendanceCount>();
+    const std::optional<QList<qint64>> written = c.takeWrites(kAttendance, 4096);
+    QList<qint64> added;
+    bool recount = !kept.count || !written;
+    if (!recount) {
+        for (const qint64 rowid : *written) {
+            // A row counted before may have been deleted or revived: count again.
+            if (rowid <= kept.maxRowid) {
+                recount = true;
+                break;
+            }
+            if (!added.contains(rowid))
+                added << rowid;
+        }
+    }
+    if (recount) {
+        kept.count = countFrom(c.rawQuery(QStringLiteral("SELECT COUNT(*) FROM attendance WHERE is_deleted = 0")));
+        kept.maxRowid = maxRowid(c);
+    } else if (!added.isEmpty()) {
+        // New rows only (a rolled-back one is simply not there).
+        QVariantList args;
+        for (const qint64 rowid : std::as_const(added))
+            args << rowid;
+        const QString marks = QStringLiteral("?, ").repeated(args.size() - 1) + QStringLiteral("?");
+        *kept.count += countFrom(c.rawQuery(
+            QStringLiteral("SELECT COUNT(*) FROM attendance WHERE is_deleted = 0 AND rowid IN (%1)").arg(marks), args));
+        kept.maxRowid = maxRowid(c);
+    }
+    return *kept.count;
+}
+
+qint64 countJob(SqlConnection &c, const AttendanceFilter &filter)
+{
+    return AttendanceQueries::count(c, filter);
+}
+
+} // namespace
+
+qint64 AttendanceQueries::count(SqlConnection &connection, const AttendanceFilter &filter)
+{
+    if (!filter.memberId && !filter.from && !filter.to && !filter.before)
+        return liveCount(connection);
+    auto [where, args] = attendanceCondition(filter);
+    return countFrom(connection.rawQuery(QStringLiteral("SELECT COUNT(*) FROM attendance WHERE ") + where, args));
+}
+
 QCoro::Task<qint64> AttendanceQueries::count(AttendanceFilter filter) const
 {
-    auto [where, args] = attendanceCondition(filter);
-    return countRows(*m_db, kAttendance, where, args, QStringLiteral("COUNT(*)"));
+    return m_db->run([filter = std::move(filter)](SqlConnection &c) { return countJob(c, filter); });
 }
 
 QCoro::Task<QList<Attendance>> AttendanceQueries::ofMember(QString memberId) const
@@ -55,6 +122,45 @@ QCoro::Task<QList<Attendance>> AttendanceQueries::ofMember(QString memberId) con
     options.args = {std::move(memberId)};
     options.orderBy = QStringLiteral("check_in DESC");
     return queryRecords<Attendance>(*m_db, kAttendance, std::move(options));
+}
+
+QString AttendanceQueries::namedPageSql(const QString &condition)
+{
+    // The page is cut first, so the names are looked up for its rows only,
+    // whatever the offset.
+    return QStringList{
+        QStringLiteral("SELECT a.id, a.member_id, a.check_in, m.name AS member_name, m.photo_path"),
+        QStringLiteral("FROM (SELECT id, member_id, check_in FROM attendance"),
+        QStringLiteral("      WHERE ") + condition,
+        QStringLiteral("      ORDER BY check_in DESC LIMIT ? OFFSET ?) a"),
+        QStringLiteral("LEFT JOIN members m ON m.id = a.member_id AND m.is_deleted = 0"),
+        QStringLiteral("ORDER BY a.check_in DESC"),
+    }.join(QLatin1Char('\n'));
+}
+
+QList<Row> AttendanceQueries::namedPage(SqlConnection &connection, const AttendanceFilter &filter, qint64 limit,
+                                        qint64 offset)
+{
+    auto [where, args] = attendanceCondition(filter);
+    args << limit << offset;
+    return connection.rawQuery(namedPageSql(where), args);
+}
+
+namespace {
+
+QList<Row> namedPageJob(SqlConnection &c, const AttendanceFilter &filter, qint64 limit, qint64 offset)
+{
+    return AttendanceQueries::namedPage(c, filter, limit, offset);
+}
+
+} // namespace
+
+QCoro::Task<QList<Row>> AttendanceQueries::namedPage(AttendanceFilter filter, int page, int pageSize) const
+{
+    const qint64 offset = qint64(pageSize) * (std::max(page, 1) - 1);
+    return m_db->run([filter = std::move(filter), pageSize, offset](SqlConnection &c) {
+        return namedPageJob(c, filter, pageSize, offset);
+    });
 }
 
 QCoro::Task<QList<Payment>> PaymentQueries::all() const

@@ -4,6 +4,23 @@
 
 namespace trelvo::queries {
 
+QString oddTimeCondition(const QString &column)
+{
+    return QStringLiteral("NOT (%1 GLOB '[0-9][0-9][0-9][0-9]-[01][0-9]-[0-3][0-9][T ][0-2][0-9]:[0-5][0-9]*'"
+                          " AND substr(%1, 17) NOT GLOB '*[^0-9:.,]*')")
+        .arg(column);
+}
+
+namespace {
+
+QString oddTimeIndex(const QString &table, const QString &column)
+{
+    return QStringLiteral("CREATE INDEX IF NOT EXISTS idx_%1_odd_time ON %1(%2) WHERE is_deleted = 0 AND %3")
+        .arg(table, column, oddTimeCondition(column));
+}
+
+} // namespace
+
 const QStringList &indexStatements()
 {
     // The files carry no ANALYZE statistics, so the planner picks among these
@@ -31,6 +48,30 @@ const QStringList &indexStatements()
         // the index instead of sorting every product (or machine) for it.
         QStringLiteral("CREATE INDEX IF NOT EXISTS idx_inventory_created ON inventory(created_at)"),
         QStringLiteral("CREATE INDEX IF NOT EXISTS idx_equipment_purchase ON equipment(purchase_date)"),
+        // Partial indexes of the live rows, used by reads that say
+        // "is_deleted = 0" literally. The attendance log, newest first, with
+        // or without a member, read off the index (its order is check_in,
+        // then rowid, which the export walks); its count touches the index
+        // alone. The dashboard's day counts likewise.
+        QStringLiteral("CREATE INDEX IF NOT EXISTS idx_attendance_live ON attendance(check_in) WHERE is_deleted = 0"),
+        QStringLiteral("CREATE INDEX IF NOT EXISTS idx_attendance_member_live ON attendance(member_id, check_in) "
+                       "WHERE is_deleted = 0"),
+        // The dashboard's sums by month: the year's payments and sales and
+        // the members' join months, read off the index alone.
+        QStringLiteral("CREATE INDEX IF NOT EXISTS idx_payments_created_live ON payments(created_at, amount) "
+                       "WHERE is_deleted = 0"),
+        QStringLiteral("CREATE INDEX IF NOT EXISTS idx_sales_sold_live ON product_sales(sold_at, total) "
+                       "WHERE is_deleted = 0"),
+        QStringLiteral("CREATE INDEX IF NOT EXISTS idx_members_created_live ON members(created_at, status) "
+                       "WHERE is_deleted = 0"),
+        QStringLiteral("CREATE INDEX IF NOT EXISTS idx_memberships_created_live ON memberships(created_at) "
+                       "WHERE is_deleted = 0"),
+        // The few rows whose time is not in the local form (see oddTimeCondition).
+        oddTimeIndex(QStringLiteral("payments"), QStringLiteral("created_at")),
+        oddTimeIndex(QStringLiteral("product_sales"), QStringLiteral("sold_at")),
+        oddTimeIndex(QStringLiteral("members"), QStringLiteral("created_at")),
+        oddTimeIndex(QStringLiteral("memberships"), QStringLiteral("created_at")),
+        oddTimeIndex(QStringLiteral("attendance"), QStringLiteral("check_in")),
     };
     static const QStringList withDirty = [] {
         QStringList all = statements;

@@ -18,6 +18,20 @@ namespace trelvo::queries {
 //   idx_members_name_live           the member names in name order (covering)
 //   idx_inventory_created           the products list, newest first
 //   idx_equipment_purchase          the equipment list, latest bought first
+//   idx_attendance_live             the attendance log and the day counts
+//   idx_attendance_member_live      one member's check-ins
+//   idx_payments_created_live       revenue by month
+//   idx_sales_sold_live             product sales by month
+//   idx_members_created_live        members by join month
+//   idx_*_odd_time                  rows whose time is not in the local form
 const QStringList &indexStatements();
+
+// True for a timestamp text that is not in the program's own local form
+// ("2024-03-05T08:15:00.123", a blank for the "T" allowed): an offset or
+// "Z", a date alone, anything malformed. Such rows are rare; the partial
+// indexes idx_<table>_odd_time hold them, so a reader that orders or sums
+// by the text can find them and place them by their real local time. A
+// query uses those indexes by stating this condition word for word.
+QString oddTimeCondition(const QString &column);
 
 } // namespace trelvo::queries

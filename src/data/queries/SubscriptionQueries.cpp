@@ -9,6 +9,7 @@ namespace {
 const QString kMemberships = QStringLiteral("memberships");
 const QString kActive = QStringLiteral("active");
 const QString kExpired = QStringLiteral("expired");
+const QString kExpiringSoon = QStringLiteral("status = ? AND end_date > ? AND end_date <= ? AND is_deleted = 0");
 
 QString joined(const QString &where, bool ordered)
 {
@@ -72,7 +73,7 @@ QCoro::Task<QList<Membership>> SubscriptionQueries::page(SubscriptionList list, 
         options.orderBy = QStringLiteral("created_at DESC");
         break;
     case SubscriptionList::ExpiringSoon:
-        options.where = QStringLiteral("status = ? AND end_date > ? AND end_date <= ? AND is_deleted = 0");
+        options.where = kExpiringSoon;
         options.args = {kActive, nowText, weekAhead};
         break;
     case SubscriptionList::Expired:
@@ -134,6 +135,18 @@ QCoro::Task<SubscriptionPage> SubscriptionQueries::loadMore(SubscriptionList lis
     state.items.append(rows);
     state.loading = false;
     co_return state;
+}
+
+std::pair<QString, QVariantList> SubscriptionQueries::countExpiringSoonStatement(const Timestamp &now)
+{
+    return {QStringLiteral("SELECT COUNT(*) FROM memberships WHERE ") + kExpiringSoon,
+            {kActive, now.toString(), now.addDays(7).toString()}};
+}
+
+qint64 SubscriptionQueries::countExpiringSoon(SqlConnection &connection, const Timestamp &now)
+{
+    const auto [sql, args] = countExpiringSoonStatement(now);
+    return countFrom(connection.rawQuery(sql, args));
 }
 
 } // namespace trelvo

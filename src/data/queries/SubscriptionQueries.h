@@ -54,6 +54,11 @@ public:
 
     static QString searchSql(SubscriptionList list);
 
+    // How many rows the list Expiring Soon holds, on the worker's connection.
+    static qint64 countExpiringSoon(SqlConnection &connection, const Timestamp &now);
+    // Its statement and arguments.
+    static std::pair<QString, QVariantList> countExpiringSoonStatement(const Timestamp &now);
+
 private:
     LocalDatabase *m_db;
 };

@@ -1,0 +1,253 @@
+// The dashboard and the attendance log driven through real Qt Quick over a
+// real database: the figures, one chart's series, the recent check-ins, a
+// currency and a language change without computing again; the log's cards,
+// paging, member filter and Refresh. Renders of both screens, empty and
+// filled, in English and Persian at 500, 900 and 1400 pixels, are left in
+// the test's folder.
+
+#include "../../membership/subscriptions/membershipfixture.h"
+#include "../../membership/subscriptions/quickscene.h"
+#include "app/Startup.h"
+#include "data/LocalDatabase.h"
+#include "reports/attendance/AttendanceLogState.h"
+#include "reports/dashboard/DashboardState.h"
+#include "settings/CurrencyController.h"
+
+#include <QApplication>
+#include <QDir>
+#include <QSignalSpy>
+#include <QtQml/qqmlextensionplugin.h>
+
+Q_IMPORT_QML_PLUGIN(TrelvoPlugin)
+
+using namespace trelvo;
+using namespace trelvo::test;
+
+namespace {
+
+DashboardState *dashboard()
+{
+    return DashboardState::create(nullptr, nullptr);
+}
+
+AttendanceLogState *attendance()
+{
+    return AttendanceLogState::create(nullptr, nullptr);
+}
+
+Row paymentRow(const QString &id, double amount, const QString &created)
+{
+    return Row{{"id", id}, {"amount", amount}, {"status", "completed"}, {"created_at", created}, {"is_deleted", 0}};
+}
+
+Row checkInRow(const QString &id, const QString &memberId, const QString &when)
+{
+    return Row{{"id", id}, {"member_id", memberId}, {"check_in", when}, {"created_at", when}, {"is_deleted", 0}};
+}
+
+} // namespace
+
+class ReportsScreensTest : public QObject
+{
+    Q_OBJECT
+
+    QTemporaryDir m_dir;
+    QuickScene m_scene;
+
+    QString cardValue(const QString &key) const
+    {
+        QQuickItem *card = m_scene.item("statCard_" + key);
+        return card->findChild<QQuickItem *>("statValue")->property("text").toString();
+    }
+    QString badge(const QString &key) const
+    {
+        QQuickItem *card = m_scene.item("statCard_" + key);
+        QQuickItem *b = card->findChild<QQuickItem *>("changeBadge");
+        return b->property("text").toString() + (b->property("rising").toBool() ? "↑" : "↓");
+    }
+    QVariantList revenuePoints() const
+    {
+        QVariant points;
+        QMetaObject::invokeMethod(m_scene.item("revenueChartView"), "points", Q_RETURN_ARG(QVariant, points));
+        return points.toList();
+    }
+    void shots(const QString &name)
+    {
+        for (const QString &language : {QStringLiteral("en"), QStringLiteral("fa")}) {
+            QuickScene::setLanguage(language);
+            for (int width : {500, 900, 1400}) {
+                m_scene.resize(width, 900);
+                QTest::qWait(150);
+                m_scene.snapshot(QStringLiteral("%1-%2-%3").arg(name, language).arg(width));
+                // The dashboard's lower half: the week's bars and the recent check-ins.
+                if (QQuickItem *flick = m_scene.tryItem("dashboardFlick")) {
+                    flick->setProperty("contentY", std::max(0.0, flick->property("contentHeight").toDouble() - flick->height()));
+                    m_scene.snapshot(QStringLiteral("%1-%2-%3-end").arg(name, language).arg(width));
+                    flick->setProperty("contentY", 0);
+                }
+            }
+        }
+        QuickScene::setLanguage("en");
+        m_scene.resize(1400, 900);
+    }
+
+private slots:
+    void initTestCase()
+    {
+        QVERIFY(m_dir.isValid());
+        QuickScene::outputDir();
+        QDir::setCurrent(m_dir.path());
+        QSettings().setValue(QStringLiteral("userId"), kUser);
+        QuickScene::setLanguage("en");
+        AppStateContainer::instance().currencyController()->setCurrency("USD");
+        QVERIFY(m_scene.load(QStringLiteral(R"(
+            property int section: 0
+            Loader {
+                anchors.fill: parent
+                anchors.bottomMargin: 60
+                source: section === 0 ? "qrc:/qt/qml/Trelvo/reports/dashboard/DashboardScreen.qml"
+                                      : "qrc:/qt/qml/Trelvo/reports/attendance/AttendanceScreen.qml"
+            })"),
+                             {1400, 900}));
+        QTRY_VERIFY(dashboard()->loaded());
+    }
+
+    void emptyDashboard()
+    {
+        for (const QString &key : {"members", "activeMembers", "attendance"})
+            QCOMPARE(cardValue(key), "0");
+        QCOMPARE(cardValue("revenue"), "$0.00");
+        QCOMPARE(cardValue("productSales"), "$0.00");
+        for (const QString &key : {"members", "activeMembers", "revenue", "productSales", "attendance"})
+            QCOMPARE(badge(key), "0.0%↑");
+        QVERIFY(m_scene.item("noRecentCheckIns")->isVisible());
+        const QVariantList points = revenuePoints();
+        QCOMPARE(points.size(), 12);
+        for (const QVariant &p : points)
+            QCOMPARE(p.toMap().value("y").toDouble(), 0.0);
+        shots("dashboard-empty");
+    }
+
+    void filledDashboard()
+    {
+        LocalDatabase &db = LocalDatabase::instance();
+        Db::insertInto(db, "members", {memberRow("m1", "Zahra Ahmadi", days(-400)), memberRow("m2", "Omid Karimi", days(0))});
+        Db::insertInto(db, "payments", {paymentRow("p1", 120.0, days(0)), paymentRow("p2", 30.5, days(0))});
+        Db::insertInto(db, "attendance", {checkInRow("a1", "m1", days(-0.01)), checkInRow("a2", "m2", days(-0.02)),
+                                          checkInRow("a3", "gone", days(-0.03))});
+        // Kept until Refresh.
+        QCOMPARE(cardValue("members"), "0");
+        m_scene.click(m_scene.item("dashboardRefresh"));
+        QTRY_VERIFY(dashboard()->loaded());
+        QTRY_COMPARE(cardValue("members"), "2");
+        QCOMPARE(cardValue("revenue"), "$150.50");
+        QCOMPARE(badge("revenue"), "100.0%↑");
+        QVERIFY(cardValue("attendance").toInt() >= 1);
+        const int month = QDate::currentDate().month();
+        QCOMPARE(revenuePoints().at(month - 1).toMap().value("y").toDouble(), 150.5);
+        QStringList names;
+        for (QQuickItem *name : m_scene.all("recentName"))
+            names << name->property("text").toString();
+        QCOMPARE(names, (QStringList{"Zahra Ahmadi", "Omid Karimi", "Unknown Member"}));
+
+        // Currency and language without computing again.
+        QSignalSpy computed(dashboard(), &DashboardState::changed);
+        AppStateContainer::instance().currencyController()->setCurrency("AFN");
+        QTRY_COMPARE(cardValue("revenue"), QStringLiteral("151 ؋"));
+        QuickScene::setLanguage("fa");
+        QTRY_COMPARE(m_scene.item("recentName")->property("text").toString(), "Zahra Ahmadi");
+        QVERIFY(m_scene.find("recentName", [](QQuickItem *i) { return i->property("text").toString() == QStringLiteral("عضو ناشناس"); }));
+        QuickScene::setLanguage("en");
+        AppStateContainer::instance().currencyController()->setCurrency("USD");
+        QTRY_COMPARE(cardValue("revenue"), "$150.50");
+        QCOMPARE(computed.count(), 0);
+        shots("dashboard-filled");
+    }
+
+    void expiringOpensTheListOfTheWeek()
+    {
+        QVERIFY(m_scene.item("expiringThisWeek")->isVisible());
+        QObject *screen = m_scene.item("dashboardScreen");
+        QSignalSpy asked(screen, SIGNAL(sectionRequested(QString, int)));
+        m_scene.click(m_scene.item("expiringThisWeek"));
+        QCOMPARE(asked.count(), 1);
+        QCOMPARE(asked.first().at(0).toString(), "subscriptions");
+        QCOMPARE(asked.first().at(1).toInt(), 1);
+    }
+
+    void attendanceLog()
+    {
+        m_scene.window()->setProperty("section", 1);
+        QTRY_VERIFY(attendance()->loaded());
+        QTRY_COMPARE(m_scene.all("attendanceCard").size(), 3);
+        QCOMPARE(m_scene.item("pageOf")->property("text").toString(), "Page 1 of 1");
+        QVERIFY(!m_scene.item("nextPage")->isEnabled());
+        QStringList names;
+        for (QQuickItem *name : m_scene.all("attendanceName"))
+            names << name->property("text").toString();
+        QCOMPARE(names, (QStringList{"Zahra Ahmadi", "Omid Karimi", "Unknown Member"}));
+        shots("attendance-filled");
+
+        // A member chosen: only theirs. Refresh: everyone, the field keeps the member.
+        QQuickItem *picker = m_scene.item("attendanceMemberPicker");
+        const QVariant omid = QVariantMap{{"id", "m2"}, {"name", "Omid Karimi"}};
+        QMetaObject::invokeMethod(picker, "choose", Q_ARG(QVariant, omid));
+        QTRY_VERIFY(attendance()->loaded() && attendance()->totalCount() == 1);
+        QTRY_COMPARE(m_scene.all("attendanceCard").size(), 1);
+        m_scene.click(m_scene.item("attendanceRefresh"));
+        QTRY_VERIFY(attendance()->loaded() && attendance()->totalCount() == 3);
+        QCOMPARE(m_scene.item("attendanceMemberPickerText")->property("text").toString(), "Omid Karimi");
+        QTRY_COMPARE(m_scene.all("attendanceCard").size(), 3);
+
+        // The member cleared; the range picker: today is its last day, and a
+        // picked day is both ends.
+        m_scene.click(m_scene.item("attendanceMemberPickerClear"));
+        QTRY_COMPARE(m_scene.item("attendanceMemberPickerText")->property("text").toString(), "Select Member");
+        m_scene.click(m_scene.item("dateRangeField"));
+        QTRY_VERIFY(m_scene.isOpen("dateRangeDialog"));
+        QVERIFY(!m_scene.item("nextMonth")->isEnabled());
+        m_scene.click(m_scene.item(QStringLiteral("day_%1").arg(QDate::currentDate().day())));
+        QTRY_VERIFY(m_scene.item("dateRangeSummary")->property("text").toString().endsWith("…"));
+        m_scene.snapshot("date-range-en-1400");
+        QMetaObject::invokeMethod(m_scene.object("dateRangeDialog"), "accept");
+        QTRY_VERIFY(!m_scene.isShown("dateRangeDialog"));
+        const QString today = QLocale(QLocale::English, QLocale::UnitedStates).toString(QDate::currentDate(), "MMM d, yyyy");
+        QTRY_COMPARE(m_scene.item("dateRangeText")->property("text").toString(), today + " - " + today);
+        QTRY_VERIFY(attendance()->loaded());
+        int ofToday = 0; // the three check-ins were 0.01, 0.02 and 0.03 days ago
+        for (int seconds : {864, 1728, 2592})
+            ofToday += QDateTime::currentDateTime().addSecs(-seconds).date() == QDate::currentDate();
+        QCOMPARE(attendance()->totalCount(), ofToday);
+        m_scene.click(m_scene.item("clearDateRange"));
+        QTRY_COMPARE(m_scene.item("dateRangeText")->property("text").toString(), "All Dates");
+
+        // Nothing in range: the text alone, no paging bar.
+        attendance()->applyFilters({}, QDate(2020, 1, 1), QDate(2020, 1, 2));
+        QTRY_VERIFY(attendance()->loaded());
+        QTRY_VERIFY(m_scene.tryItem("attendanceEmpty"));
+        QVERIFY(!m_scene.tryItem("pagingBar"));
+        shots("attendance-empty");
+    }
+
+    // In the main layout, the week's expiring count opens that list.
+    void expiringOpensTheSubscriptionsTab()
+    {
+        QuickScene main;
+        QVERIFY(main.load(QStringLiteral("MainLayout { anchors.fill: parent }"), {1400, 900}));
+        QTRY_VERIFY(main.tryItem("expiringThisWeek"));
+        main.click(main.item("expiringThisWeek"));
+        QTRY_COMPARE(main.item("sectionTabs")->property("currentIndex").toInt(), 2);
+        QTRY_VERIFY(main.tryItem("subscriptionsScreen"));
+        QCOMPARE(main.item("subscriptionsScreen")->property("currentTab").toInt(), 1);
+    }
+};
+
+int main(int argc, char *argv[])
+{
+    QApplication app(argc, argv); // the charts need a widgets application
+    trelvo::prepareApplication(app);
+    ReportsScreensTest test;
+    return QTest::qExec(&test, argc, argv);
+}
+
+#include "tst_reports_screens.moc"
