@@ -1,5 +1,6 @@
 import QtQuick
 import QtQuick.Controls
+import QtQuick.Controls.Material
 import QtQuick.Layouts
 import Trelvo
 
@@ -73,6 +74,9 @@ Rectangle {
                 text: card.exporting ? qsTr("Exporting… %1%").arg(Math.round(card.exportProgress * 100))
                                      : qsTr("Export CSV")
                 icon.source: ""
+                font.capitalization: Font.MixedCase
+                font.weight: Font.DemiBold
+                Material.foreground: Theme.primaryDark
                 onClicked: card.exportRequested()
             }
             IconButton {
