@@ -223,7 +223,10 @@ void addDashboardActivity(SqlConnection &c, const QStringList &members)
         const int lastDay = month == today.month ? today.day : 28;
         const int count = 4 + (month * 5) % 7;
         for (int i = 0; i < count; ++i) {
-            const Timestamp at = Timestamp::fromFields({today.year, month, 1 + (i * 7 + month) % lastDay, 9 + i % 10, 15});
+            Timestamp at = Timestamp::fromFields({today.year, month, 1 + (i * 7 + month) % lastDay, 9 + i % 10, 15});
+            // Nothing later than the moment the screen is taken.
+            if (at.isAfter(Timestamp::now()))
+                at = hoursAgo(0.5 + i);
             c.insert(QStringLiteral("payments"),
                      synced(Row{{QStringLiteral("id"), trelvo::newId()},
                                 {QStringLiteral("amount"), 1500.0 + ((month * 37 + i * 11) % 9) * 250.0},

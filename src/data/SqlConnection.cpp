@@ -10,6 +10,26 @@ namespace trelvo {
 
 namespace {
 
+// local_time(text): the program's local form of any timestamp text (an
+// offset or "Z" moved to local time), NULL for anything else. Readers that
+// place rows on local days use it for the few rows not stored in that form.
+void localTimeFunction(sqlite3_context *context, int, sqlite3_value **argv)
+{
+    if (sqlite3_value_type(argv[0]) != SQLITE_TEXT) {
+        sqlite3_result_null(context);
+        return;
+    }
+    const auto *text = reinterpret_cast<const char *>(sqlite3_value_text(argv[0]));
+    const std::optional<Timestamp> when =
+        Timestamp::parse(QString::fromUtf8(text, sqlite3_value_bytes(argv[0])));
+    if (!when) {
+        sqlite3_result_null(context);
+        return;
+    }
+    const QByteArray local = when->toLocal().toString().toUtf8();
+    sqlite3_result_text(context, local.constData(), int(local.size()), SQLITE_TRANSIENT);
+}
+
 // Statements kept prepared; beyond this the cache starts over (the program
 // issues a few dozen distinct statements, so this is never reached in practice).
 constexpr qsizetype kStatementCacheSize = 256;
@@ -182,6 +202,8 @@ std::unique_ptr<SqlConnection> SqlConnection::open(const QString &path)
     // Checkpoint after 32 MiB of log rather than 4 MiB: a page rewritten by
     // many small commits (a download's pages) is copied back once, not each time.
     sqlite3_exec(db, "PRAGMA wal_autocheckpoint = 8192", nullptr, nullptr, nullptr);
+    sqlite3_create_function_v2(db, "local_time", 1, SQLITE_UTF8 | SQLITE_INNOCUOUS, nullptr, &localTimeFunction,
+                               nullptr, nullptr, nullptr);
     return std::unique_ptr<SqlConnection>(new SqlConnection(db, path));
 }
 

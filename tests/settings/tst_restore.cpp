@@ -1,7 +1,8 @@
 // Restoring a backup: a backup of one database restored onto another gives
 // the same rows and photos (the photo paths pointing at the unpacked files),
 // with a safety copy of what was there; every kind of bad archive is refused
-// with the current database byte for byte as it was.
+// with the current database byte for byte as it was; a restore killed half
+// way (in a child process) leaves a database that opens with all its data.
 
 #include "common/AppError.h"
 #include "data/LocalDatabase.h"
@@ -11,7 +12,9 @@
 #include "sync/SyncService.h"
 #include "testsupport.h"
 
+#include <QCoreApplication>
 #include <QCryptographicHash>
+#include <QProcess>
 #include <QDir>
 #include <QFile>
 #include <QTemporaryDir>
@@ -70,6 +73,33 @@ struct Pc
     SyncService sync;
     RestoreService restore;
 };
+
+// The child's side of the crash test: restores an archive onto a PC folder and
+// ends the process at once, without any clean-up, when the restore logs the
+// step named on the command line.
+QString g_killAt;
+constexpr int killedExitCode = 86;
+
+void killOnStep(QtMsgType, const QMessageLogContext &, const QString &message)
+{
+    fprintf(stderr, "%s\n", qPrintable(message));
+    if (!g_killAt.isEmpty() && message.startsWith(g_killAt))
+        std::_Exit(killedExitCode);
+}
+
+int restoreChild(const QString &folder, const QString &archive, const QString &killAt)
+{
+    qputenv("QT_LOGGING_RULES", "trelvo.restore.info=true");
+    g_killAt = killAt;
+    qInstallMessageHandler(killOnStep);
+    Pc target(folder);
+    // Committed just before, so it is still in the write-ahead log when the
+    // process dies.
+    target.exec("INSERT INTO members (id, user_id, name) VALUES ('late', 'owner', 'Late')");
+    trelvo::test::await(target.restore.check(archive));
+    trelvo::test::await(target.restore.apply());
+    return 0;
+}
 
 } // namespace
 
@@ -131,6 +161,52 @@ private slots:
         QCOMPARE(QByteArray(reinterpret_cast<const char *>(sqlite3_column_text(stmt, 0))), QByteArray("Before"));
         sqlite3_finalize(stmt);
         sqlite3_close(db);
+    }
+
+    void killedHalfWayLosesNothing_data()
+    {
+        QTest::addColumn<QString>("killAt");
+        QTest::addColumn<QStringList>("members");
+        QTest::addRow("after the safety copy") << "Safety copy of the current data" << QStringList{"late", "old"};
+        QTest::addRow("after the swap") << "Database replaced" << QStringList{"m1", "m2"};
+    }
+
+    void killedHalfWayLosesNothing()
+    {
+        QFETCH(QString, killAt);
+        QFETCH(QStringList, members);
+        const QString archive = makeBackup();
+        static int runs = 0;
+        const QString folder = path(QStringLiteral("killed-%1").arg(++runs));
+        {
+            Pc before(folder);
+            trelvo::test::await(before.sync.preferences().setValue(QStringLiteral("userId"), QStringLiteral("owner")));
+            before.exec("INSERT INTO members (id, user_id, name) VALUES ('old', 'owner', 'Old')");
+        }
+
+        QProcess child;
+        child.setProcessChannelMode(QProcess::ForwardedChannels);
+        child.start(QCoreApplication::applicationFilePath(), {QStringLiteral("--restore-child"), folder, archive, killAt});
+        QVERIFY(child.waitForFinished(60000));
+        QCOMPARE(child.exitStatus(), QProcess::NormalExit);
+        QCOMPARE(child.exitCode(), killedExitCode); // the step was reached and the process died there
+
+        Pc after(folder);
+        QCOMPARE(after.column("PRAGMA integrity_check"), QStringList{"ok"});
+        QCOMPARE(after.column("SELECT id FROM members ORDER BY id"), members);
+        // The safety copy holds the data as it was, the late write included.
+        const QStringList copies = QDir(folder + "/databases").entryList({"gym_management.before-restore-*.db"});
+        QCOMPARE(copies.size(), 1);
+        {
+            LocalDatabase copy(folder + "/databases/" + copies.first());
+            QCOMPARE(trelvo::test::await(copy.rawQuery("SELECT COUNT(*) AS n FROM members WHERE id IN ('old', 'late')"))
+                         .value(0).value(u"n").toInt(),
+                     2);
+        }
+        // Left-overs of the killed run do not stand in the way of the next one.
+        trelvo::test::await(after.restore.check(archive));
+        trelvo::test::await(after.restore.apply());
+        QCOMPARE(after.column("SELECT id FROM members ORDER BY id"), (QStringList{"m1", "m2"}));
     }
 
     void badArchivesChangeNothing_data()
@@ -225,5 +301,14 @@ private slots:
     }
 };
 
-QTEST_GUILESS_MAIN(RestoreTest)
+int main(int argc, char *argv[])
+{
+    QCoreApplication app(argc, argv);
+    const QStringList args = app.arguments();
+    if (args.size() == 5 && args.at(1) == QLatin1String("--restore-child"))
+        return restoreChild(args.at(2), args.at(3), args.at(4));
+    RestoreTest test;
+    QTEST_SET_MAIN_SOURCE_PATH
+    return QTest::qExec(&test, argc, argv);
+}
 #include "tst_restore.moc"

@@ -2,6 +2,8 @@
 // one account on the real local backend.
 
 #include "data/Timestamp.h"
+#include "settings/backup/BackupService.h"
+#include "settings/backup/RestoreService.h"
 #include "synctest.h"
 
 #include <QSignalSpy>
@@ -277,6 +279,41 @@ private slots:
         await(pc.sync().preferences().setValue(QStringLiteral("userId"), second.id));
         pc.run();
         QVERIFY(pc.row(QStringLiteral("equipment"), id));
+    }
+
+    // A PC breaks with changes not yet uploaded. Its backup, restored on a
+    // new PC of the same account, brings them; the new PC's first run
+    // uploads them and downloads what the other PCs wrote since the backup.
+    void backupRestoredOnANewPcSyncs()
+    {
+        Gym gym(*m_backend, QStringLiteral("restore"), 1);
+        TestPc &broken = gym.pc(0);
+        const QString members = QStringLiteral("members");
+        const QString synced = broken.insert(members, named(QStringLiteral("Synced before")));
+        broken.run();
+        const QString waiting = broken.insert(members, named(QStringLiteral("Never uploaded")));
+        BackupService backup(broken.db(), broken.folder());
+        const QString archive = await(backup.createBackupArchive());
+
+        TestPc other(*m_backend, gym.user());
+        other.signIn();
+        const QString later = other.insert(members, named(QStringLiteral("Written after the backup")));
+        other.run();
+
+        TestPc fresh(*m_backend, gym.user());
+        fresh.signIn();
+        RestoreService restore(fresh.db(), fresh.sync(), fresh.documents());
+        await(restore.check(archive));
+        await(restore.apply());
+        // The restore starts a full run of its own; one more finds nothing new.
+        await(fresh.sync().waitForIdle(), 120000);
+        fresh.run();
+        for (const QString &id : {synced, waiting, later})
+            QVERIFY2(fresh.row(members, id), qPrintable(id));
+        QCOMPARE(fresh.count(members, QStringLiteral("dirty = 1")), 0);
+        other.run();
+        QVERIFY(other.row(members, waiting));
+        QCOMPARE(other.count(members, QStringLiteral("is_deleted = 0")), 3);
     }
 };
 

@@ -1,5 +1,7 @@
 #include "data/queries/HistoryQueries.h"
 
+#include "data/queries/QueryIndexes.h"
+
 #include <algorithm>
 
 namespace trelvo {
@@ -9,6 +11,8 @@ using namespace queries;
 namespace {
 
 const QString kAttendance = QStringLiteral("attendance");
+// Days an offset can move a text's date away from its local date.
+constexpr qint64 kOffsetMarginDays = 2;
 
 // The condition and its arguments, appended in this order.
 } // namespace
@@ -21,18 +25,22 @@ std::pair<QString, QVariantList> attendanceCondition(const AttendanceFilter &fil
         where += QStringLiteral(" AND member_id = ?");
         args << *filter.memberId;
     }
-    if (filter.from) {
-        where += QStringLiteral(" AND check_in >= ?");
-        args << filter.from->toString();
-    }
-    if (filter.to) {
-        where += QStringLiteral(" AND check_in <= ?");
-        args << filter.to->toString();
-    }
-    if (filter.before) {
-        where += QStringLiteral(" AND check_in < ?");
-        args << filter.before->toString();
-    }
+    // Each bound compares the stored text, which is the local time for nearly
+    // every row, inside an index range widened by the farthest an offset can
+    // move a day; the few rows stored with an offset or "Z" are compared by
+    // their local time instead, so they land on the day they happened.
+    const QString odd = queries::oddTimeCondition(QStringLiteral("check_in"));
+    const auto bound = [&](const Timestamp &at, const char *op, qint64 widenDays) {
+        where += QStringLiteral(" AND check_in %1 ? AND (CASE WHEN %2 THEN local_time(check_in) %1 ? ELSE check_in %1 ? END)")
+                     .arg(QLatin1String(op), odd);
+        args << at.addDays(widenDays).toString() << at.toString() << at.toString();
+    };
+    if (filter.from)
+        bound(*filter.from, ">=", -kOffsetMarginDays);
+    if (filter.to)
+        bound(*filter.to, "<=", kOffsetMarginDays);
+    if (filter.before)
+        bound(*filter.before, "<", kOffsetMarginDays);
     return {where, args};
 }
 

@@ -108,11 +108,17 @@ public:
             bound << args.at(i).toUtf8();
             sqlite3_bind_text(stmt, i + 1, bound.last().constData(), int(bound.last().size()), SQLITE_STATIC);
         }
-        while (sqlite3_step(stmt) == SQLITE_ROW) {
+        int rc = SQLITE_ROW;
+        while ((rc = sqlite3_step(stmt)) == SQLITE_ROW) {
             const auto *text = reinterpret_cast<const char *>(sqlite3_column_text(stmt, 0));
             values << (text ? QString::fromUtf8(text) : QString());
         }
         sqlite3_finalize(stmt);
+        // A read that stops early (a damaged page) must not pass for a
+        // short answer: the account check relies on it.
+        if (rc != SQLITE_DONE)
+            throw AppError(QStringLiteral("The backup's database cannot be read: %1")
+                               .arg(QString::fromUtf8(sqlite3_errstr(rc))));
         return values;
     }
 

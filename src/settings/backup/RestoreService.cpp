@@ -12,11 +12,14 @@
 #include <QDateTime>
 #include <QDir>
 #include <QFileInfo>
+#include <QLoggingCategory>
 #include <QStandardPaths>
 #include <QStorageInfo>
 #include <QtConcurrent>
 
 namespace trelvo {
+
+Q_LOGGING_CATEGORY(lcRestore, "trelvo.restore")
 
 namespace {
 
@@ -128,8 +131,10 @@ QCoro::Task<QString> RestoreService::apply()
         const QVariantList target{safety};
         auto copied = m_database.rawQuery(QString::fromLatin1("VACUUM INTO ?"), target);
         co_await std::move(copied);
+        qCInfo(lcRestore, "Safety copy of the current data written to %s", qPrintable(safety));
         co_await m_database.replaceFile(checked.database);
         swapped = true;
+        qCInfo(lcRestore, "Database replaced by the backup's");
         co_await m_database.open();
     } catch (...) {
         error = std::current_exception();

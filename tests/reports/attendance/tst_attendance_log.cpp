@@ -99,20 +99,26 @@ private slots:
     }
 
     // A range of whole days: from the first day's 00:00 up to, not
-    // including, the next day's; reversed days are swapped.
+    // including, the next day's; reversed days are swapped. Rows stored with
+    // an offset or "Z" count on their local day (Kabul, +04:30), not on the
+    // date their text shows.
     void dayRange_data()
     {
         QTest::addColumn<QVariant>("first");
         QTest::addColumn<QVariant>("last");
         QTest::addColumn<QStringList>("ids");
         const QVariant d5 = QDate(2026, 3, 5);
-        QTest::addRow("one day") << d5 << d5 << QStringList{"late", "midnight"};
-        QTest::addRow("two days") << d5 << QVariant(QDate(2026, 3, 6)) << QStringList{"next", "late", "midnight"};
+        QTest::addRow("one day") << d5 << d5 << QStringList{"late", "midnight", "zulu"};
+        QTest::addRow("two days") << d5 << QVariant(QDate(2026, 3, 6))
+                                  << QStringList{"next", "late", "offset", "midnight", "zulu"};
         QTest::addRow("reversed") << QVariant(QDate(2026, 3, 6)) << QVariant(QDate(2026, 3, 4))
-                                  << QStringList{"next", "late", "midnight", "before"};
+                                  << QStringList{"next", "late", "offset", "midnight", "before", "zulu"};
+        QTest::addRow("the day before") << QVariant(QDate(2026, 3, 4)) << QVariant(QDate(2026, 3, 4))
+                                        << QStringList{"before"};
         QTest::addRow("from a date") << QVariant(QDateTime(QDate(2026, 3, 6), QTime(15, 0))) << QVariant()
-                                     << QStringList{"next"};
-        QTest::addRow("none") << QVariant() << QVariant() << QStringList{"next", "late", "midnight", "before"};
+                                     << QStringList{"next", "offset"};
+        QTest::addRow("none") << QVariant() << QVariant()
+                              << QStringList{"next", "late", "offset", "midnight", "before", "zulu"};
     }
     void dayRange()
     {
@@ -123,7 +129,11 @@ private slots:
         t.put({checkIn("before", "m1", local(2026, 3, 4, 23, 59, 59, 999999)),
                checkIn("midnight", "m1", local(2026, 3, 5, 0, 0)),
                checkIn("late", "m1", local(2026, 3, 5, 23, 59, 59, 500000)),
-               checkIn("next", "m1", local(2026, 3, 6, 0, 0))});
+               checkIn("next", "m1", local(2026, 3, 6, 0, 0)),
+               // 07:30 on the 6th in Kabul.
+               checkIn("offset", "m1", "2026-03-05T22:00:00.000-05:00"),
+               // 02:00 on the 5th in Kabul.
+               checkIn("zulu", "m1", "2026-03-04T21:30:00Z")});
         AttendanceLogState state(*t.db);
         state.applyFilters({}, first, last);
         settle(state);
@@ -131,6 +141,7 @@ private slots:
         for (const QVariant &row : state.model()->rows())
             got << row.toMap().value("id").toString();
         QCOMPARE(got, ids);
+        QCOMPARE(state.totalCount(), ids.size());
     }
 
     // Names come with the page, whatever the size of the gym; only a deleted
