@@ -3,11 +3,15 @@
 #include "app/AppStateContainer.h"
 #include "auth/AuthState.h"
 #include "cloud/CloudClient.h"
+#include "facility/equipment/EquipmentListState.h"
+#include "facility/products/ProductListState.h"
+#include "facility/staff/StaffListState.h"
 #include "membership/lockers/LockerListState.h"
 #include "membership/members/MemberListState.h"
 #include "membership/plans/PlanListState.h"
 #include "membership/subscriptions/SubscriptionListState.h"
 #include "membership/subscriptions/SubscriptionLists.h"
+#include "reports/attendance/AttendanceLogState.h"
 #include "sync/SyncService.h"
 
 #include <QDir>
@@ -74,6 +78,18 @@ void refreshListsAfterSync(const QStringList &tables)
         for (SubscriptionListState *list : {lists->all(), lists->expiringSoon(), lists->expired()})
             list->discard();
     }
+    if (touched({QLatin1String("equipment")}))
+        state.holder<EquipmentListState>()->discard();
+    if (touched({QLatin1String("inventory")}))
+        state.holder<ProductListState>()->discard();
+    if (touched({QLatin1String("staff")})) {
+        StaffListState *staff = state.holder<StaffListState>();
+        if (staff->value() != StaffListState::Value::None)
+            staff->reload();
+    }
+    // The log shows the members' names beside their check-ins.
+    if (touched({QLatin1String("attendance"), members}))
+        state.holder<AttendanceLogState>()->reloadShown();
 }
 
 bool loadRoot(QQmlApplicationEngine &engine)

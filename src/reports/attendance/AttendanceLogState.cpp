@@ -102,6 +102,12 @@ void AttendanceLogState::ensureLoaded()
         load(m_filter, 1, m_pageSize);
 }
 
+void AttendanceLogState::reloadShown()
+{
+    if (m_value != Value::None)
+        load(m_filter, m_page, m_pageSize);
+}
+
 void AttendanceLogState::goToPage(int page)
 {
     load(m_filter, page, m_pageSize);

@@ -75,6 +75,9 @@ public:
     Q_INVOKABLE void applyFilters(const QString &memberId, const QVariant &firstDay, const QVariant &lastDay);
     // Page 1 of 100 rows, no filters.
     Q_INVOKABLE void reset();
+    // The shown page read again with its filters (rows came from elsewhere);
+    // nothing when no page has been read yet.
+    void reloadShown();
 
     // Writes every row of the current filters to a CSV file. Resolves to
     // {success, path, rows} or {success: false, error}.
