@@ -52,6 +52,8 @@ struct Pc
     {
         trelvo::test::await(db.open());
     }
+    // A restore starts a run of its own; it must end before the service goes.
+    ~Pc() { trelvo::test::await(sync.waitForIdle(), 60000); }
 
     QStringList column(const QString &sql)
     {
