@@ -279,12 +279,16 @@ private slots:
             const QList<Row> liveVisits = pc->rows(attendance, live);
             QCOMPARE(liveVisits.size(), 1);
             QCOMPARE(liveVisits.first().value(u"id").toString(), boVisit);
-            // The deleted rows are there, marked, and nothing waits for upload.
-            QCOMPARE(pc->count(memberships), 4);
-            QCOMPARE(pc->count(attendance), 3);
+            // Nothing waits for upload.
             QCOMPARE(pc->count(memberships, QStringLiteral("dirty = 1")) + pc->count(attendance, QStringLiteral("dirty = 1")),
                      0);
         }
+        // The PCs that had the rows keep them, marked deleted; the new PC never made them.
+        for (TestPc *pc : {&a, &b}) {
+            QCOMPARE(pc->count(memberships, QStringLiteral("is_deleted = 1")), 3);
+            QCOMPARE(pc->count(attendance, QStringLiteral("is_deleted = 1")), 2);
+        }
+        QCOMPARE(c.count(memberships) + c.count(attendance), 2);
         const QString accessToken = token(gym.user());
         int liveOnBackend = 0;
         for (const QJsonValue &row : backendRows(*m_backend, accessToken, memberships))
