@@ -264,14 +264,18 @@ HttpResponse AuthApi::refreshGrant(const HttpRequest &request, const QJsonObject
     PgTransaction transaction(db);
     // The row lock serialises concurrent refreshes of one token.
     const PgResult token =
-        db.exec("SELECT id, session_id::text, revoked, updated_at + make_interval(secs => $2::int) >= now() "
-                "FROM auth.refresh_tokens WHERE token_hash = $1 FOR UPDATE",
+        db.exec("SELECT t.id, t.session_id::text, t.revoked, t.updated_at + make_interval(secs => $2::int) >= now(), "
+                "s.not_after IS NOT NULL FROM auth.refresh_tokens t JOIN auth.sessions s ON s.id = t.session_id "
+                "WHERE t.token_hash = $1 FOR UPDATE OF t",
                 {tokenHash(presented), QByteArray::number(m_backend.settings().refreshTokenReuseSeconds)});
     if (token.rows() == 0)
         return authError(request, 400, QStringLiteral("refresh_token_not_found"),
                          QStringLiteral("Invalid Refresh Token: Refresh Token Not Found"));
     const QString tokenId = token.text(0, 0);
     const QString sessionId = token.text(0, 1);
+    if (token.text(0, 4) == QLatin1String("t"))
+        return authError(request, 400, QStringLiteral("refresh_token_already_used"),
+                         QStringLiteral("Invalid Refresh Token: Already Used"));
     std::optional<QByteArray> issued;
     if (token.text(0, 2) == QLatin1String("t")) {
         const PgResult live = db.exec("SELECT parent_id::text, seed FROM auth.refresh_tokens WHERE session_id = $1::uuid "
@@ -287,6 +291,7 @@ HttpResponse AuthApi::refreshGrant(const HttpRequest &request, const QJsonObject
             // the whole session ends.
             db.exec("UPDATE auth.refresh_tokens SET revoked = true, updated_at = now() WHERE session_id = $1::uuid",
                     {sessionId});
+            db.exec("UPDATE auth.sessions SET not_after = now() WHERE id = $1::uuid", {sessionId});
             transaction.commit();
             return authError(request, 400, QStringLiteral("refresh_token_already_used"),
                              QStringLiteral("Invalid Refresh Token: Already Used"));
