@@ -541,7 +541,7 @@ private slots:
         row.set(QStringLiteral("shift"), shift);
         insert(QStringLiteral("members"), {row});
 
-        QuickWindow ui(m_engine, "MemberForm { objectName: \"form\"; anchors.fill: parent }", QSize(1200, 800));
+        QuickWindow ui(m_engine, "MemberForm { anchors.fill: parent }", QSize(1200, 800));
         QObject *form = ui.item(QStringLiteral("memberForm"));
         QMetaObject::invokeMethod(form, "reset", Q_ARG(QVariant, MemberListState::toMap(Member::fromRow(row))));
         QQuickItem *statusBox = ui.item(QStringLiteral("statusBoxInput"));
