@@ -263,11 +263,11 @@ HttpResponse AuthApi::refreshGrant(const HttpRequest &request, const QJsonObject
     PgConnection &db = m_backend.adminConnection();
     PgTransaction transaction(db);
     // The row lock serialises concurrent refreshes of one token.
-    const PgResult token =
-        db.exec("SELECT t.id, t.session_id::text, t.revoked, t.updated_at + make_interval(secs => $2::int) >= now(), "
-                "s.not_after IS NOT NULL FROM auth.refresh_tokens t JOIN auth.sessions s ON s.id = t.session_id "
-                "WHERE t.token_hash = $1 FOR UPDATE OF t",
-                {tokenHash(presented), QByteArray::number(m_backend.settings().refreshTokenReuseSeconds)});
+    const PgResult token = db.exec(
+        "SELECT t.id, t.session_id::text, t.revoked, t.updated_at + make_interval(secs => $2::int) >= now(), "
+        "s.not_after IS NOT NULL FROM auth.refresh_tokens t JOIN auth.sessions s ON s.id = t.session_id "
+        "WHERE t.token_hash = $1 FOR UPDATE OF t",
+        {tokenHash(presented), QByteArray::number(m_backend.settings().refreshTokenReuseSeconds)});
     if (token.rows() == 0)
         return authError(request, 400, QStringLiteral("refresh_token_not_found"),
                          QStringLiteral("Invalid Refresh Token: Refresh Token Not Found"));
@@ -278,9 +278,10 @@ HttpResponse AuthApi::refreshGrant(const HttpRequest &request, const QJsonObject
                          QStringLiteral("Invalid Refresh Token: Already Used"));
     std::optional<QByteArray> issued;
     if (token.text(0, 2) == QLatin1String("t")) {
-        const PgResult live = db.exec("SELECT parent_id::text, seed FROM auth.refresh_tokens WHERE session_id = $1::uuid "
-                                      "AND NOT revoked ORDER BY id DESC LIMIT 1 FOR UPDATE",
-                                      {sessionId});
+        const PgResult live =
+            db.exec("SELECT parent_id::text, seed FROM auth.refresh_tokens WHERE session_id = $1::uuid "
+                    "AND NOT revoked ORDER BY id DESC LIMIT 1 FOR UPDATE",
+                    {sessionId});
         if (live.rows() == 1 && live.text(0, 0) == tokenId && !live.isNull(0, 1)) {
             // The parent of the live token: the client lost the answer of its
             // last refresh and gets that answer again. Nothing new is minted,
@@ -303,7 +304,8 @@ HttpResponse AuthApi::refreshGrant(const HttpRequest &request, const QJsonObject
     }
     if (!issued) {
         const RefreshToken fresh = newRefreshToken(m_backend.jwt());
-        db.exec("INSERT INTO auth.refresh_tokens (token_hash, session_id, parent_id, seed) VALUES ($1, $2::uuid, $3, $4)",
+        db.exec("INSERT INTO auth.refresh_tokens (token_hash, session_id, parent_id, seed) VALUES ($1, "
+                "$2::uuid, $3, $4)",
                 {tokenHash(fresh.token), sessionId, tokenId, fresh.seed});
         issued = fresh.token;
     }

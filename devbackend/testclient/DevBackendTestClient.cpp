@@ -130,8 +130,9 @@ void DevBackendTestClient::setBucketPublic(const QString &bucket, bool isPublic)
 void DevBackendTestClient::ageRefreshTokens(const QString &userId, int seconds)
 {
     const QJsonObject body{{QStringLiteral("userId"), userId}, {QStringLiteral("seconds"), seconds}};
-    const Response r = send("POST", "/admin/v1/refresh-tokens/age", QJsonDocument(body).toJson(QJsonDocument::Compact),
-                            {{"Content-Type", "application/json"}});
+    const Response r =
+        send("POST", "/admin/v1/refresh-tokens/age", QJsonDocument(body).toJson(QJsonDocument::Compact),
+             {{"Content-Type", "application/json"}});
     if (r.status != 200)
         throw std::runtime_error("Could not age the refresh tokens: " + r.body.toStdString());
 }

@@ -14,7 +14,8 @@ AuthState::AuthState(QObject *parent) : AuthState(CloudClient::instance(), paren
 
 AuthState::AuthState(CloudClient &client, QObject *parent) : QObject(parent), m_client(client)
 {
-    connect(&m_client, &CloudClient::sessionEnded, this, [this](const QString &reason) { endedByBackend(reason); });
+    connect(&m_client, &CloudClient::sessionEnded, this,
+            [this](const QString &reason) { endedByBackend(reason); });
     loadStoredFlag();
 }
 

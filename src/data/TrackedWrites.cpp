@@ -117,7 +117,8 @@ qint64 TrackedTransaction::softDelete(const QString &table, const QString &id)
     return changed;
 }
 
-qint64 TrackedTransaction::softDeleteWhere(const QString &table, const QString &where, const QVariantList &args)
+qint64 TrackedTransaction::softDeleteWhere(const QString &table, const QString &where,
+                                           const QVariantList &args)
 {
     // Rows deleted before keep their stamp: nothing new to tell the backend.
     const qint64 changed =

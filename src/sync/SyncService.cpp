@@ -369,7 +369,8 @@ QCoro::Task<void> SyncService::uploadTable(QString table, QString userId)
     }
     if (refused != before) {
         m_refusals.replaceTable(table, refused);
-        co_await m_preferences.setValue(QString::fromLatin1(UploadRefusals::kPreferenceKey), m_refusals.toJson());
+        co_await m_preferences.setValue(QString::fromLatin1(UploadRefusals::kPreferenceKey),
+                                        m_refusals.toJson());
     }
     if (error) {
         synclog::line(QStringLiteral("Error uploading ") + table + QStringLiteral(": ") + failureText(error));
@@ -377,7 +378,8 @@ QCoro::Task<void> SyncService::uploadTable(QString table, QString userId)
     }
 }
 
-QCoro::Task<void> SyncService::uploadRows(QString table, QString userId, QList<Row> rows, QList<RefusedRow> *refused)
+QCoro::Task<void> SyncService::uploadRows(QString table, QString userId, QList<Row> rows,
+                                          QList<RefusedRow> *refused)
 {
     synclog::line(QStringLiteral("Uploading %1 changes for table %2").arg(rows.size()).arg(table));
     const bool withPhotos = synctables::hasPhotos(table);
@@ -403,7 +405,8 @@ QCoro::Task<void> SyncService::uploadRows(QString table, QString userId, QList<R
         }
         const QList<RefusedRow> refusedHere = co_await sendBatch(table, body, columns, marks);
         for (const RefusedRow &row : refusedHere) {
-            synclog::line(QStringLiteral("Row refused by the server: table %1, id %2: %3").arg(table, row.id, row.reason));
+            synclog::line(QStringLiteral("Row refused by the server: table %1, id %2: %3")
+                              .arg(table, row.id, row.reason));
             marks.removeIf([&row](const DirtyMark &mark) { return mark.id == row.id; });
         }
         refused->append(refusedHere);

@@ -91,7 +91,8 @@ UploadRefusals UploadRefusals::fromJson(const QByteArray &json)
     for (const QJsonValue &value : rows) {
         const QJsonObject row = value.toObject();
         const QJsonValue updatedAt = row.value(QLatin1String("updated_at"));
-        refusals.m_rows.append({row.value(QLatin1String("table")).toString(), row.value(QLatin1String("id")).toString(),
+        refusals.m_rows.append({row.value(QLatin1String("table")).toString(),
+                                row.value(QLatin1String("id")).toString(),
                                 updatedAt.isString() ? QVariant(updatedAt.toString()) : QVariant(),
                                 row.value(QLatin1String("reason")).toString()});
     }

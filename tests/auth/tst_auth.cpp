@@ -170,11 +170,13 @@ private slots:
         QVERIFY(await(state.login(user.email, user.password)).value("success").toBool());
         QCOMPARE(await(sync.runWithResult()), SyncService::RunResult::Ran);
         const QString bike = newId();
-        await(TrackedWrites().insert(QStringLiteral("equipment"),
-                                     Row{{QStringLiteral("id"), bike}, {QStringLiteral("name"), QStringLiteral("Bike")}}));
+        await(TrackedWrites().insert(
+            QStringLiteral("equipment"),
+            Row{{QStringLiteral("id"), bike}, {QStringLiteral("name"), QStringLiteral("Bike")}}));
 
         auto refresh = [this](const QString &token) {
-            const QByteArray body = QJsonDocument(QJsonObject{{"refresh_token", token}}).toJson(QJsonDocument::Compact);
+            const QByteArray body =
+                QJsonDocument(QJsonObject{{"refresh_token", token}}).toJson(QJsonDocument::Compact);
             const auto answer = m_backend->send("POST", "/auth/v1/token?grant_type=refresh_token", body,
                                                 {{"Content-Type", "application/json"}});
             return answer.json().toObject().value("refresh_token").toString();

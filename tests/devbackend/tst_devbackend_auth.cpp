@@ -112,7 +112,8 @@ void TestDevBackendAuth::refreshTokensRotate()
         return r.json().toObject().value("refresh_token").toString();
     };
     auto refusedAsUsed = [](const DevBackendTestClient::Response &r) {
-        return r.status == 400 && r.json().toObject().value("code").toString() == "refresh_token_already_used";
+        return r.status == 400 &&
+               r.json().toObject().value("code").toString() == "refresh_token_already_used";
     };
 
     const auto first = refresh(session.refreshToken);

@@ -355,19 +355,22 @@ void TestDevBackendRest::updatedAtMustBeATimestamp()
 
     const QString good = newId();
     const QString tested = newId();
-    const auto r = upsert(m_tokenA, QStringLiteral("equipment"),
-                          {QJsonObject{{"id", good}, {"user_id", m_userA.id}, {"updated_at", "2024-05-01T10:00:00.000"}},
-                           QJsonObject{{"id", tested}, {"user_id", m_userA.id}, {"updated_at", updatedAt}}});
+    const auto r =
+        upsert(m_tokenA, QStringLiteral("equipment"),
+               {QJsonObject{{"id", good}, {"user_id", m_userA.id}, {"updated_at", "2024-05-01T10:00:00.000"}},
+                QJsonObject{{"id", tested}, {"user_id", m_userA.id}, {"updated_at", updatedAt}}});
     QCOMPARE(r.status, status);
     const QJsonArray stored = select(m_tokenA, QStringLiteral("equipment"),
                                      "select=id,updated_at&id=in.(" + enc(good) + ',' + enc(tested) + ')');
     if (status == 201) {
         QCOMPARE(stored.size(), 2);
         // Taken, the row can be written again.
-        QCOMPARE(upsert(m_tokenA, QStringLiteral("equipment"),
-                        {QJsonObject{{"id", tested}, {"user_id", m_userA.id}, {"updated_at", "2024-06-01T10:00:00.000"}}})
-                     .status,
-                 201);
+        QCOMPARE(
+            upsert(m_tokenA, QStringLiteral("equipment"),
+                   {QJsonObject{
+                       {"id", tested}, {"user_id", m_userA.id}, {"updated_at", "2024-06-01T10:00:00.000"}}})
+                .status,
+            201);
         return;
     }
     const QJsonObject error = r.json().toObject();
@@ -381,7 +384,8 @@ void TestDevBackendRest::updatedAtMustBeATimestamp()
 
     // Over a stored row, the value is refused too and the row stays as it was.
     QCOMPARE(upsert(m_tokenA, QStringLiteral("equipment"),
-                    {QJsonObject{{"id", good}, {"user_id", m_userA.id}, {"updated_at", "2024-05-01T10:00:00.000"}}})
+                    {QJsonObject{
+                        {"id", good}, {"user_id", m_userA.id}, {"updated_at", "2024-05-01T10:00:00.000"}}})
                  .status,
              201);
     QCOMPARE(upsert(m_tokenA, QStringLiteral("equipment"),

@@ -86,7 +86,8 @@ private slots:
         QTest::addRow("reserved characters") << "a:b*c?d\"e<f>g|h" << "barcode_a_b_c_d_e_f_g_h_1700000000123.png"
                                              << "barcode_a_b_c_d_e_f_g_h.png";
         QTest::addRow("line break and tab") << "a\nb\tc" << "barcode_a_b_c_1700000000123.png" << "barcode_a_b_c.png";
-        QTest::addRow("hash and percent") << "Zia #7 50%41" << "barcode_Zia_#7_50%41_1700000000123.png"
+        QTest::addRow("hash and percent") << "Zia #7 50%41"
+                                          << "barcode_Zia_#7_50%41_1700000000123.png"
                                           << "barcode_Zia_#7_50%41.png";
     }
     void fileNames()

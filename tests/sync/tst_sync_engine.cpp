@@ -395,7 +395,8 @@ private slots:
         const auto &user = gym.user();
         QList<Row> rows;
         for (int i = 0; i < 700; ++i)
-            rows.append({{QStringLiteral("id"), newId()}, {QStringLiteral("name"), QStringLiteral("Bike %1").arg(i)}});
+            rows.append({{QStringLiteral("id"), newId()},
+                         {QStringLiteral("name"), QStringLiteral("Bike %1").arg(i)}});
         TrackedWrites writes(a.db());
         await(writes.insertAll(QStringLiteral("equipment"), rows));
         const QString first = rows.at(3).value(u"id").toString();
@@ -408,12 +409,15 @@ private slots:
         SyncHealth health(a.sync(), DataChanges::instance());
         LogLines log;
         const QString error = a.runError();
-        const QString expected = QStringLiteral("The server refused 2 rows: equipment %1: updated_at is not a timestamp: "
-                                                "\"not a date\"; equipment %2: updated_at is not a timestamp: \"yesterday\"")
-                                     .arg(first, second);
+        const QString expected =
+            QStringLiteral("The server refused 2 rows: equipment %1: updated_at is not a timestamp: "
+                           "\"not a date\"; equipment %2: updated_at is not a timestamp: \"yesterday\"")
+                .arg(first, second);
         QCOMPARE(error, expected);
-        QVERIFY2(log.contains(QStringLiteral("Row refused by the server: table equipment, id %1: updated_at is not a "
-                                             "timestamp: \"not a date\"").arg(first)),
+        QVERIFY2(log.contains(
+                     QStringLiteral("Row refused by the server: table equipment, id %1: updated_at is not a "
+                                    "timestamp: \"not a date\"")
+                         .arg(first)),
                  qPrintable(log.lines().join('\n')));
         QCOMPARE(log.lines().last(), QStringLiteral("Sync failed: ") + expected);
         // The settings screen's Sync Status shows it.
@@ -425,19 +429,23 @@ private slots:
         QVERIFY(backendRow(*m_backend, accessToken, QStringLiteral("members"), memberId));
         QVERIFY(!await(a.sync().preferences().lastSyncAt()).isEmpty());
         QCOMPARE(a.count(QStringLiteral("equipment"), QStringLiteral("dirty = 1")), 2);
-        QCOMPARE(a.row(QStringLiteral("equipment"), first)->value(u"updated_at").toString(), QStringLiteral("not a date"));
+        QCOMPARE(a.row(QStringLiteral("equipment"), first)->value(u"updated_at").toString(),
+                 QStringLiteral("not a date"));
         QCOMPARE(a.count(QStringLiteral("members"), QStringLiteral("dirty = 1")), 0);
 
         // Not sent again, still reported.
         log.clear();
         QCOMPARE(a.runError(), expected);
-        QVERIFY(log.contains(QStringLiteral("Not sending 2 changes for table equipment: refused by the server before")));
+        QVERIFY(log.contains(
+            QStringLiteral("Not sending 2 changes for table equipment: refused by the server before")));
         QVERIFY(!log.contains(QStringLiteral("Uploading 2 changes for table equipment")));
 
         // Edited, a row is sent again and taken.
         a.update(QStringLiteral("equipment"), first, simple(QStringLiteral("Bike 3 mended")));
-        QCOMPARE(a.runError(), QStringLiteral("The server refused 1 row: equipment %1: updated_at is not a timestamp: "
-                                              "\"yesterday\"").arg(second));
+        QCOMPARE(a.runError(),
+                 QStringLiteral("The server refused 1 row: equipment %1: updated_at is not a timestamp: "
+                                "\"yesterday\"")
+                     .arg(second));
         QVERIFY(backendRow(*m_backend, accessToken, QStringLiteral("equipment"), first));
         a.update(QStringLiteral("equipment"), second, simple(QStringLiteral("Bike 650 mended")));
         QCOMPARE(a.runError(), QString());

@@ -22,15 +22,19 @@ Row named(const QString &name)
 Row subscription(const QString &memberId, const QString &planId, const QString &status)
 {
     const Timestamp now = Timestamp::now();
-    return {{QStringLiteral("member_id"), memberId}, {QStringLiteral("plan_id"), planId},
-            {QStringLiteral("status"), status},      {QStringLiteral("start_date"), now.toString()},
-            {QStringLiteral("end_date"), now.addDays(30).toString()}, {QStringLiteral("created_at"), now.toString()}};
+    return {{QStringLiteral("member_id"), memberId},
+            {QStringLiteral("plan_id"), planId},
+            {QStringLiteral("status"), status},
+            {QStringLiteral("start_date"), now.toString()},
+            {QStringLiteral("end_date"), now.addDays(30).toString()},
+            {QStringLiteral("created_at"), now.toString()}};
 }
 
 Row checkIn(const QString &memberId)
 {
     const QString now = Timestamp::now().toString();
-    return {{QStringLiteral("member_id"), memberId}, {QStringLiteral("check_in"), now},
+    return {{QStringLiteral("member_id"), memberId},
+            {QStringLiteral("check_in"), now},
             {QStringLiteral("created_at"), now}};
 }
 
@@ -280,7 +284,8 @@ private slots:
             QCOMPARE(liveVisits.size(), 1);
             QCOMPARE(liveVisits.first().value(u"id").toString(), boVisit);
             // Nothing waits for upload.
-            QCOMPARE(pc->count(memberships, QStringLiteral("dirty = 1")) + pc->count(attendance, QStringLiteral("dirty = 1")),
+            QCOMPARE(pc->count(memberships, QStringLiteral("dirty = 1")) +
+                         pc->count(attendance, QStringLiteral("dirty = 1")),
                      0);
         }
         // The PCs that had the rows keep them, marked deleted; the new PC never made them.

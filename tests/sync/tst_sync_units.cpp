@@ -474,15 +474,19 @@ private slots:
     void refusalsReadBack()
     {
         UploadRefusals refusals;
-        refusals.replaceTable(QStringLiteral("members"),
-                              {{QStringLiteral("members"), QStringLiteral("m1"), QStringLiteral("not a date"), QStringLiteral("bad")},
-                               {QStringLiteral("members"), QStringLiteral("m2"), QVariant(), QStringLiteral("worse")}});
+        refusals.replaceTable(
+            QStringLiteral("members"),
+            {{QStringLiteral("members"), QStringLiteral("m1"), QStringLiteral("not a date"),
+              QStringLiteral("bad")},
+             {QStringLiteral("members"), QStringLiteral("m2"), QVariant(), QStringLiteral("worse")}});
         const UploadRefusals back = UploadRefusals::fromJson(refusals.toJson());
         QVERIFY(back.find(QStringLiteral("members"), QStringLiteral("m1"), QStringLiteral("not a date")));
-        QVERIFY(!back.find(QStringLiteral("members"), QStringLiteral("m1"), QStringLiteral("2024-05-01T10:00:00.000")));
+        QVERIFY(!back.find(QStringLiteral("members"), QStringLiteral("m1"),
+                           QStringLiteral("2024-05-01T10:00:00.000")));
         QVERIFY(back.find(QStringLiteral("members"), QStringLiteral("m2"), QVariant()));
         QVERIFY(!back.find(QStringLiteral("plans"), QStringLiteral("m2"), QVariant()));
-        QCOMPARE(back.summary(), QStringLiteral("The server refused 2 rows: members m1: bad; members m2: worse"));
+        QCOMPARE(back.summary(),
+                 QStringLiteral("The server refused 2 rows: members m1: bad; members m2: worse"));
     }
 };
 

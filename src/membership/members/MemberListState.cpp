@@ -6,7 +6,6 @@
 #include "data/queries/SubscriptionQueries.h"
 #include "settings/Formatting.h"
 
-
 namespace trelvo {
 
 namespace {

@@ -43,7 +43,8 @@ QVariantMap SubscriptionListState::toMap(const Membership &s)
         {QStringLiteral("start_date"), dateOrNull(s.start_date)},
         {QStringLiteral("end_date"), dateOrNull(s.end_date)},
         // In the zone the end was read in ("" without one); see the card.
-        {QStringLiteral("end_date_text"), s.end_date ? formatDatePadded(s.end_date->toDateTime()) : QString()},
+        {QStringLiteral("end_date_text"),
+         s.end_date ? formatDatePadded(s.end_date->toDateTime()) : QString()},
         {QStringLiteral("created_at"), s.created_at.toDateTime()},
     };
 }

@@ -35,7 +35,8 @@ private slots:
         // which lives under the working folder: an empty one.
         QDir::setCurrent(m_home.path());
         m_engine.addImportPath(QStringLiteral("qrc:/qt/qml"));
-        QCOMPARE(QDateTime(QDate(2024, 5, 31), QTime(22, 0), Qt::UTC).toLocalTime().date(), QDate(2024, 6, 1));
+        QCOMPARE(QDateTime(QDate(2024, 5, 31), QTime(22, 0), Qt::UTC).toLocalTime().date(),
+                 QDate(2024, 6, 1));
     }
 
     void shownOnTheDayTheyWereRead_data()
@@ -43,12 +44,18 @@ private slots:
         QTest::addColumn<QString>("stored");
         QTest::addColumn<QString>("joined");
         QTest::addColumn<QString>("expires");
-        QTest::addRow("UTC, late evening") << "2024-05-31T22:30:00.000Z" << "Joined May 2024" << "Expires on May 31, 2024";
-        QTest::addRow("offset, before midnight") << "2024-05-31T23:50:00+02:00" << "Joined May 2024"
+        QTest::addRow("UTC, late evening") << "2024-05-31T22:30:00.000Z"
+                                           << "Joined May 2024"
+                                           << "Expires on May 31, 2024";
+        QTest::addRow("offset, before midnight") << "2024-05-31T23:50:00+02:00"
+                                                 << "Joined May 2024"
                                                  << "Expires on May 31, 2024";
-        QTest::addRow("local time, before midnight") << "2024-05-31T23:50:00.000" << "Joined May 2024"
+        QTest::addRow("local time, before midnight") << "2024-05-31T23:50:00.000"
+                                                     << "Joined May 2024"
                                                      << "Expires on May 31, 2024";
-        QTest::addRow("UTC, year end") << "2024-12-31T21:00:00Z" << "Joined Dec 2024" << "Expires on Dec 31, 2024";
+        QTest::addRow("UTC, year end") << "2024-12-31T21:00:00Z"
+                                       << "Joined Dec 2024"
+                                       << "Expires on Dec 31, 2024";
     }
     void shownOnTheDayTheyWereRead()
     {
@@ -59,8 +66,9 @@ private slots:
         Row memberFields = memberRow(QStringLiteral("m1"), QStringLiteral("Sara Ahmadi"));
         memberFields.set(QStringLiteral("join_date"), stored);
         const Member member = Member::fromRow(memberFields);
-        Row subscriptionFields = membershipRow(QStringLiteral("s1"), QStringLiteral("m1"), QStringLiteral("p1"),
-                                               QStringLiteral("active"), Timestamp::now());
+        Row subscriptionFields =
+            membershipRow(QStringLiteral("s1"), QStringLiteral("m1"), QStringLiteral("p1"),
+                          QStringLiteral("active"), Timestamp::now());
         subscriptionFields.set(QStringLiteral("end_date"), stored);
         const Membership subscription = Membership::fromRow(subscriptionFields);
         QuickWindow w(m_engine, R"(
@@ -69,7 +77,8 @@ private slots:
                 MemberCard { objectName: "memberCard"; width: 360; height: 200; member: ({ name: "" }) }
                 SubscriptionCard { objectName: "subscriptionCard"; width: 360; height: 260 }
             }
-        )", QSize(400, 500));
+        )",
+                      QSize(400, 500));
         w.item(QStringLiteral("memberCard"))->setProperty("member", MemberListState::toMap(member));
         w.item(QStringLiteral("subscriptionCard"))
             ->setProperty("subscription", SubscriptionListState::toMap(subscription));

@@ -85,14 +85,17 @@ private slots:
 
         QCOMPARE(await(repository.remove(QStringLiteral("m1"))), 1);
         const Row member =
-            db.rows(QStringLiteral("SELECT is_deleted, dirty, change_type, updated_at FROM members WHERE id = 'm1'")).first();
+            db.rows(QStringLiteral(
+                        "SELECT is_deleted, dirty, change_type, updated_at FROM members WHERE id = 'm1'"))
+                .first();
         QCOMPARE(member.value(u"is_deleted").toInt(), 1);
         QCOMPARE(member.value(u"dirty").toInt(), 1);
         QCOMPARE(member.value(u"change_type").toString(), QStringLiteral("delete"));
         // Subscriptions and check-ins of the member are soft deleted under the
         // write rule, so the delete is uploaded; the other member's stay as they were.
         for (const QString &table : {QStringLiteral("memberships"), QStringLiteral("attendance")}) {
-            const Row gone = db.rows(QStringLiteral("SELECT * FROM %1 WHERE member_id = 'm1'").arg(table)).first();
+            const Row gone =
+                db.rows(QStringLiteral("SELECT * FROM %1 WHERE member_id = 'm1'").arg(table)).first();
             QCOMPARE(gone.value(u"is_deleted").toInt(), 1);
             QCOMPARE(gone.value(u"dirty").toInt(), 1);
             QCOMPARE(gone.value(u"change_type").toString(), QStringLiteral("delete"));

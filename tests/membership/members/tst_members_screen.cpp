@@ -503,23 +503,41 @@ private slots:
         QTest::addColumn<int>("statusEntries");
         QTest::addColumn<int>("shiftEntries");
 
-        QTest::addRow("listed") << "inactive" << QVariant("Evening") << -1 << -1 << "Inactive" << "Evening"
-                                << "inactive" << "Evening" << 2 << 5;
-        QTest::addRow("capital Inactive") << "Inactive" << QVariant("Morning") << -1 << -1 << "Inactive" << "Morning"
-                                          << "Inactive" << "Morning" << 2 << 5;
+        QTest::addRow("listed") << "inactive" << QVariant("Evening") << -1 << -1 << "Inactive"
+                                << "Evening"
+                                << "inactive"
+                                << "Evening" << 2 << 5;
+        QTest::addRow("capital Inactive") << "Inactive" << QVariant("Morning") << -1 << -1 << "Inactive"
+                                          << "Morning"
+                                          << "Inactive"
+                                          << "Morning" << 2 << 5;
         QTest::addRow("INACTIVE, Full Day") << "INACTIVE" << QVariant("Full Day") << -1 << -1 << "Inactive"
-                                            << "Full Day" << "INACTIVE" << "Full Day" << 2 << 5;
-        QTest::addRow("Active in capitals") << "ACTIVE" << QVariant("Night") << -1 << -1 << "Active" << "Night"
-                                            << "ACTIVE" << "Night" << 2 << 5;
+                                            << "Full Day"
+                                            << "INACTIVE"
+                                            << "Full Day" << 2 << 5;
+        QTest::addRow("Active in capitals") << "ACTIVE" << QVariant("Night") << -1 << -1 << "Active"
+                                            << "Night"
+                                            << "ACTIVE"
+                                            << "Night" << 2 << 5;
         QTest::addRow("unknown status and shift") << "frozen" << QVariant("Weekend") << -1 << -1 << "frozen"
-                                                  << "Weekend" << "frozen" << "Weekend" << 3 << 6;
-        QTest::addRow("shift in other case") << "active" << QVariant("morning") << -1 << -1 << "Active" << "morning"
-                                             << "active" << "morning" << 2 << 6;
+                                                  << "Weekend"
+                                                  << "frozen"
+                                                  << "Weekend" << 3 << 6;
+        QTest::addRow("shift in other case") << "active" << QVariant("morning") << -1 << -1 << "Active"
+                                             << "morning"
+                                             << "active"
+                                             << "morning" << 2 << 6;
         QTest::addRow("Inactive, Active picked") << "Inactive" << QVariant("Morning") << 0 << -1 << "Active"
-                                                 << "Morning" << "active" << "Morning" << 2 << 5;
+                                                 << "Morning"
+                                                 << "active"
+                                                 << "Morning" << 2 << 5;
         QTest::addRow("unknown, others picked") << "frozen" << QVariant("Weekend") << 1 << 2 << "Inactive"
-                                                << "Evening" << "inactive" << "Evening" << 3 << 6;
-        QTest::addRow("no shift stored") << "active" << QVariant() << -1 << -1 << "Active" << "Morning" << "active"
+                                                << "Evening"
+                                                << "inactive"
+                                                << "Evening" << 3 << 6;
+        QTest::addRow("no shift stored") << "active" << QVariant() << -1 << -1 << "Active"
+                                         << "Morning"
+                                         << "active"
                                          << "Morning" << 2 << 5;
     }
     void formKeepsAStoredStatusAndShift()
@@ -543,7 +561,8 @@ private slots:
 
         QuickWindow ui(m_engine, "MemberForm { anchors.fill: parent }", QSize(1200, 800));
         QObject *form = ui.item(QStringLiteral("memberForm"));
-        QMetaObject::invokeMethod(form, "reset", Q_ARG(QVariant, MemberListState::toMap(Member::fromRow(row))));
+        QMetaObject::invokeMethod(form, "reset",
+                                  Q_ARG(QVariant, MemberListState::toMap(Member::fromRow(row))));
         QQuickItem *statusBox = ui.item(QStringLiteral("statusBoxInput"));
         QQuickItem *shiftBox = ui.item(QStringLiteral("shiftBoxInput"));
         QTRY_COMPARE(statusBox->property("count").toInt(), statusEntries);
@@ -564,9 +583,12 @@ private slots:
 
         ui.item(QStringLiteral("phoneFieldInput"))->setProperty("text", QStringLiteral("0799 000 111"));
         QMetaObject::invokeMethod(form, "save");
-        const QString saved = QStringLiteral("SELECT COUNT(*) FROM members WHERE id = '%1' AND phone = '0799 000 111'").arg(id);
+        const QString saved =
+            QStringLiteral("SELECT COUNT(*) FROM members WHERE id = '%1' AND phone = '0799 000 111'").arg(id);
         QTRY_COMPARE(count(saved), 1);
-        const Row stored = await(db().rawQuery(QStringLiteral("SELECT status, shift FROM members WHERE id = ?"), {id})).first();
+        const Row stored =
+            await(db().rawQuery(QStringLiteral("SELECT status, shift FROM members WHERE id = ?"), {id}))
+                .first();
         QCOMPARE(stored.value(u"status").toString(), savedStatus);
         QCOMPARE(stored.value(u"shift").toString(), savedShift);
     }

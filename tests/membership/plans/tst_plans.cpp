@@ -171,7 +171,8 @@ private slots:
         QCOMPARE(plan.value(u"change_type").toString(), QStringLiteral("delete"));
         // The plan's subscriptions are soft deleted under the write rule, so
         // the delete is uploaded; the other plan's stay as they were.
-        const Row gone = t.rows("SELECT is_deleted, dirty, change_type FROM memberships WHERE plan_id = 'p1'").first();
+        const Row gone =
+            t.rows("SELECT is_deleted, dirty, change_type FROM memberships WHERE plan_id = 'p1'").first();
         QCOMPARE(gone.value(u"is_deleted").toInt(), 1);
         QCOMPARE(gone.value(u"dirty").toInt(), 1);
         QCOMPARE(gone.value(u"change_type").toString(), QStringLiteral("delete"));
