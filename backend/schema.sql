@@ -218,20 +218,73 @@ create or replace function trelvo.instant(value text) returns timestamptz
     set search_path = ''
 as $$ select value::timestamptz $$;
 
--- Every insert and update stamps the row with the server clock. An update
--- whose updated_at is earlier than the stored one is an older edit arriving
--- late: the stored values stay, and only the stamp moves, so that the PC that
--- sent the stale edit downloads the newer row at its next run.
+-- Whether a text has the shape of the ISO-8601 timestamps clients write
+-- (2024-05-01T10:00:00.000, with "Z" or an offset, a blank for the "T", or
+-- the date alone).
+-- PostgreSQL reads more ("yesterday", "now"), but such words stand for a
+-- different instant every day, so they are no timestamp for a row.
+create or replace function trelvo.looks_like_instant(value text) returns boolean
+    language sql immutable
+    set search_path = ''
+as $$ select value ~ '^\d{4}-\d{2}-\d{2}([T ]\d{2}:\d{2}(:\d{2}(\.\d+)?)?)?(Z|[+-]\d{2}(:?\d{2})?)?$' $$;
+
+-- The instant of an incoming updated_at; a text that is not a timestamp is
+-- refused with a message naming the value, table and row (an impossible date
+-- of the right shape is refused by the conversion itself).
+create or replace function trelvo.incoming_instant(value text, table_name text, row_id text) returns timestamptz
+    language plpgsql stable
+    set search_path = ''
+as $$
+begin
+    if not trelvo.looks_like_instant(value) then
+        raise exception using
+            errcode = 'invalid_datetime_format',
+            message = pg_catalog.format('updated_at is not a timestamp: "%s"', value),
+            detail = pg_catalog.format('Table %s, row %s.', table_name, row_id),
+            hint = 'Send updated_at as ISO-8601 text, such as 2024-05-01T10:00:00.000.';
+    end if;
+    return trelvo.instant(value);
+end
+$$;
+
+-- The instant of a stored updated_at, or null when it is not a timestamp
+-- (rows stored before such values were refused).
+create or replace function trelvo.stored_instant(value text) returns timestamptz
+    language plpgsql stable
+    set search_path = ''
+as $$
+begin
+    return trelvo.instant(value);
+exception when data_exception then
+    return null;
+end
+$$;
+
+-- Every insert and update stamps the row with the server clock. An updated_at
+-- that is not a timestamp is refused (400, SQLSTATE 22007): stored, it would
+-- make every later write of the row fail. An update whose updated_at is
+-- earlier than the stored one is an older edit arriving late: the stored
+-- values stay, and only the stamp moves, so that the PC that sent the stale
+-- edit downloads the newer row at its next run. A stored value that is not a
+-- timestamp counts as older than any.
 create or replace function trelvo.before_write() returns trigger
     language plpgsql
     set search_path = ''
 as $$
+declare
+    incoming timestamptz;
+    stored timestamptz;
 begin
-    if tg_op = 'UPDATE' and old.updated_at is not null
-       and (new.updated_at is null
-            or trelvo.instant(new.updated_at) < trelvo.instant(old.updated_at)) then
-        old.server_updated_at := pg_catalog.clock_timestamp();
-        return old;
+    if new.updated_at is not null then
+        incoming := trelvo.incoming_instant(new.updated_at, tg_table_name, new.id);
+    end if;
+    if tg_op = 'UPDATE' and old.updated_at is not null then
+        stored := case when trelvo.looks_like_instant(old.updated_at) then trelvo.instant(old.updated_at)
+                       else trelvo.stored_instant(old.updated_at) end;
+        if incoming is null or incoming < stored then
+            old.server_updated_at := pg_catalog.clock_timestamp();
+            return old;
+        end if;
     end if;
     new.server_updated_at := pg_catalog.clock_timestamp();
     return new;
@@ -240,6 +293,9 @@ $$;
 
 grant usage on schema trelvo to authenticated;
 grant execute on function trelvo.instant(text) to authenticated;
+grant execute on function trelvo.looks_like_instant(text) to authenticated;
+grant execute on function trelvo.incoming_instant(text, text, text) to authenticated;
+grant execute on function trelvo.stored_instant(text) to authenticated;
 grant execute on function trelvo.before_write() to authenticated;
 
 do $$

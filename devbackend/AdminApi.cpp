@@ -42,6 +42,17 @@ HttpResponse AdminApi::handle(const HttpRequest &request, const QByteArray &path
                                                 m_backend.settings().pbkdf2Iterations, expiry);
             return jsonBody(200, {{QStringLiteral("id"), id}, {QStringLiteral("email"), email}});
         }
+        if (path == "refresh-tokens/age" && request.method == "POST") {
+            // Moves a user's refresh tokens back in time, for tests of the reuse interval.
+            const QString userId = body.value(QLatin1String("userId")).toString();
+            const int seconds = body.value(QLatin1String("seconds")).toInt();
+            const PgResult r = m_backend.adminConnection().exec(
+                "UPDATE auth.refresh_tokens SET created_at = created_at - make_interval(secs => $2::int), "
+                "updated_at = updated_at - make_interval(secs => $2::int) "
+                "WHERE session_id IN (SELECT id FROM auth.sessions WHERE user_id = $1::uuid) RETURNING id",
+                {userId, QByteArray::number(seconds)});
+            return jsonBody(200, {{QStringLiteral("tokens"), r.rows()}});
+        }
         if (path.startsWith("buckets/") && request.method == "PUT") {
             const QString bucket = QString::fromUtf8(percentDecode(path.mid(8), false));
             const bool isPublic = body.value(QLatin1String("public")).toBool();

@@ -13,6 +13,8 @@
 #include <QRandomGenerator>
 #include <QUuid>
 
+#include <optional>
+
 namespace trelvo::devbackend {
 
 namespace {
@@ -58,11 +60,27 @@ QString isoTime(const QString &pgTimestamp)
     return t;
 }
 
-QByteArray newRefreshToken()
+// A refresh token is the secret's MAC of a random seed. Only the seed and the
+// token's digest are stored, yet the live token can be handed out again.
+struct RefreshToken
 {
-    QByteArray raw(24, Qt::Uninitialized);
-    QRandomGenerator::system()->fillRange(reinterpret_cast<quint32 *>(raw.data()), 6);
-    return raw.toBase64(QByteArray::Base64UrlEncoding | QByteArray::OmitTrailingEquals);
+    QByteArray seed;
+    QByteArray token;
+};
+
+QByteArray tokenFromSeed(const Jwt &jwt, const QByteArray &seed)
+{
+    return jwt.mac("refresh-token:" + seed)
+        .left(24)
+        .toBase64(QByteArray::Base64UrlEncoding | QByteArray::OmitTrailingEquals);
+}
+
+RefreshToken newRefreshToken(const Jwt &jwt)
+{
+    QByteArray raw(16, Qt::Uninitialized);
+    QRandomGenerator::system()->fillRange(reinterpret_cast<quint32 *>(raw.data()), 4);
+    const QByteArray seed = raw.toHex();
+    return {seed, tokenFromSeed(jwt, seed)};
 }
 
 QByteArray tokenHash(const QByteArray &token)
@@ -224,17 +242,17 @@ HttpResponse AuthApi::passwordGrant(const HttpRequest &request, const QJsonObjec
                          QStringLiteral("Invalid login credentials"));
 
     const QString sessionId = QUuid::createUuid().toString(QUuid::WithoutBraces);
-    const QByteArray refresh = newRefreshToken();
+    const RefreshToken refresh = newRefreshToken(m_backend.jwt());
     PgTransaction transaction(db);
     const PgResult updated = db.exec(QByteArray("UPDATE auth.users SET last_sign_in_at = now() WHERE id = $1::uuid "
                                                 "RETURNING ") + kUserColumns,
                                      {found.text(0, 0)});
     db.exec("INSERT INTO auth.sessions (id, user_id, refreshed_at) VALUES ($1::uuid, $2::uuid, now())",
             {sessionId, found.text(0, 0)});
-    db.exec("INSERT INTO auth.refresh_tokens (token_hash, session_id) VALUES ($1, $2::uuid)",
-            {tokenHash(refresh), sessionId});
+    db.exec("INSERT INTO auth.refresh_tokens (token_hash, session_id, seed) VALUES ($1, $2::uuid, $3)",
+            {tokenHash(refresh.token), sessionId, refresh.seed});
     transaction.commit();
-    return sessionResponse(m_backend, readUser(updated), sessionId, refresh);
+    return sessionResponse(m_backend, readUser(updated), sessionId, refresh.token);
 }
 
 HttpResponse AuthApi::refreshGrant(const HttpRequest &request, const QJsonObject &body)
@@ -245,38 +263,52 @@ HttpResponse AuthApi::refreshGrant(const HttpRequest &request, const QJsonObject
     PgConnection &db = m_backend.adminConnection();
     PgTransaction transaction(db);
     // The row lock serialises concurrent refreshes of one token.
-    const PgResult token = db.exec("SELECT id, session_id::text, revoked FROM auth.refresh_tokens "
-                                   "WHERE token_hash = $1 FOR UPDATE",
-                                   {tokenHash(presented)});
+    const PgResult token = db.exec(
+        "SELECT t.id, t.session_id::text, t.revoked, t.updated_at + make_interval(secs => $2::int) >= now(), "
+        "s.not_after IS NOT NULL FROM auth.refresh_tokens t JOIN auth.sessions s ON s.id = t.session_id "
+        "WHERE t.token_hash = $1 FOR UPDATE OF t",
+        {tokenHash(presented), QByteArray::number(m_backend.settings().refreshTokenReuseSeconds)});
     if (token.rows() == 0)
         return authError(request, 400, QStringLiteral("refresh_token_not_found"),
                          QStringLiteral("Invalid Refresh Token: Refresh Token Not Found"));
     const QString tokenId = token.text(0, 0);
     const QString sessionId = token.text(0, 1);
-    QString spentId = tokenId;
+    if (token.text(0, 4) == QLatin1String("t"))
+        return authError(request, 400, QStringLiteral("refresh_token_already_used"),
+                         QStringLiteral("Invalid Refresh Token: Already Used"));
+    std::optional<QByteArray> issued;
     if (token.text(0, 2) == QLatin1String("t")) {
-        // A spent token is accepted only when it is the direct parent of the
-        // session's live token: the client lost the answer of its last
-        // refresh. The live token is spent instead and the new one replaces
-        // it as the presented token's child.
-        const PgResult live = db.exec("SELECT id FROM auth.refresh_tokens WHERE session_id = $1::uuid "
-                                      "AND parent_id = $2 AND NOT revoked FOR UPDATE",
-                                      {sessionId, tokenId});
-        if (live.rows() == 0) {
-            // Reuse of an older token: someone else may hold the chain, so
+        const PgResult live =
+            db.exec("SELECT parent_id::text, seed FROM auth.refresh_tokens WHERE session_id = $1::uuid "
+                    "AND NOT revoked ORDER BY id DESC LIMIT 1 FOR UPDATE",
+                    {sessionId});
+        if (live.rows() == 1 && live.text(0, 0) == tokenId && !live.isNull(0, 1)) {
+            // The parent of the live token: the client lost the answer of its
+            // last refresh and gets that answer again. Nothing new is minted,
+            // so a stolen parent never grows a chain of its own.
+            issued = tokenFromSeed(m_backend.jwt(), live.bytes(0, 1));
+        } else if (token.text(0, 3) != QLatin1String("t")) {
+            // Reuse after the interval: someone else may hold the chain, so
             // the whole session ends.
             db.exec("UPDATE auth.refresh_tokens SET revoked = true, updated_at = now() WHERE session_id = $1::uuid",
                     {sessionId});
+            db.exec("UPDATE auth.sessions SET not_after = now() WHERE id = $1::uuid", {sessionId});
             transaction.commit();
             return authError(request, 400, QStringLiteral("refresh_token_already_used"),
                              QStringLiteral("Invalid Refresh Token: Already Used"));
         }
-        spentId = live.text(0, 0);
+        // Otherwise a spent token within the reuse interval (two requests of
+        // one client crossing): it gets a child of its own below.
+    } else {
+        db.exec("UPDATE auth.refresh_tokens SET revoked = true, updated_at = now() WHERE id = $1", {tokenId});
     }
-    const QByteArray fresh = newRefreshToken();
-    db.exec("UPDATE auth.refresh_tokens SET revoked = true, updated_at = now() WHERE id = $1", {spentId});
-    db.exec("INSERT INTO auth.refresh_tokens (token_hash, session_id, parent_id) VALUES ($1, $2::uuid, $3)",
-            {tokenHash(fresh), sessionId, tokenId});
+    if (!issued) {
+        const RefreshToken fresh = newRefreshToken(m_backend.jwt());
+        db.exec("INSERT INTO auth.refresh_tokens (token_hash, session_id, parent_id, seed) VALUES ($1, "
+                "$2::uuid, $3, $4)",
+                {tokenHash(fresh.token), sessionId, tokenId, fresh.seed});
+        issued = fresh.token;
+    }
     db.exec("UPDATE auth.sessions SET refreshed_at = now() WHERE id = $1::uuid", {sessionId});
     const PgResult user = db.exec(QByteArray("SELECT ") + kUserColumns +
                                       " FROM auth.users WHERE id = (SELECT user_id FROM auth.sessions WHERE id = $1::uuid)",
@@ -285,7 +317,7 @@ HttpResponse AuthApi::refreshGrant(const HttpRequest &request, const QJsonObject
         return authError(request, 400, QStringLiteral("refresh_token_not_found"),
                          QStringLiteral("Invalid Refresh Token: Refresh Token Not Found"));
     transaction.commit();
-    return sessionResponse(m_backend, readUser(user), sessionId, fresh);
+    return sessionResponse(m_backend, readUser(user), sessionId, *issued);
 }
 
 namespace {

@@ -21,6 +21,9 @@ struct BackendSettings
     int jwtExpirySeconds = 3600;
     int maxRows = 1000;     // a hosted project's default response cap
     int pbkdf2Iterations = 600000;
+    // How long a spent refresh token is still taken, as the hosted auth
+    // service's default reuse interval.
+    int refreshTokenReuseSeconds = 10;
     bool adminEnabled = false;
     qint64 maxObjectBytes = 50LL * 1024 * 1024;
 };

@@ -41,6 +41,11 @@ QByteArray Jwt::sign(const QJsonObject &claims) const
     return input + '.' + signature;
 }
 
+QByteArray Jwt::mac(const QByteArray &data) const
+{
+    return QMessageAuthenticationCode::hash(data, m_secret, QCryptographicHash::Sha256);
+}
+
 Jwt::Verified Jwt::verify(const QByteArray &token) const
 {
     Verified result;

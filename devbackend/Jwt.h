@@ -24,6 +24,8 @@ public:
 
     QByteArray sign(const QJsonObject &claims) const;
     Verified verify(const QByteArray &token) const;
+    // HMAC-SHA-256 of `data` under the signing secret.
+    QByteArray mac(const QByteArray &data) const;
 
 private:
     QByteArray m_secret;

@@ -54,6 +54,12 @@ create table if not exists auth.refresh_tokens (
     updated_at timestamptz not null default now()
 );
 create index if not exists refresh_tokens_session_idx on auth.refresh_tokens (session_id);
+-- The random seed a token is derived from with the server secret: the live
+-- token can be handed out again without being stored.
+alter table auth.refresh_tokens add column if not exists seed text;
+-- Set when reuse of a spent token ended the session: none of its tokens is
+-- taken again, whatever the reuse interval.
+alter table auth.sessions add column if not exists not_after timestamptz;
 
 create or replace function auth.jwt() returns jsonb
     language sql stable

@@ -127,6 +127,16 @@ void DevBackendTestClient::setBucketPublic(const QString &bucket, bool isPublic)
         throw std::runtime_error("Could not change the bucket: " + r.body.toStdString());
 }
 
+void DevBackendTestClient::ageRefreshTokens(const QString &userId, int seconds)
+{
+    const QJsonObject body{{QStringLiteral("userId"), userId}, {QStringLiteral("seconds"), seconds}};
+    const Response r =
+        send("POST", "/admin/v1/refresh-tokens/age", QJsonDocument(body).toJson(QJsonDocument::Compact),
+             {{"Content-Type", "application/json"}});
+    if (r.status != 200)
+        throw std::runtime_error("Could not age the refresh tokens: " + r.body.toStdString());
+}
+
 int DevBackendTestClient::addFault(const QJsonObject &rule)
 {
     const Response r = send("POST", "/admin/v1/faults", QJsonDocument(rule).toJson(QJsonDocument::Compact),

@@ -56,6 +56,8 @@ public:
     User createUser(const QString &prefix = QStringLiteral("user"), int jwtExpirySeconds = -1);
     Session signIn(const User &user);
     void setBucketPublic(const QString &bucket, bool isPublic);
+    // Makes every refresh token of the user `seconds` older (reuse-interval tests).
+    void ageRefreshTokens(const QString &userId, int seconds);
     // One rule as described in devbackend/FaultInjector.h; returns its id.
     int addFault(const QJsonObject &rule);
     void clearFaults();

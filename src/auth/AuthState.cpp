@@ -14,7 +14,22 @@ AuthState::AuthState(QObject *parent) : AuthState(CloudClient::instance(), paren
 
 AuthState::AuthState(CloudClient &client, QObject *parent) : QObject(parent), m_client(client)
 {
+    connect(&m_client, &CloudClient::sessionEnded, this,
+            [this](const QString &reason) { endedByBackend(reason); });
     loadStoredFlag();
+}
+
+QCoro::Task<void> AuthState::endedByBackend(QString reason)
+{
+    QPointer<AuthState> self(this);
+    // Without the stored user id no sync run moves anything; the database
+    // and its changes waiting for upload stay for the next sign-in.
+    co_await SessionStore::clear();
+    if (!self)
+        co_return;
+    setValue(false);
+    std::printf("Signed out: the backend ended the session (%s)\n", qPrintable(reason));
+    std::fflush(stdout);
 }
 
 QCoro::Task<void> AuthState::loadStoredFlag()

@@ -41,6 +41,8 @@ signals:
 
 private:
     QCoro::Task<void> loadStoredFlag();
+    // The backend ended the session: signed out here too, local data kept.
+    QCoro::Task<void> endedByBackend(QString reason);
     void setValue(bool value);
 
     CloudClient &m_client;

@@ -88,6 +88,13 @@ bool isExpiredToken(int status, const QByteArray &body)
     return code == QLatin1String("PGRST303") || message.contains(QLatin1String("expired"), Qt::CaseInsensitive);
 }
 
+// A refusal of the refresh token itself; a timeout or too many requests
+// (408, 429) is worth another try later.
+bool isRefusedRefresh(int status)
+{
+    return status >= 400 && status < 500 && status != 408 && status != 429;
+}
+
 } // namespace
 
 CloudClient &CloudClient::instance()
@@ -277,10 +284,11 @@ QCoro::Task<void> CloudClient::refreshSession()
             QJsonDocument(QJsonObject{{QStringLiteral("refresh_token"), m_session->refreshToken}})
                 .toJson(QJsonDocument::Compact);
         const QByteArray post("POST");
-    const Answer answer = co_await send(post, req, body);
-        if (answer.status >= 400 && answer.status < 500) {
+        const Answer answer = co_await send(post, req, body);
+        if (isRefusedRefresh(answer.status)) {
             // The refresh token is spent or revoked: this sign-in is over.
             co_await forgetSession();
+            emit sessionEnded(parseError(answer.body).first);
             throwFor(Kind::Auth, answer);
         }
         if (answer.status < 200 || answer.status >= 300)

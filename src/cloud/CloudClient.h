@@ -91,6 +91,9 @@ public:
 signals:
     void sessionChanged();
     void refreshFinished();
+    // The auth service refused the refresh token (spent, revoked, session
+    // ended): the session is forgotten and only a new sign-in helps.
+    void sessionEnded(const QString &reason);
 
 private:
     enum class Kind { Auth, Rest, Storage };

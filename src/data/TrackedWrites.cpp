@@ -100,15 +100,29 @@ qint64 TrackedTransaction::updateWhere(const QString &table, Row values, const Q
     return changed;
 }
 
-qint64 TrackedTransaction::softDelete(const QString &table, const QString &id)
+Row TrackedTransaction::deleteMarks() const
 {
-    const Row values = {
+    return {
         {QStringLiteral("is_deleted"), qint64(1)},
         {QStringLiteral("dirty"), qint64(1)},
         {QStringLiteral("change_type"), changeTypeText(ChangeType::Delete)},
         {QStringLiteral("updated_at"), m_stamp.updated_at},
     };
-    const qint64 changed = m_connection.update(table, values, QStringLiteral("id = ?"), {id});
+}
+
+qint64 TrackedTransaction::softDelete(const QString &table, const QString &id)
+{
+    const qint64 changed = m_connection.update(table, deleteMarks(), QStringLiteral("id = ?"), {id});
+    touched(table);
+    return changed;
+}
+
+qint64 TrackedTransaction::softDeleteWhere(const QString &table, const QString &where,
+                                           const QVariantList &args)
+{
+    // Rows deleted before keep their stamp: nothing new to tell the backend.
+    const qint64 changed =
+        m_connection.update(table, deleteMarks(), QStringLiteral("(%1) AND is_deleted = 0").arg(where), args);
     touched(table);
     return changed;
 }

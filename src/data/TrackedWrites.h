@@ -47,7 +47,7 @@ Row forUpdate(Row row, const WriteStamp &stamp);
 
 // The handle given to TrackedWrites::transaction's function, on the database
 // worker. Its writes follow the write rule; connection() serves reads and any
-// other statement (e.g. the physical removals some cascades do).
+// other statement.
 class TrackedTransaction
 {
 public:
@@ -60,6 +60,9 @@ public:
     // Cascades: sets the given columns plus the update tracking on matching rows.
     qint64 updateWhere(const QString &table, Row values, const QString &where, const QVariantList &args);
     qint64 softDelete(const QString &table, const QString &id);
+    // Cascades: the soft delete of every live row matching `where`, so the
+    // delete reaches the backend and every other PC like the row's own.
+    qint64 softDeleteWhere(const QString &table, const QString &where, const QVariantList &args);
     // A change computed from the stored row ("quantity = quantity - ?"), plus
     // the update tracking, on the rows matching `where`. `assignments` and
     // `where` are SQL text of the program; values go in the argument lists.
@@ -76,6 +79,7 @@ public:
 
 private:
     void touched(const QString &table);
+    Row deleteMarks() const;
 
     SqlConnection &m_connection;
     WriteStamp m_stamp;

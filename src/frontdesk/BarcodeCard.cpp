@@ -138,6 +138,16 @@ QString BarcodeCard::suggestedDownloadName() const
     return downloadFileName(m_name, QDateTime::currentMSecsSinceEpoch());
 }
 
+QUrl BarcodeCard::suggestedDownloadFile(const QUrl &folder) const
+{
+    return fileIn(folder, suggestedDownloadName());
+}
+
+QUrl BarcodeCard::fileIn(const QUrl &folder, const QString &fileName)
+{
+    return QUrl::fromLocalFile(QDir(folder.toLocalFile()).filePath(fileName));
+}
+
 QUrl BarcodeCard::documentsFolder()
 {
     return QUrl::fromLocalFile(QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation));

@@ -4,6 +4,7 @@
 #include <QCoro/QCoroTask>
 #include <QImage>
 #include <QObject>
+#include <QUrl>
 #include <QVariant>
 #include <QtQml/qqmlregistration.h>
 
@@ -52,6 +53,10 @@ public:
     static QString shareFileName(const QString &name);
 
     Q_INVOKABLE QString suggestedDownloadName() const;
+    // The suggested file in `folder` as a URL built from the local path, so
+    // a "#", "?" or "%" in the member's name stays part of the file name.
+    Q_INVOKABLE QUrl suggestedDownloadFile(const QUrl &folder) const;
+    static QUrl fileIn(const QUrl &folder, const QString &fileName);
     static QUrl documentsFolder();
 
     // Writes the PNG to `path`, replacing a file there; returns the path.

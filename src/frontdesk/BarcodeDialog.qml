@@ -57,7 +57,7 @@ Dialog {
             dialog.tell("error", qsTr("Error saving barcode: %1").arg(qsTr("No file dialog can be opened on this PC")))
             return
         }
-        saveDialog.selectedFile = saveDialog.currentFolder + "/" + barcode.suggestedDownloadName()
+        saveDialog.selectedFile = barcode.suggestedDownloadFile(saveDialog.currentFolder)
         saveDialog.open()
     }
 

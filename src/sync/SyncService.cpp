@@ -275,9 +275,14 @@ QCoro::Task<SyncService::RunResult> SyncService::runSteps(bool fullSync)
                       .arg(fullSync ? QStringLiteral("true") : QStringLiteral("false")));
     std::exception_ptr error;
     try {
+        co_await loadRefusals(fullSync);
         co_await uploadPhase();
         const QString cursor = co_await downloadPhase(fullSync);
         co_await m_preferences.setLastSyncAt(cursor);
+        // Everything else went through; the rows the backend refused are
+        // reported by every run until they are mended.
+        if (signedIn && !m_refusals.isEmpty())
+            throw AppError(m_refusals.summary());
     } catch (...) {
         error = std::current_exception();
     }
@@ -314,53 +319,129 @@ QCoro::Task<void> SyncService::uploadPhase()
         co_await uploadTable(table, *userId);
 }
 
+QCoro::Task<void> SyncService::loadRefusals(bool fullSync)
+{
+    const QString key = QString::fromLatin1(UploadRefusals::kPreferenceKey);
+    if (fullSync) {
+        // A full run sends every refused row once more.
+        m_refusals.clear();
+        m_refusalsLoaded = true;
+        co_await m_preferences.remove(key);
+        co_return;
+    }
+    if (m_refusalsLoaded)
+        co_return;
+    const QVariant stored = co_await m_preferences.value(key);
+    m_refusals = UploadRefusals::fromJson(stored.toByteArray());
+    m_refusalsLoaded = true;
+}
+
 QCoro::Task<void> SyncService::uploadTable(QString table, QString userId)
 {
     QueryOptions options;
     // "dirty = 1" as written, so the partial index of dirty rows serves it.
     options.where = QStringLiteral("dirty = 1 AND %1 = ?").arg(synctables::ownerColumn(table));
     options.args = {userId};
-    const QList<Row> rows = co_await m_database.query(table, options);
-    if (rows.isEmpty()) {
-        synclog::line(QStringLiteral("No changes to upload for table ") + table);
-        co_return;
+    const QList<Row> dirty = co_await m_database.query(table, options);
+    const QList<RefusedRow> before = m_refusals.rowsOf(table);
+    // Rows refused before and unchanged since stay where they are, unsent.
+    QList<RefusedRow> refused;
+    QList<Row> rows;
+    for (const Row &row : dirty) {
+        if (auto known = m_refusals.find(table, row.value(u"id").toString(), row.value(u"updated_at")))
+            refused.append(*known);
+        else
+            rows.append(row);
     }
-    synclog::line(QStringLiteral("Uploading %1 changes for table %2").arg(rows.size()).arg(table));
-
-    const bool withPhotos = synctables::hasPhotos(table);
+    if (!refused.isEmpty())
+        synclog::line(QStringLiteral("Not sending %1 changes for table %2: refused by the server before")
+                          .arg(refused.size())
+                          .arg(table));
     std::exception_ptr error;
-    try {
-        TrackedWrites writes(m_database);
-        for (qsizetype start = 0; start < rows.size(); start += kUploadBatchSize) {
-            const qsizetype end = std::min(rows.size(), start + kUploadBatchSize);
-            QJsonArray body;
-            QStringList columns;
-            QList<DirtyMark> marks;
-            marks.reserve(end - start);
-            for (qsizetype i = start; i < end; ++i) {
-                const Row &row = rows.at(i);
-                Row form = row.without(rowjson::localOnlyColumns());
-                if (withPhotos)
-                    form = co_await m_photos.uploadPhoto(table, form, userId);
-                const QJsonObject json = rowjson::uploadForm(form);
-                for (auto it = json.begin(); it != json.end(); ++it) {
-                    if (!columns.contains(it.key()))
-                        columns.append(it.key());
-                }
-                body.append(json);
-                marks.append({row.value(u"id").toString(), row.value(u"updated_at")});
-            }
-            co_await m_cloud.upsert(table, body, columns);
-            // Rows edited since they were read keep their mark for the next run.
-            co_await writes.clearDirty(table, marks);
+    if (rows.isEmpty() && refused.isEmpty())
+        synclog::line(QStringLiteral("No changes to upload for table ") + table);
+    else if (!rows.isEmpty()) {
+        try {
+            co_await uploadRows(table, userId, rows, &refused);
+        } catch (...) {
+            error = std::current_exception();
         }
-    } catch (...) {
-        error = std::current_exception();
+    }
+    if (refused != before) {
+        m_refusals.replaceTable(table, refused);
+        co_await m_preferences.setValue(QString::fromLatin1(UploadRefusals::kPreferenceKey),
+                                        m_refusals.toJson());
     }
     if (error) {
         synclog::line(QStringLiteral("Error uploading ") + table + QStringLiteral(": ") + failureText(error));
         std::rethrow_exception(error);
     }
+}
+
+QCoro::Task<void> SyncService::uploadRows(QString table, QString userId, QList<Row> rows,
+                                          QList<RefusedRow> *refused)
+{
+    synclog::line(QStringLiteral("Uploading %1 changes for table %2").arg(rows.size()).arg(table));
+    const bool withPhotos = synctables::hasPhotos(table);
+    TrackedWrites writes(m_database);
+    for (qsizetype start = 0; start < rows.size(); start += kUploadBatchSize) {
+        const qsizetype end = std::min(rows.size(), start + kUploadBatchSize);
+        QJsonArray body;
+        QStringList columns;
+        QList<DirtyMark> marks;
+        marks.reserve(end - start);
+        for (qsizetype i = start; i < end; ++i) {
+            const Row &row = rows.at(i);
+            Row form = row.without(rowjson::localOnlyColumns());
+            if (withPhotos)
+                form = co_await m_photos.uploadPhoto(table, form, userId);
+            const QJsonObject json = rowjson::uploadForm(form);
+            for (auto it = json.begin(); it != json.end(); ++it) {
+                if (!columns.contains(it.key()))
+                    columns.append(it.key());
+            }
+            body.append(json);
+            marks.append({row.value(u"id").toString(), row.value(u"updated_at")});
+        }
+        const QList<RefusedRow> refusedHere = co_await sendBatch(table, body, columns, marks);
+        for (const RefusedRow &row : refusedHere) {
+            synclog::line(QStringLiteral("Row refused by the server: table %1, id %2: %3")
+                              .arg(table, row.id, row.reason));
+            marks.removeIf([&row](const DirtyMark &mark) { return mark.id == row.id; });
+        }
+        refused->append(refusedHere);
+        // Rows edited since they were read keep their mark for the next run;
+        // refused rows keep theirs until they are mended.
+        co_await writes.clearDirty(table, marks);
+    }
+}
+
+QCoro::Task<QList<RefusedRow>> SyncService::sendBatch(QString table, QJsonArray body, QStringList columns,
+                                                      QList<DirtyMark> marks)
+{
+    QString reason;
+    try {
+        co_await m_cloud.upsert(table, body, columns);
+        co_return QList<RefusedRow>();
+    } catch (const CloudError &e) {
+        if (!UploadRefusals::isRowRefusal(e))
+            throw;
+        reason = e.message();
+    }
+    if (body.size() == 1) {
+        const RefusedRow alone{table, marks.first().id, marks.first().updated_at, reason};
+        co_return QList<RefusedRow>{alone};
+    }
+    // Halves until the refused rows stand alone: a few more requests for
+    // each refused row, none for a batch that goes through.
+    const qsizetype half = body.size() / 2;
+    QJsonArray firstRows;
+    QJsonArray lastRows;
+    for (qsizetype i = 0; i < body.size(); ++i)
+        (i < half ? firstRows : lastRows).append(body.at(i));
+    QList<RefusedRow> refused = co_await sendBatch(table, firstRows, columns, marks.mid(0, half));
+    refused += co_await sendBatch(table, lastRows, columns, marks.mid(half));
+    co_return refused;
 }
 
 // ----------------------------------------------------------------- download

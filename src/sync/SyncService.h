@@ -5,10 +5,12 @@
 #include "sync/PhotoSync.h"
 #include "sync/RowJson.h"
 #include "sync/SyncPreferences.h"
+#include "sync/UploadRefusals.h"
 
 #include <QCoro/QCoroQmlTask>
 #include <QCoro/QCoroTask>
 #include <QHash>
+#include <QJsonArray>
 #include <QObject>
 #include <QPointer>
 #include <QQmlEngine>
@@ -21,6 +23,7 @@ namespace trelvo {
 class CloudClient;
 class DataChanges;
 class LocalDatabase;
+struct DirtyMark;
 
 // What one sync service works with. The process-wide instance uses the
 // defaults; a test builds several services ("PCs") with their own parts.
@@ -109,6 +112,8 @@ public:
     void setSafetyOverlap(std::chrono::milliseconds overlap) { m_overlap = overlap; }
 
     SyncPreferences &preferences() { return m_preferences; }
+    // The rows the backend refused and that wait unsent until edited.
+    const UploadRefusals &refusals() const { return m_refusals; }
     PhotoSync &photos() { return m_photos; }
     LocalDatabase &database() { return m_database; }
 
@@ -126,6 +131,14 @@ private:
     QCoro::Task<RunResult> runSteps(bool fullSync);
     QCoro::Task<void> uploadPhase();
     QCoro::Task<void> uploadTable(QString table, QString userId);
+    // Uploads the rows in batches, adding the ones the backend refused to
+    // `refused` (kept there when a later batch fails).
+    QCoro::Task<void> uploadRows(QString table, QString userId, QList<Row> rows, QList<RefusedRow> *refused);
+    // Sends one batch; when the backend refuses a row's values, halves the
+    // batch until each refused row stands alone, and returns those rows.
+    QCoro::Task<QList<RefusedRow>> sendBatch(QString table, QJsonArray body, QStringList columns,
+                                             QList<DirtyMark> marks);
+    QCoro::Task<void> loadRefusals(bool fullSync);
     QCoro::Task<QString> downloadPhase(bool fullSync);
     QCoro::Task<void> downloadTable(QString table, QString userId, bool fullSync, DownloadCursor *cursor);
     QCoro::Task<LocalColumns> localColumns(QString table);
@@ -147,6 +160,8 @@ private:
     bool m_writeRunPending = false;
     bool m_runAgain = false;
     QHash<QString, LocalColumns> m_columns;
+    UploadRefusals m_refusals;
+    bool m_refusalsLoaded = false;
     std::unique_ptr<Connectivity> m_ownMonitor;
     QPointer<Connectivity> m_monitor;
 };

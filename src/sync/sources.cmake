@@ -9,6 +9,7 @@ target_sources(trelvo PRIVATE
     sync/RowJson.h sync/RowJson.cpp
     sync/RowMerge.h sync/RowMerge.cpp
     sync/PhotoSync.h sync/PhotoSync.cpp
+    sync/UploadRefusals.h sync/UploadRefusals.cpp
     sync/SyncService.h sync/SyncService.cpp
     sync/SyncHealth.h sync/SyncHealth.cpp
 )

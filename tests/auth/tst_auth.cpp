@@ -4,11 +4,16 @@
 #include "auth/SessionStore.h"
 #include "cloud/CloudClient.h"
 #include "data/LocalDatabase.h"
+#include "data/TrackedWrites.h"
+#include "data/Uuid.h"
+#include "sync/SyncService.h"
 #include "testsupport.h"
 
 #include <DevBackendTestClient.h>
 
+#include <QJsonDocument>
 #include <QSettings>
+#include <QSignalSpy>
 #include <QTest>
 
 using namespace trelvo;
@@ -147,6 +152,59 @@ private slots:
         // (the access token may match when issued within the same second).
         QVERIFY(cloud->session()->refreshToken != session->refreshToken);
         QCOMPARE(cloud->currentUser()->id, user.id);
+    }
+
+    // Someone else spends this PC's refresh token and, once the reuse
+    // interval has passed, the backend ends the session. The PC's next refresh
+    // is refused: it is signed out, sync stops, and nothing local is lost.
+    void refusedRefreshSignsOutAndKeepsLocalData()
+    {
+        // Tokens of this user live 60 s, inside the 90 s refresh margin: every request refreshes first.
+        const auto user = m_backend->createUser(QStringLiteral("ended"), 60);
+        auto cloud = client();
+        AuthState state(*cloud, nullptr);
+        SyncSetup setup;
+        setup.cloud = cloud.get();
+        SyncService sync(setup);
+        sync.setOnline(true);
+        QVERIFY(await(state.login(user.email, user.password)).value("success").toBool());
+        QCOMPARE(await(sync.runWithResult()), SyncService::RunResult::Ran);
+        const QString bike = newId();
+        await(TrackedWrites().insert(
+            QStringLiteral("equipment"),
+            Row{{QStringLiteral("id"), bike}, {QStringLiteral("name"), QStringLiteral("Bike")}}));
+
+        auto refresh = [this](const QString &token) {
+            const QByteArray body =
+                QJsonDocument(QJsonObject{{"refresh_token", token}}).toJson(QJsonDocument::Compact);
+            const auto answer = m_backend->send("POST", "/auth/v1/token?grant_type=refresh_token", body,
+                                                {{"Content-Type", "application/json"}});
+            return answer.json().toObject().value("refresh_token").toString();
+        };
+        const QString stolen = refresh(cloud->session()->refreshToken);
+        QVERIFY(!refresh(stolen).isEmpty());
+        m_backend->ageRefreshTokens(user.id, 11);
+
+        QSignalSpy ended(cloud.get(), &CloudClient::sessionEnded);
+        QString error;
+        try {
+            await(sync.run());
+        } catch (const std::exception &e) {
+            error = errorText(e);
+        }
+        QCOMPARE(error, QStringLiteral("Invalid Refresh Token: Already Used"));
+        QCOMPARE(ended.size(), 1);
+        QTRY_VERIFY(!state.value());
+        QVERIFY(!cloud->session());
+        QTRY_VERIFY(!keysStored());
+        // Sync has stopped: a run moves nothing while signed out.
+        QCOMPARE(await(sync.runWithResult()), SyncService::RunResult::SignedOut);
+        // The change made before is still here and still waits for upload.
+        QueryOptions options;
+        options.where = QStringLiteral("id = ? AND dirty = 1 AND is_deleted = 0");
+        options.args = {bike};
+        QCOMPARE(await(LocalDatabase::instance().query(QStringLiteral("equipment"), options)).size(), 1);
+        QCOMPARE(userRows(user.id).size(), 1);
     }
 
     void signOutWithoutNetworkCompletesLocally()

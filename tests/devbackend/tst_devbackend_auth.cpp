@@ -103,12 +103,17 @@ void TestDevBackendAuth::passwordSignIn()
 
 void TestDevBackendAuth::refreshTokensRotate()
 {
-    const auto session = m_backend->signIn(m_user);
+    const auto user = m_backend->createUser(QStringLiteral("rotate"));
+    const auto session = m_backend->signIn(user);
     auto refresh = [this](const QString &refreshToken) {
         return token("refresh_token", {{QStringLiteral("refresh_token"), refreshToken}}, true);
     };
     auto refreshTokenOf = [](const DevBackendTestClient::Response &r) {
         return r.json().toObject().value("refresh_token").toString();
+    };
+    auto refusedAsUsed = [](const DevBackendTestClient::Response &r) {
+        return r.status == 400 &&
+               r.json().toObject().value("code").toString() == "refresh_token_already_used";
     };
 
     const auto first = refresh(session.refreshToken);
@@ -121,22 +126,41 @@ void TestDevBackendAuth::refreshTokensRotate()
     const auto second = refresh(r1);
     QCOMPARE(second.status, 200);
     const QString r2 = refreshTokenOf(second);
+    QVERIFY(r2 != r1);
 
-    // r1 is the parent of the live token r2: a client that lost the answer
-    // of its last refresh may present it once more, and r2 is spent instead.
-    const auto retried = refresh(r1);
-    QCOMPARE(retried.status, 200);
-    const QString r3 = refreshTokenOf(retried);
-    QVERIFY(r3 != r2);
-    // Any other spent token is reuse.
-    const auto spent = refresh(r2);
-    QCOMPARE(spent.status, 400);
-    QCOMPARE(spent.json().toObject().value("code").toString(), QStringLiteral("refresh_token_already_used"));
+    // r1 is the parent of the live token r2: a client that lost the answer of
+    // its last refresh gets that answer again, as often as it asks and long
+    // after the reuse interval, and nothing new is minted.
+    m_backend->ageRefreshTokens(user.id, 60);
+    for (int i = 0; i < 3; ++i) {
+        const auto retried = refresh(r1);
+        QCOMPARE(retried.status, 200);
+        QCOMPARE(refreshTokenOf(retried), r2);
+        const QString access = retried.json().toObject().value("access_token").toString();
+        QCOMPARE(payloadOf(access).value("session_id"), payloadOf(access1).value("session_id"));
+        QCOMPARE(m_backend->send("GET", "/auth/v1/user", {}, bearer(access)).status, 200);
+    }
+    // r2 stayed live: it rotates as usual.
+    const auto third = refresh(r2);
+    QCOMPARE(third.status, 200);
+    const QString r3 = refreshTokenOf(third);
+    QVERIFY(r3 != r2 && r3 != r1);
 
-    // That reuse ended the session: its live token is refused too.
-    const auto afterReuse = refresh(r3);
-    QCOMPARE(afterReuse.status, 400);
-    QCOMPARE(afterReuse.json().toObject().value("code").toString(), QStringLiteral("refresh_token_already_used"));
+    const auto fourth = refresh(r3);
+    QCOMPARE(fourth.status, 200);
+    const QString r4 = refreshTokenOf(fourth);
+
+    // Any other spent token is taken within the reuse interval only: r2,
+    // spent a moment ago and no longer the live token's parent, gets a new one.
+    const auto racing = refresh(r2);
+    QCOMPARE(racing.status, 200);
+    QVERIFY(refreshTokenOf(racing) != r4 && refreshTokenOf(racing) != r3);
+
+    // After the interval it is refused, and the whole session ends.
+    m_backend->ageRefreshTokens(user.id, 11);
+    QVERIFY(refusedAsUsed(refresh(session.refreshToken)));
+    for (const QString &ended : {refreshTokenOf(racing), r2, r4, r3, r1})
+        QVERIFY(refusedAsUsed(refresh(ended)));
 
     const auto unknown = refresh(QStringLiteral("no-such-token"));
     QCOMPARE(unknown.status, 400);

@@ -27,6 +27,8 @@ private slots:
     void olderUpsertLeavesStoredRow_data();
     void olderUpsertLeavesStoredRow();
     void changeStampAdvances();
+    void updatedAtMustBeATimestamp_data();
+    void updatedAtMustBeATimestamp();
     void paging_data();
     void paging();
     void pagingReachesEveryRow_data();
@@ -323,6 +325,79 @@ void TestDevBackendRest::olderUpsertLeavesStoredRow()
     // the row that won.
     QVERIFY(QDateTime::fromString(row.value("server_updated_at").toString(), Qt::ISODateWithMs) >
             QDateTime::fromString(stampBefore, Qt::ISODateWithMs));
+}
+
+void TestDevBackendRest::updatedAtMustBeATimestamp_data()
+{
+    QTest::addColumn<QJsonValue>("updatedAt");
+    QTest::addColumn<int>("status");
+    QTest::addColumn<QString>("code");
+
+    QTest::addRow("words") << QJsonValue("not a date") << 400 << "22007";
+    QTest::addRow("a word PostgreSQL reads") << QJsonValue("yesterday") << 400 << "22007";
+    QTest::addRow("empty") << QJsonValue("") << 400 << "22007";
+    QTest::addRow("date only") << QJsonValue("2024-05-01") << 201 << "";
+    QTest::addRow("impossible date") << QJsonValue("2024-13-45T10:00:00") << 400 << "22008";
+    QTest::addRow("local time, microseconds") << QJsonValue("2024-05-01T10:00:00.123456") << 201 << "";
+    QTest::addRow("blank and offset") << QJsonValue("2024-05-01 10:00:00+04:30") << 201 << "";
+    QTest::addRow("UTC") << QJsonValue("2024-05-01T10:00:00.000Z") << 201 << "";
+    QTest::addRow("null") << QJsonValue(QJsonValue::Null) << 201 << "";
+}
+
+// A value that is not a timestamp is refused when the row is written, with
+// the row named, and nothing of the request is stored; stored, it would
+// make every later upsert of the row fail.
+void TestDevBackendRest::updatedAtMustBeATimestamp()
+{
+    QFETCH(QJsonValue, updatedAt);
+    QFETCH(int, status);
+    QFETCH(QString, code);
+
+    const QString good = newId();
+    const QString tested = newId();
+    const auto r =
+        upsert(m_tokenA, QStringLiteral("equipment"),
+               {QJsonObject{{"id", good}, {"user_id", m_userA.id}, {"updated_at", "2024-05-01T10:00:00.000"}},
+                QJsonObject{{"id", tested}, {"user_id", m_userA.id}, {"updated_at", updatedAt}}});
+    QCOMPARE(r.status, status);
+    const QJsonArray stored = select(m_tokenA, QStringLiteral("equipment"),
+                                     "select=id,updated_at&id=in.(" + enc(good) + ',' + enc(tested) + ')');
+    if (status == 201) {
+        QCOMPARE(stored.size(), 2);
+        // Taken, the row can be written again.
+        QCOMPARE(
+            upsert(m_tokenA, QStringLiteral("equipment"),
+                   {QJsonObject{
+                       {"id", tested}, {"user_id", m_userA.id}, {"updated_at", "2024-06-01T10:00:00.000"}}})
+                .status,
+            201);
+        return;
+    }
+    const QJsonObject error = r.json().toObject();
+    QCOMPARE(error.value("code").toString(), code);
+    QVERIFY(stored.isEmpty());
+    if (code == QLatin1String("22007")) {
+        QCOMPARE(error.value("message").toString(),
+                 QStringLiteral("updated_at is not a timestamp: \"%1\"").arg(updatedAt.toString()));
+        QCOMPARE(error.value("details").toString(), QStringLiteral("Table equipment, row %1.").arg(tested));
+    }
+
+    // Over a stored row, the value is refused too and the row stays as it was.
+    QCOMPARE(upsert(m_tokenA, QStringLiteral("equipment"),
+                    {QJsonObject{
+                        {"id", good}, {"user_id", m_userA.id}, {"updated_at", "2024-05-01T10:00:00.000"}}})
+                 .status,
+             201);
+    QCOMPARE(upsert(m_tokenA, QStringLiteral("equipment"),
+                    {QJsonObject{{"id", good}, {"user_id", m_userA.id}, {"updated_at", updatedAt}}})
+                 .status,
+             status);
+    QCOMPARE(select(m_tokenA, QStringLiteral("equipment"), "select=updated_at&id=eq." + enc(good))
+                 .first()
+                 .toObject()
+                 .value("updated_at")
+                 .toString(),
+             QStringLiteral("2024-05-01T10:00:00.000"));
 }
 
 void TestDevBackendRest::changeStampAdvances()

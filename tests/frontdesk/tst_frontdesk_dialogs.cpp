@@ -12,6 +12,7 @@
 #include "quicktest.h"
 
 #include <QDir>
+#include <QFileInfo>
 #include <QGuiApplication>
 #include <QStandardPaths>
 #include <QTemporaryDir>
@@ -141,6 +142,31 @@ private slots:
         QTRY_VERIFY(QFile::exists(out.filePath("late.png")));
         QCoreApplication::processEvents();
         QCOMPARE(w.shown().size(), 2);
+    }
+
+    // The proposed file keeps the whole name, "#" and "%" included.
+    void downloadProposalKeepsTheName()
+    {
+        QuickWindow w(m_engine,
+                      QStringLiteral(R"(
+            BarcodeDialog { objectName: "dialog"; member: ({ name: "Zia #7 50%41", uuid: "%1" }); Component.onCompleted: open() }
+        )")
+                          .arg(kUuid)
+                          .toUtf8(),
+                      QSize(1200, 800));
+        QObject *dialog = w.object("dialog");
+        QTRY_VERIFY(dialog->property("opened").toBool());
+        QObject *save = w.object("saveDialog");
+        w.click(w.item("downloadButton"));
+        QTRY_VERIFY(save->property("visible").toBool());
+        const QUrl proposed = save->property("selectedFile").toUrl();
+        QVERIFY2(
+            QRegularExpression("^barcode_Zia_#7_50%41_\\d{13}\\.png$").match(proposed.fileName()).hasMatch(),
+            qPrintable(proposed.toString()));
+        QCOMPARE(QFileInfo(proposed.toLocalFile()).absolutePath(),
+                 QFileInfo(save->property("currentFolder").toUrl().toLocalFile()).absoluteFilePath());
+        QMetaObject::invokeMethod(save, "reject");
+        QTRY_VERIFY(!save->property("visible").toBool());
     }
 
     void share()

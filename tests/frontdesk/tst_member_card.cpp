@@ -86,6 +86,9 @@ private slots:
         QTest::addRow("reserved characters") << "a:b*c?d\"e<f>g|h" << "barcode_a_b_c_d_e_f_g_h_1700000000123.png"
                                              << "barcode_a_b_c_d_e_f_g_h.png";
         QTest::addRow("line break and tab") << "a\nb\tc" << "barcode_a_b_c_1700000000123.png" << "barcode_a_b_c.png";
+        QTest::addRow("hash and percent") << "Zia #7 50%41"
+                                          << "barcode_Zia_#7_50%41_1700000000123.png"
+                                          << "barcode_Zia_#7_50%41.png";
     }
     void fileNames()
     {
@@ -94,6 +97,14 @@ private slots:
         QFETCH(QString, share);
         QCOMPARE(BarcodeCard::downloadFileName(name, 1700000000123), download);
         QCOMPARE(BarcodeCard::shareFileName(name), share);
+        // The save dialog's proposal, in a folder whose name has a "#" too:
+        // every character is part of the path, none starts a fragment or an escape.
+        const QString folder = QDir::tempPath() + QStringLiteral("/cards #2 100%25");
+        const QUrl proposed = BarcodeCard::fileIn(QUrl::fromLocalFile(folder), download);
+        QVERIFY(proposed.isLocalFile());
+        QVERIFY(!proposed.hasFragment());
+        QCOMPARE(proposed.toLocalFile(), folder + QLatin1Char('/') + download);
+        QCOMPARE(proposed.fileName(), download);
     }
 
     // Share writes the card to the temporary folder under the share name (the

@@ -5,6 +5,7 @@
 #include "auth/AuthState.h"
 #include "data/DataChanges.h"
 #include "data/Timestamp.h"
+#include "sync/SyncHealth.h"
 #include "synctest.h"
 
 #include <QTest>
@@ -381,6 +382,76 @@ private slots:
         log.clear();
         b.run();
         QVERIFY(log.contains(QStringLiteral("No new changes from server for table attendance")));
+    }
+
+    // Rows whose values the backend refuses (an updated_at that is not a
+    // timestamp, among 700 others) are reported with table, id and reason
+    // and kept, dirty; everything else goes up and down as usual. Later runs
+    // do not send them again but still report them, until they are edited.
+    void refusedRowsAreReportedAndSkipped()
+    {
+        Gym gym(*m_backend, QStringLiteral("refused"), 1);
+        TestPc &a = gym.pc(0);
+        const auto &user = gym.user();
+        QList<Row> rows;
+        for (int i = 0; i < 700; ++i)
+            rows.append({{QStringLiteral("id"), newId()},
+                         {QStringLiteral("name"), QStringLiteral("Bike %1").arg(i)}});
+        TrackedWrites writes(a.db());
+        await(writes.insertAll(QStringLiteral("equipment"), rows));
+        const QString first = rows.at(3).value(u"id").toString();
+        const QString second = rows.at(650).value(u"id").toString();
+        // As a restored backup of an old version could hold them.
+        a.execute(QStringLiteral("UPDATE equipment SET updated_at = 'not a date' WHERE id = ?"), {first});
+        a.execute(QStringLiteral("UPDATE equipment SET updated_at = 'yesterday' WHERE id = ?"), {second});
+        const QString memberId = a.insert(QStringLiteral("members"), member(QStringLiteral("Gul")));
+
+        SyncHealth health(a.sync(), DataChanges::instance());
+        LogLines log;
+        const QString error = a.runError();
+        const QString expected =
+            QStringLiteral("The server refused 2 rows: equipment %1: updated_at is not a timestamp: "
+                           "\"not a date\"; equipment %2: updated_at is not a timestamp: \"yesterday\"")
+                .arg(first, second);
+        QCOMPARE(error, expected);
+        QVERIFY2(log.contains(
+                     QStringLiteral("Row refused by the server: table equipment, id %1: updated_at is not a "
+                                    "timestamp: \"not a date\"")
+                         .arg(first)),
+                 qPrintable(log.lines().join('\n')));
+        QCOMPARE(log.lines().last(), QStringLiteral("Sync failed: ") + expected);
+        // The settings screen's Sync Status shows it.
+        QTRY_COMPARE(health.lastError(), expected);
+        QCOMPARE(health.state(), QStringLiteral("failing"));
+        // The rest went up and the download ran; the refused rows are kept, dirty.
+        const QString accessToken = token(user);
+        QCOMPARE(backendRows(*m_backend, accessToken, QStringLiteral("equipment")).size(), 698);
+        QVERIFY(backendRow(*m_backend, accessToken, QStringLiteral("members"), memberId));
+        QVERIFY(!await(a.sync().preferences().lastSyncAt()).isEmpty());
+        QCOMPARE(a.count(QStringLiteral("equipment"), QStringLiteral("dirty = 1")), 2);
+        QCOMPARE(a.row(QStringLiteral("equipment"), first)->value(u"updated_at").toString(),
+                 QStringLiteral("not a date"));
+        QCOMPARE(a.count(QStringLiteral("members"), QStringLiteral("dirty = 1")), 0);
+
+        // Not sent again, still reported.
+        log.clear();
+        QCOMPARE(a.runError(), expected);
+        QVERIFY(log.contains(
+            QStringLiteral("Not sending 2 changes for table equipment: refused by the server before")));
+        QVERIFY(!log.contains(QStringLiteral("Uploading 2 changes for table equipment")));
+
+        // Edited, a row is sent again and taken.
+        a.update(QStringLiteral("equipment"), first, simple(QStringLiteral("Bike 3 mended")));
+        QCOMPARE(a.runError(),
+                 QStringLiteral("The server refused 1 row: equipment %1: updated_at is not a timestamp: "
+                                "\"yesterday\"")
+                     .arg(second));
+        QVERIFY(backendRow(*m_backend, accessToken, QStringLiteral("equipment"), first));
+        a.update(QStringLiteral("equipment"), second, simple(QStringLiteral("Bike 650 mended")));
+        QCOMPARE(a.runError(), QString());
+        QCOMPARE(a.count(QStringLiteral("equipment"), QStringLiteral("dirty = 1")), 0);
+        QVERIFY(a.sync().refusals().isEmpty());
+        QCOMPARE(backendRows(*m_backend, accessToken, QStringLiteral("equipment")).size(), 700);
     }
 
     // A downloaded row with a column the local table lacks fails that

@@ -2,6 +2,8 @@
 // one account on the real local backend.
 
 #include "data/Timestamp.h"
+#include "membership/members/MemberRepository.h"
+#include "membership/plans/PlanRepository.h"
 #include "settings/backup/BackupService.h"
 #include "settings/backup/RestoreService.h"
 #include "synctest.h"
@@ -17,6 +19,25 @@ namespace {
 Row named(const QString &name)
 {
     return {{QStringLiteral("name"), name}, {QStringLiteral("created_at"), Timestamp::now().toString()}};
+}
+
+Row subscription(const QString &memberId, const QString &planId, const QString &status)
+{
+    const Timestamp now = Timestamp::now();
+    return {{QStringLiteral("member_id"), memberId},
+            {QStringLiteral("plan_id"), planId},
+            {QStringLiteral("status"), status},
+            {QStringLiteral("start_date"), now.toString()},
+            {QStringLiteral("end_date"), now.addDays(30).toString()},
+            {QStringLiteral("created_at"), now.toString()}};
+}
+
+Row checkIn(const QString &memberId)
+{
+    const QString now = Timestamp::now().toString();
+    return {{QStringLiteral("member_id"), memberId},
+            {QStringLiteral("check_in"), now},
+            {QStringLiteral("created_at"), now}};
 }
 
 } // namespace
@@ -210,6 +231,76 @@ private slots:
         b.sync().setSafetyOverlap(DownloadCursor::kSafetyOverlap);
         b.run();
         QVERIFY(b.row(QStringLiteral("plans"), slowId));
+    }
+
+    // A member deleted on one PC takes its subscriptions and check-ins with
+    // it, and a plan its subscriptions, on every PC: the cascade travels as
+    // soft deletes, and a full download on any PC brings none of them back.
+    void deleteCascadesReachEveryPc()
+    {
+        Gym gym(*m_backend, QStringLiteral("cascade"));
+        TestPc &a = gym.pc(0), &b = gym.pc(1);
+        const QString memberships = QStringLiteral("memberships"), attendance = QStringLiteral("attendance");
+        const QString gold = a.insert(QStringLiteral("plans"), named(QStringLiteral("Gold")));
+        const QString yoga = a.insert(QStringLiteral("plans"), named(QStringLiteral("Yoga")));
+        const QString ari = a.insert(QStringLiteral("members"), named(QStringLiteral("Ari")));
+        const QString bo = a.insert(QStringLiteral("members"), named(QStringLiteral("Bo")));
+        a.insert(memberships, subscription(ari, gold, QStringLiteral("canceled")));
+        a.insert(memberships, subscription(ari, yoga, QStringLiteral("expired")));
+        a.insert(memberships, subscription(bo, gold, QStringLiteral("expired")));
+        const QString kept = a.insert(memberships, subscription(bo, yoga, QStringLiteral("active")));
+        a.insert(attendance, checkIn(ari));
+        a.insert(attendance, checkIn(ari));
+        const QString boVisit = b.insert(attendance, checkIn(bo));
+        QCOMPARE(a.runError(), QString());
+        QCOMPARE(b.runError(), QString());
+        QCOMPARE(a.runError(), QString());
+        QCOMPARE(b.count(memberships, QStringLiteral("is_deleted = 0")), 4);
+        QCOMPARE(a.count(attendance, QStringLiteral("is_deleted = 0")), 3);
+
+        MemberRepository members(a.db());
+        await(members.remove(ari));
+        PlanRepository plans(a.db());
+        await(plans.remove(gold));
+        QCOMPARE(a.runError(), QString());
+        QCOMPARE(b.runError(), QString());
+
+        // A third PC of the gym starts empty and downloads everything; the
+        // first PC downloads everything again.
+        TestPc c(*m_backend, gym.user());
+        c.signIn();
+        QCOMPARE(c.runError(true), QString());
+        QCOMPARE(a.runError(true), QString());
+        QCOMPARE(b.runError(true), QString());
+
+        const QString live = QStringLiteral("is_deleted = 0");
+        for (TestPc *pc : {&a, &b, &c}) {
+            QCOMPARE(pc->count(memberships, QStringLiteral("is_deleted = 0 AND member_id = ?"), {ari}), 0);
+            QCOMPARE(pc->count(attendance, QStringLiteral("is_deleted = 0 AND member_id = ?"), {ari}), 0);
+            QCOMPARE(pc->count(memberships, QStringLiteral("is_deleted = 0 AND plan_id = ?"), {gold}), 0);
+            // The same live figures everywhere: Bo's running subscription and visit.
+            const QList<Row> liveSubscriptions = pc->rows(memberships, live);
+            QCOMPARE(liveSubscriptions.size(), 1);
+            QCOMPARE(liveSubscriptions.first().value(u"id").toString(), kept);
+            const QList<Row> liveVisits = pc->rows(attendance, live);
+            QCOMPARE(liveVisits.size(), 1);
+            QCOMPARE(liveVisits.first().value(u"id").toString(), boVisit);
+            // Nothing waits for upload.
+            QCOMPARE(pc->count(memberships, QStringLiteral("dirty = 1")) +
+                         pc->count(attendance, QStringLiteral("dirty = 1")),
+                     0);
+        }
+        // The PCs that had the rows keep them, marked deleted; the new PC never made them.
+        for (TestPc *pc : {&a, &b}) {
+            QCOMPARE(pc->count(memberships, QStringLiteral("is_deleted = 1")), 3);
+            QCOMPARE(pc->count(attendance, QStringLiteral("is_deleted = 1")), 2);
+        }
+        QCOMPARE(c.count(memberships) + c.count(attendance), 2);
+        const QString accessToken = token(gym.user());
+        int liveOnBackend = 0;
+        for (const QJsonValue &row : backendRows(*m_backend, accessToken, memberships))
+            liveOnBackend += row.toObject().value("is_deleted").toInt() == 0 ? 1 : 0;
+        QCOMPARE(liveOnBackend, 1);
     }
 
     // Two PCs add a locker of the same name while offline. The backend keeps

@@ -2,12 +2,14 @@
 // conversion, the checks of a downloaded page, the merge rule on a real SQLite
 // file, and the names of photo objects and files.
 
+#include "cloud/CloudClient.h"
 #include "data/LocalDatabase.h"
 #include "data/SqlConnection.h"
 #include "sync/DownloadCursor.h"
 #include "sync/PhotoSync.h"
 #include "sync/RowJson.h"
 #include "sync/RowMerge.h"
+#include "sync/UploadRefusals.h"
 #include "testsupport.h"
 
 #include <QJsonArray>
@@ -438,6 +440,53 @@ private slots:
         QFETCH(QString, file);
         QFETCH(QString, type);
         QCOMPARE(PhotoSync::mimeTypeFor(file), type);
+    }
+
+    // Only a refusal of a row's values sets the row aside; a refusal of the
+    // request, the session or the server stops the run, or every row of a
+    // table would be set aside.
+    void rowRefusals_data()
+    {
+        QTest::addColumn<int>("status");
+        QTest::addColumn<QString>("code");
+        QTest::addColumn<bool>("ofTheRow");
+        QTest::addRow("not a timestamp") << 400 << "22007" << true;
+        QTest::addRow("impossible date") << 400 << "22008" << true;
+        QTest::addRow("check constraint") << 400 << "23514" << true;
+        QTest::addRow("unique, as 409") << 409 << "23505" << true;
+        QTest::addRow("unknown column") << 400 << "PGRST204" << false;
+        QTest::addRow("bad JSON") << 400 << "PGRST102" << false;
+        QTest::addRow("expired token") << 401 << "PGRST303" << false;
+        QTest::addRow("row-level security") << 403 << "42501" << false;
+        QTest::addRow("server error with a data code") << 500 << "22007" << false;
+        QTest::addRow("no answer") << 0 << "network" << false;
+    }
+    void rowRefusals()
+    {
+        QFETCH(int, status);
+        QFETCH(QString, code);
+        QFETCH(bool, ofTheRow);
+        QCOMPARE(UploadRefusals::isRowRefusal(CloudError(QStringLiteral("x"), status, code)), ofTheRow);
+    }
+
+    // Kept between runs: read back, a refusal holds for the same updated_at
+    // only (a NULL one included).
+    void refusalsReadBack()
+    {
+        UploadRefusals refusals;
+        refusals.replaceTable(
+            QStringLiteral("members"),
+            {{QStringLiteral("members"), QStringLiteral("m1"), QStringLiteral("not a date"),
+              QStringLiteral("bad")},
+             {QStringLiteral("members"), QStringLiteral("m2"), QVariant(), QStringLiteral("worse")}});
+        const UploadRefusals back = UploadRefusals::fromJson(refusals.toJson());
+        QVERIFY(back.find(QStringLiteral("members"), QStringLiteral("m1"), QStringLiteral("not a date")));
+        QVERIFY(!back.find(QStringLiteral("members"), QStringLiteral("m1"),
+                           QStringLiteral("2024-05-01T10:00:00.000")));
+        QVERIFY(back.find(QStringLiteral("members"), QStringLiteral("m2"), QVariant()));
+        QVERIFY(!back.find(QStringLiteral("plans"), QStringLiteral("m2"), QVariant()));
+        QCOMPARE(back.summary(),
+                 QStringLiteral("The server refused 2 rows: members m1: bad; members m2: worse"));
     }
 };
 

@@ -140,8 +140,9 @@ Rectangle {
                 horizontalAlignment: Text.AlignLeft
             }
             Label {
+                objectName: "memberJoined"
                 Layout.fillWidth: true
-                text: qsTr("Joined %1").arg(Format.formatMonthYear(card.member.join_date))
+                text: qsTr("Joined %1").arg(card.member.join_text)
                 font.pixelSize: 13
                 color: Theme.textMuted
                 elide: Text.ElideRight

@@ -24,6 +24,20 @@ Item {
 
     readonly property var statusValues: ["active", "inactive"]
     readonly property var shiftValues: ["Morning", "Afternoon", "Evening", "Night", "Full Day"]
+    // A stored status or shift the lists do not offer (synced from elsewhere)
+    // becomes one more entry, shown as stored, so an edit of another field
+    // never rewrites it. "" when the stored value maps onto a listed entry.
+    property string extraStatus: ""
+    property string extraShift: ""
+    readonly property var statusChoices: extraStatus ? statusValues.concat([extraStatus]) : statusValues
+    readonly property var shiftChoices: extraShift ? shiftValues.concat([extraShift]) : shiftValues
+    property int statusIndex: 0
+    property int shiftIndex: 0
+    // What the form started with: saved as stored while the entry stays picked.
+    property string storedStatus: "active"
+    property string storedShift: "Morning"
+    property int initialStatusIndex: 0
+    property int initialShiftIndex: 0
 
     readonly property bool nameInvalid: submitted && nameField.text.length === 0
     readonly property bool emailInvalid: submitted && emailField.text.length === 0
@@ -41,8 +55,18 @@ Item {
         phoneField.text = m ? m.phone : ""
         healthField.text = m ? (m.health_info || "") : ""
         emergencyField.text = m ? (m.emergency_contact || "") : ""
-        statusBox.currentIndex = Math.max(0, statusValues.indexOf(m && m.status ? m.status : "active"))
-        shiftBox.currentIndex = Math.max(0, shiftValues.indexOf(m && m.shift ? m.shift : "Morning"))
+        storedStatus = m && m.status ? m.status : "active"
+        storedShift = m && m.shift ? m.shift : "Morning"
+        // Statuses are matched without regard to case: "Inactive" is the inactive entry.
+        const statusAt = statusValues.indexOf(storedStatus.toLowerCase())
+        extraStatus = statusAt < 0 ? storedStatus : ""
+        statusIndex = statusAt < 0 ? statusValues.length : statusAt
+        const shiftAt = shiftValues.indexOf(storedShift)
+        extraShift = shiftAt < 0 ? storedShift : ""
+        shiftIndex = shiftAt < 0 ? shiftValues.length : shiftAt
+        initialStatusIndex = statusIndex
+        initialShiftIndex = shiftIndex
+        showChoices()
         photoPath = m ? (m.photo_path || "") : ""
         selectedPlanId = ""
         initialPlanId = ""
@@ -60,6 +84,11 @@ Item {
         })
     }
 
+    function showChoices() {
+        statusBox.currentIndex = statusIndex
+        shiftBox.currentIndex = shiftIndex
+    }
+
     // A price as the plan picker shows it: at least one digit after the point.
     function plainPrice(price) {
         const n = Number(price)
@@ -73,8 +102,8 @@ Item {
             phone: phoneField.text,
             health_info: healthField.text,
             emergency_contact: emergencyField.text,
-            status: statusValues[statusBox.currentIndex],
-            shift: shiftValues[shiftBox.currentIndex],
+            status: statusIndex === initialStatusIndex ? storedStatus : statusChoices[statusIndex],
+            shift: shiftIndex === initialShiftIndex ? storedShift : shiftChoices[shiftIndex],
             photo_path: photoPath
         }
     }
@@ -206,14 +235,21 @@ Item {
                 objectName: "statusBox"
                 Layout.fillWidth: true
                 label: qsTr("Status")
-                model: [qsTr("Active"), qsTr("Inactive")]
+                model: [qsTr("Active"), qsTr("Inactive")].concat(form.extraStatus ? [form.extraStatus] : [])
+                // New entries (a language switch, another member) put the box
+                // back on its first one: the form's choice is shown again.
+                onModelChanged: Qt.callLater(form.showChoices)
+                onActivated: (index) => form.statusIndex = index
             }
             FormComboBox {
                 id: shiftBox
                 objectName: "shiftBox"
                 Layout.fillWidth: true
                 label: qsTr("Shift")
-                model: form.shiftValues.map((s) => Format.localizeShift(s, LocaleSwitcher.language))
+                // An unknown value comes back from localizeShift as stored.
+                model: form.shiftChoices.map((s) => Format.localizeShift(s, LocaleSwitcher.language))
+                onModelChanged: Qt.callLater(form.showChoices)
+                onActivated: (index) => form.shiftIndex = index
             }
 
             // "Plan": None, then every loaded plan; a bar while the plans load,

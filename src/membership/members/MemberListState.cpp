@@ -4,7 +4,7 @@
 #include "common/AppError.h"
 #include "data/Uuid.h"
 #include "data/queries/SubscriptionQueries.h"
-
+#include "settings/Formatting.h"
 
 namespace trelvo {
 
@@ -76,6 +76,9 @@ QVariantMap MemberListState::toMap(const Member &m)
         {QStringLiteral("shift"), textOrEmpty(m.shift)},
         {QStringLiteral("plan_name"), textOrEmpty(m.plan_name)},
         {QStringLiteral("join_date"), m.join_date.toDateTime()},
+        // Formatted here, in the zone the time was read in: a JavaScript Date
+        // would move it into the PC's zone first.
+        {QStringLiteral("join_text"), formatMonthYear(m.join_date.toDateTime())},
     };
 }
 

@@ -27,7 +27,7 @@ public:
     // Refused with activeMembershipError() while a subscription of the member
     // has status "active" (whatever its end date). Otherwise, in one
     // transaction: the member is soft-deleted, its invoices lose their
-    // subscription link, its subscriptions and check-ins are removed outright,
+    // subscription link, its subscriptions and check-ins are soft-deleted,
     // and its lockers and product sales lose the member. Returns the members
     // rows changed.
     QCoro::Task<qint64> remove(QString memberId) const;

@@ -23,8 +23,8 @@ qint64 removePlan(TrackedTransaction &t, const QString &planId)
     const Row unlinked = {{QStringLiteral("membership_id"), QVariant()}};
     t.updateWhere(QStringLiteral("invoices"), unlinked,
                   QStringLiteral("membership_id IN (SELECT id FROM memberships WHERE plan_id = ?)"), {planId});
-    // Removed for good, without sync marks.
-    t.connection().remove(QStringLiteral("memberships"), QStringLiteral("plan_id = ?"), {planId});
+    // Soft deleted, so the delete reaches the backend and the other PCs.
+    t.softDeleteWhere(QStringLiteral("memberships"), QStringLiteral("plan_id = ?"), {planId});
     return changed;
 }
 

@@ -30,7 +30,7 @@ public:
     // Refused while a subscription of the plan is "active" (whatever its end
     // date). Otherwise, in one transaction: the plan is soft-deleted, the
     // invoices of its subscriptions lose their link to them, and the
-    // subscriptions are removed outright. The number of plans rows changed.
+    // subscriptions are soft-deleted. The number of plans rows changed.
     QCoro::Task<qint64> remove(QString planId);
 
     static QString activeMembershipsError() { return QStringLiteral("Cannot delete plan with active memberships"); }

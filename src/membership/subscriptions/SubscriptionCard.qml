@@ -211,9 +211,8 @@ Rectangle {
                 }
                 Label {
                     objectName: "subscriptionExpiry"
-                    text: qsTr("Expires on %1").arg(card.subscription.end_date
-                                                    ? Format.formatDatePadded(card.subscription.end_date)
-                                                    : qsTr("N/A"))
+                    text: qsTr("Expires on %1").arg(card.subscription.end_date_text
+                                                    ? card.subscription.end_date_text : qsTr("N/A"))
                     color: Theme.textMuted
                     font.pixelSize: 13
                 }

@@ -1,6 +1,7 @@
 #include "membership/subscriptions/SubscriptionListState.h"
 
 #include "common/AppError.h"
+#include "settings/Formatting.h"
 
 namespace trelvo {
 
@@ -41,6 +42,9 @@ QVariantMap SubscriptionListState::toMap(const Membership &s)
         {QStringLiteral("status"), s.status},
         {QStringLiteral("start_date"), dateOrNull(s.start_date)},
         {QStringLiteral("end_date"), dateOrNull(s.end_date)},
+        // In the zone the end was read in ("" without one); see the card.
+        {QStringLiteral("end_date_text"),
+         s.end_date ? formatDatePadded(s.end_date->toDateTime()) : QString()},
         {QStringLiteral("created_at"), s.created_at.toDateTime()},
     };
 }

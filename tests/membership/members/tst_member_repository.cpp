@@ -39,8 +39,8 @@ class MemberRepositoryTest : public QObject
     static void expectUntouched(Db &db)
     {
         QCOMPARE(db.count(QStringLiteral("members"), QStringLiteral("is_deleted = 0")), 2);
-        QCOMPARE(db.count(QStringLiteral("memberships")), 2);
-        QCOMPARE(db.count(QStringLiteral("attendance")), 2);
+        QCOMPARE(db.count(QStringLiteral("memberships"), QStringLiteral("is_deleted = 0")), 2);
+        QCOMPARE(db.count(QStringLiteral("attendance"), QStringLiteral("is_deleted = 0")), 2);
         QCOMPARE(db.scalar(QStringLiteral("SELECT membership_id FROM invoices WHERE id = 'i1'")).toString(),
                  QStringLiteral("s1"));
         QCOMPARE(db.scalar(QStringLiteral("SELECT member_id FROM lockers WHERE id = 'l1'")).toString(), QStringLiteral("m1"));
@@ -84,15 +84,25 @@ private slots:
         }
 
         QCOMPARE(await(repository.remove(QStringLiteral("m1"))), 1);
-        const Row member = db.rows(QStringLiteral("SELECT is_deleted, dirty, change_type FROM members WHERE id = 'm1'")).first();
+        const Row member =
+            db.rows(QStringLiteral(
+                        "SELECT is_deleted, dirty, change_type, updated_at FROM members WHERE id = 'm1'"))
+                .first();
         QCOMPARE(member.value(u"is_deleted").toInt(), 1);
         QCOMPARE(member.value(u"dirty").toInt(), 1);
         QCOMPARE(member.value(u"change_type").toString(), QStringLiteral("delete"));
-        // Subscriptions and check-ins of the member are gone outright; the other member's stay.
-        QCOMPARE(db.count(QStringLiteral("memberships"), QStringLiteral("member_id = 'm1'")), 0);
-        QCOMPARE(db.count(QStringLiteral("attendance"), QStringLiteral("member_id = 'm1'")), 0);
-        QCOMPARE(db.count(QStringLiteral("memberships")), 1);
-        QCOMPARE(db.count(QStringLiteral("attendance")), 1);
+        // Subscriptions and check-ins of the member are soft deleted under the
+        // write rule, so the delete is uploaded; the other member's stay as they were.
+        for (const QString &table : {QStringLiteral("memberships"), QStringLiteral("attendance")}) {
+            const Row gone =
+                db.rows(QStringLiteral("SELECT * FROM %1 WHERE member_id = 'm1'").arg(table)).first();
+            QCOMPARE(gone.value(u"is_deleted").toInt(), 1);
+            QCOMPARE(gone.value(u"dirty").toInt(), 1);
+            QCOMPARE(gone.value(u"change_type").toString(), QStringLiteral("delete"));
+            QCOMPARE(gone.value(u"updated_at"), member.value(u"updated_at"));
+            QCOMPARE(db.count(table, QStringLiteral("member_id = 'm2' AND is_deleted = 0 AND dirty = 0")), 1);
+            QCOMPARE(db.count(table, QStringLiteral("is_deleted = 0")), 1);
+        }
         // Invoices keep their member and amount and lose the subscription.
         const Row invoice = db.rows(QStringLiteral("SELECT * FROM invoices WHERE id = 'i1'")).first();
         QVERIFY(invoice.isNull(u"membership_id"));
@@ -120,8 +130,8 @@ private slots:
         MemberRepository repository(*db);
         QVERIFY_THROWS_EXCEPTION(AppError, await(repository.remove(QStringLiteral("m1"))));
         QCOMPARE(db.count(QStringLiteral("members"), QStringLiteral("is_deleted = 0")), 2);
-        QCOMPARE(db.count(QStringLiteral("memberships")), 2);
-        QCOMPARE(db.count(QStringLiteral("attendance")), 2);
+        QCOMPARE(db.count(QStringLiteral("memberships"), QStringLiteral("is_deleted = 0")), 2);
+        QCOMPARE(db.count(QStringLiteral("attendance"), QStringLiteral("is_deleted = 0")), 2);
         QCOMPARE(db.scalar(QStringLiteral("SELECT member_id FROM lockers WHERE id = 'l1'")).toString(), QStringLiteral("m1"));
     }
 

@@ -487,6 +487,112 @@ private slots:
         save(QStringLiteral("history-sales-empty-500-en"));
     }
 
+    // A stored status or shift the form does not list (synced from another
+    // program or typed in other letter case) is shown as it is and saved
+    // unchanged by an edit of another field, unless another entry is picked.
+    void formKeepsAStoredStatusAndShift_data()
+    {
+        QTest::addColumn<QString>("status");
+        QTest::addColumn<QVariant>("shift");
+        QTest::addColumn<int>("pickStatus"); // -1: left as shown
+        QTest::addColumn<int>("pickShift");
+        QTest::addColumn<QString>("shownStatus");
+        QTest::addColumn<QString>("shownShift");
+        QTest::addColumn<QString>("savedStatus");
+        QTest::addColumn<QString>("savedShift");
+        QTest::addColumn<int>("statusEntries");
+        QTest::addColumn<int>("shiftEntries");
+
+        QTest::addRow("listed") << "inactive" << QVariant("Evening") << -1 << -1 << "Inactive"
+                                << "Evening"
+                                << "inactive"
+                                << "Evening" << 2 << 5;
+        QTest::addRow("capital Inactive") << "Inactive" << QVariant("Morning") << -1 << -1 << "Inactive"
+                                          << "Morning"
+                                          << "Inactive"
+                                          << "Morning" << 2 << 5;
+        QTest::addRow("INACTIVE, Full Day") << "INACTIVE" << QVariant("Full Day") << -1 << -1 << "Inactive"
+                                            << "Full Day"
+                                            << "INACTIVE"
+                                            << "Full Day" << 2 << 5;
+        QTest::addRow("Active in capitals") << "ACTIVE" << QVariant("Night") << -1 << -1 << "Active"
+                                            << "Night"
+                                            << "ACTIVE"
+                                            << "Night" << 2 << 5;
+        QTest::addRow("unknown status and shift") << "frozen" << QVariant("Weekend") << -1 << -1 << "frozen"
+                                                  << "Weekend"
+                                                  << "frozen"
+                                                  << "Weekend" << 3 << 6;
+        QTest::addRow("shift in other case") << "active" << QVariant("morning") << -1 << -1 << "Active"
+                                             << "morning"
+                                             << "active"
+                                             << "morning" << 2 << 6;
+        QTest::addRow("Inactive, Active picked") << "Inactive" << QVariant("Morning") << 0 << -1 << "Active"
+                                                 << "Morning"
+                                                 << "active"
+                                                 << "Morning" << 2 << 5;
+        QTest::addRow("unknown, others picked") << "frozen" << QVariant("Weekend") << 1 << 2 << "Inactive"
+                                                << "Evening"
+                                                << "inactive"
+                                                << "Evening" << 3 << 6;
+        QTest::addRow("no shift stored") << "active" << QVariant() << -1 << -1 << "Active"
+                                         << "Morning"
+                                         << "active"
+                                         << "Morning" << 2 << 5;
+    }
+    void formKeepsAStoredStatusAndShift()
+    {
+        QFETCH(QString, status);
+        QFETCH(QVariant, shift);
+        QFETCH(int, pickStatus);
+        QFETCH(int, pickShift);
+        QFETCH(QString, shownStatus);
+        QFETCH(QString, shownShift);
+        QFETCH(QString, savedStatus);
+        QFETCH(QString, savedShift);
+        QFETCH(int, statusEntries);
+        QFETCH(int, shiftEntries);
+
+        const QString id = QStringLiteral("stored-") + QString::fromLatin1(QTest::currentDataTag());
+        Row row = memberRow(id, QStringLiteral("Stored Values"));
+        row.set(QStringLiteral("status"), status);
+        row.set(QStringLiteral("shift"), shift);
+        insert(QStringLiteral("members"), {row});
+
+        QuickWindow ui(m_engine, "MemberForm { anchors.fill: parent }", QSize(1200, 800));
+        QObject *form = ui.item(QStringLiteral("memberForm"));
+        QMetaObject::invokeMethod(form, "reset",
+                                  Q_ARG(QVariant, MemberListState::toMap(Member::fromRow(row))));
+        QQuickItem *statusBox = ui.item(QStringLiteral("statusBoxInput"));
+        QQuickItem *shiftBox = ui.item(QStringLiteral("shiftBoxInput"));
+        QTRY_COMPARE(statusBox->property("count").toInt(), statusEntries);
+        QCOMPARE(shiftBox->property("count").toInt(), shiftEntries);
+        if (pickStatus >= 0) {
+            statusBox->setProperty("currentIndex", pickStatus);
+            QMetaObject::invokeMethod(statusBox, "activated", Q_ARG(int, pickStatus));
+        }
+        if (pickShift >= 0) {
+            shiftBox->setProperty("currentIndex", pickShift);
+            QMetaObject::invokeMethod(shiftBox, "activated", Q_ARG(int, pickShift));
+        }
+        // Shown after a language switch too, which rebuilds the entries.
+        language(QStringLiteral("fa"));
+        language(QStringLiteral("en"));
+        QTRY_COMPARE(statusBox->property("currentText").toString(), shownStatus);
+        QTRY_COMPARE(shiftBox->property("currentText").toString(), shownShift);
+
+        ui.item(QStringLiteral("phoneFieldInput"))->setProperty("text", QStringLiteral("0799 000 111"));
+        QMetaObject::invokeMethod(form, "save");
+        const QString saved =
+            QStringLiteral("SELECT COUNT(*) FROM members WHERE id = '%1' AND phone = '0799 000 111'").arg(id);
+        QTRY_COMPARE(count(saved), 1);
+        const Row stored =
+            await(db().rawQuery(QStringLiteral("SELECT status, shift FROM members WHERE id = ?"), {id}))
+                .first();
+        QCOMPARE(stored.value(u"status").toString(), savedStatus);
+        QCOMPARE(stored.value(u"shift").toString(), savedShift);
+    }
+
     // The "/members/add" page: the form without a close button.
     void addPageRenders()
     {

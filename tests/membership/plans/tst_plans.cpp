@@ -169,9 +169,14 @@ private slots:
         QCOMPARE(plan.value(u"is_deleted").toInt(), 1);
         QCOMPARE(plan.value(u"dirty").toInt(), 1);
         QCOMPARE(plan.value(u"change_type").toString(), QStringLiteral("delete"));
-        // The plan's subscriptions are gone for good; the other plan's stay.
-        QCOMPARE(t.count("memberships", "plan_id = 'p1'"), 0);
-        QCOMPARE(t.count("memberships", "plan_id = 'p2'"), 1);
+        // The plan's subscriptions are soft deleted under the write rule, so
+        // the delete is uploaded; the other plan's stay as they were.
+        const Row gone =
+            t.rows("SELECT is_deleted, dirty, change_type FROM memberships WHERE plan_id = 'p1'").first();
+        QCOMPARE(gone.value(u"is_deleted").toInt(), 1);
+        QCOMPARE(gone.value(u"dirty").toInt(), 1);
+        QCOMPARE(gone.value(u"change_type").toString(), QStringLiteral("delete"));
+        QCOMPARE(t.count("memberships", "plan_id = 'p2' AND is_deleted = 0"), 1);
         // Their invoices keep amount and member, and lose only the link.
         const Row invoice =
             t.rows("SELECT membership_id, member_id, amount, dirty, change_type FROM invoices WHERE id = 'i1'").first();
