@@ -39,7 +39,7 @@ std::unique_ptr<SqlConnection> openFile(const QString &path)
 // The setup's steps, then the file. For the program's own database (its
 // folder locked) failures name what the user can act on.
 std::unique_ptr<SqlConnection> openWithSetup(const QString &path, const LocalDatabase::FolderSetup &setup,
-                                                std::unique_ptr<QLockFile> &lock)
+                                             std::unique_ptr<QLockFile> &lock)
 {
     if (setup.lockFolder && !lock)
         lock = datafolder::lock(QFileInfo(path).absolutePath());
