@@ -52,11 +52,13 @@ cat <<MSG
 
 MSG
 
+# The demo's data folder is run/data, not the user's own (a database an
+# earlier demo left in run/app/databases is moved there at the first start).
 cd run/app
 if [ -n "${DISPLAY:-}${WAYLAND_DISPLAY:-}" ]; then
-    "$root/build/release/src/trelvo"
+    "$root/build/release/src/trelvo" --data-dir "$root/run/data"
 else
     echo "No display found: running the application under Xvfb (close with Ctrl+C)."
     echo "To see it, render screens with tools/shots.sh (see README)."
-    xvfb-run -a -s "-screen 0 1280x800x24" "$root/build/release/src/trelvo"
+    xvfb-run -a -s "-screen 0 1280x800x24" "$root/build/release/src/trelvo" --data-dir "$root/run/data"
 fi

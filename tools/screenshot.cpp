@@ -24,6 +24,7 @@
 #include "app/AppStateContainer.h"
 #include "app/Startup.h"
 #include "common/AppError.h"
+#include "data/DataFolder.h"
 #include "data/LocalDatabase.h"
 #include "data/SqlConnection.h"
 #include "data/Uuid.h"
@@ -482,6 +483,8 @@ int main(int argc, char *argv[])
     QDir(sandbox.path()).mkpath(QStringLiteral("work"));
     const QString startDir = QDir::currentPath();
     QDir::setCurrent(QDir(sandbox.path()).filePath(QStringLiteral("work")));
+    // The program's data goes to the sandbox, never to the user's own folder.
+    trelvo::datafolder::setLocation(QDir(sandbox.path()).filePath(QStringLiteral("data")));
 
     QApplication app(argc, argv); // the dashboard's charts need a widgets application
     trelvo::prepareApplication(app);

@@ -91,6 +91,11 @@ ApplicationWindow {
         }
     }
 
+    StartupProblem {
+        anchors.fill: parent
+        z: 2000
+    }
+
     ErrorMessageBar {
         id: messageBar
         anchors.left: parent.left

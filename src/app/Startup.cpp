@@ -1,11 +1,17 @@
 #include "app/Startup.h"
 
 #include "app/AppStateContainer.h"
+#include "app/StartupState.h"
 #include "auth/AuthState.h"
 #include "cloud/CloudClient.h"
+<<<<<<< HEAD
 #include "facility/equipment/EquipmentListState.h"
 #include "facility/products/ProductListState.h"
 #include "facility/staff/StaffListState.h"
+=======
+#include "data/DataFolder.h"
+#include "data/LocalDatabase.h"
+>>>>>>> install
 #include "membership/lockers/LockerListState.h"
 #include "membership/members/MemberListState.h"
 #include "membership/plans/PlanListState.h"
@@ -14,15 +20,20 @@
 #include "reports/attendance/AttendanceLogState.h"
 #include "sync/SyncService.h"
 
+#include <QApplication>
+#include <QCommandLineParser>
 #include <QDir>
 #include <QFontDatabase>
-#include <QApplication>
 #include <QGuiApplication>
 #include <QQmlApplicationEngine>
+#include <QQuickItem>
+#include <QQuickWindow>
 #include <QQuickStyle>
+#include <QTimer>
 #include <QUrl>
 
 #include <algorithm>
+#include <cstdio>
 
 namespace trelvo {
 
@@ -31,6 +42,8 @@ void prepareApplication(QGuiApplication &app)
     app.setOrganizationName(QStringLiteral("Trelvo"));
     app.setApplicationName(QStringLiteral("Trelvo"));
     app.setApplicationDisplayName(QStringLiteral("Trelvo"));
+    // The installed desktop entry (trelvo.desktop) and its icon.
+    QGuiApplication::setDesktopFileName(QStringLiteral("trelvo"));
     QQuickStyle::setStyle(QStringLiteral("Material"));
     // Inter for Latin text, Noto Sans Arabic UI for Persian and Pashto, and
     // the Material Icons font for the icons; all shipped in the resources.
@@ -99,12 +112,100 @@ bool loadRoot(QQmlApplicationEngine &engine)
     return !engine.rootObjects().isEmpty();
 }
 
+namespace {
+
+struct StartOptions
+{
+    QString dataFolder;
+    bool quitAfterStart = false;
+};
+
+StartOptions readCommandLine(const QCoreApplication &app)
+{
+    QCommandLineParser parser;
+    parser.setApplicationDescription(QStringLiteral("Trelvo: the front desk and back office of a gym."));
+    parser.addHelpOption();
+    const QCommandLineOption dataDir(
+        QStringLiteral("data-dir"),
+        QStringLiteral("Keep the gym's data in this folder (default: the user's application data folder; "
+                       "the %1 environment variable does the same).")
+            .arg(QLatin1String(datafolder::environmentVariable)),
+        QStringLiteral("folder"));
+    const QCommandLineOption quitAfterStart(
+        QStringLiteral("quit-after-start"),
+        QStringLiteral("Quit once the first screen is shown and the database is open (exit code 0), or with "
+                       "exit code 3 when the data cannot be used. For installation checks."));
+    parser.addOption(dataDir);
+    parser.addOption(quitAfterStart);
+    parser.process(app);
+    return {parser.value(dataDir), parser.isSet(quitAfterStart)};
+}
+
+QQuickItem *visibleItem(QQuickItem *item, QLatin1String name)
+{
+    if (!item->isVisible())
+        return nullptr;
+    if (item->objectName() == name)
+        return item;
+    for (QQuickItem *child : item->childItems()) {
+        if (QQuickItem *found = visibleItem(child, name))
+            return found;
+    }
+    return nullptr;
+}
+
+// The name of the first screen on show: the login screen or the main layout.
+QString shownScreen(QQmlApplicationEngine &engine)
+{
+    for (QObject *root : engine.rootObjects()) {
+        auto *window = qobject_cast<QQuickWindow *>(root);
+        if (!window || !window->isVisible())
+            continue;
+        for (const char *name : {"loginScreen", "mainLayout"}) {
+            if (visibleItem(window->contentItem(), QLatin1String(name)))
+                return QLatin1String(name);
+        }
+    }
+    return {};
+}
+
+// --quit-after-start: waits for the database's outcome and the first screen,
+// says which, and ends the event loop with the exit code.
+void quitOnceStarted(QQmlApplicationEngine &engine)
+{
+    auto *poll = new QTimer(&engine);
+    poll->setInterval(100);
+    QObject::connect(poll, &QTimer::timeout, &engine, [poll, &engine, waited = 0]() mutable {
+        const StartupState &state = StartupState::instance();
+        if (!state.settled())
+            return;
+        if (!state.databaseReady()) {
+            QCoreApplication::exit(3);
+            return;
+        }
+        const QString screen = shownScreen(engine);
+        if (screen.isEmpty() && (waited += poll->interval()) < 30000)
+            return;
+        poll->stop();
+        std::fprintf(stderr, "Trelvo: started, showing %s\n",
+                     screen.isEmpty() ? "nothing" : qPrintable(screen));
+        std::fflush(stderr);
+        QCoreApplication::exit(screen.isEmpty() ? 4 : 0);
+    });
+    poll->start();
+}
+
+} // namespace
+
 int runApplication(int argc, char *argv[])
 {
     // 1. The toolkit, so preferences, paths and network state can be reached.
     //    A widgets application: Qt Charts draws through the graphics view.
     QApplication app(argc, argv);
     prepareApplication(app);
+    const StartOptions options = readCommandLine(app);
+    if (!options.dataFolder.isEmpty())
+        datafolder::setLocation(options.dataFolder);
     // 2. The backend client restores the session of an earlier run; failures
     //    are logged and start-up goes on.
     CloudClient::instance().initialize();
@@ -115,6 +216,11 @@ int runApplication(int argc, char *argv[])
     QQmlApplicationEngine engine;
     if (!loadRoot(engine))
         return 1;
+    // 5. The database in the data folder, opened on its worker: a folder that
+    //    cannot be used covers the window with the reason.
+    StartupState::instance().openDatabase(LocalDatabase::instance());
+    if (options.quitAfterStart)
+        quitOnceStarted(engine);
     return app.exec();
 }
 

@@ -1,10 +1,13 @@
 #include "data/LocalDatabase.h"
 
+#include "data/DataFolder.h"
+#include "data/EarlierDatabase.h"
 #include "data/Schema.h"
 
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QLockFile>
 #include <QMutex>
 #include <QThread>
 #include <QWaitCondition>
@@ -30,6 +33,24 @@ std::unique_ptr<SqlConnection> openFile(const QString &path)
         return connection;
     } catch (const DatabaseError &e) {
         throw DatabaseError(QStringLiteral("Could not open the database %1: %2").arg(path, e.message()), e.code());
+    }
+}
+
+// The setup's steps, then the file. For the program's own database (its
+// folder locked) failures name what the user can act on.
+std::unique_ptr<SqlConnection> openWithSetup(const QString &path, const LocalDatabase::FolderSetup &setup,
+                                             std::unique_ptr<QLockFile> &lock)
+{
+    if (setup.lockFolder && !lock)
+        lock = datafolder::lock(QFileInfo(path).absolutePath());
+    if (!setup.earlierDatabase.isEmpty())
+        datafolder::bringOverEarlierDatabase(setup.earlierDatabase, path);
+    try {
+        return openFile(path);
+    } catch (const DatabaseError &e) {
+        if (!setup.lockFolder)
+            throw;
+        datafolder::rethrowOpenFailure(e, path);
     }
 }
 
@@ -111,7 +132,7 @@ private:
         m_owner.aboutToOpen();
         ++attempts;
         try {
-            m_connection = openFile(m_owner.m_path);
+            m_connection = openWithSetup(m_owner.m_path, m_owner.m_setup, m_lock);
             open = true;
             return {};
         } catch (...) {
@@ -130,25 +151,22 @@ private:
     std::atomic<int> m_failedOpens{0};
     std::exception_ptr m_lastOpenError;
     std::unique_ptr<SqlConnection> m_connection;
+    // Taken by the first open and kept after a close: the folder stays ours.
+    std::unique_ptr<QLockFile> m_lock;
 };
-
-QString LocalDatabase::defaultDirectory()
-{
-    return QDir::current().absoluteFilePath(QStringLiteral("databases"));
-}
-
-QString LocalDatabase::defaultPath()
-{
-    return QDir(defaultDirectory()).absoluteFilePath(fileName());
-}
 
 LocalDatabase &LocalDatabase::instance()
 {
-    static LocalDatabase database(defaultPath());
+    static LocalDatabase database(datafolder::databasePath(), {true, datafolder::earlierDatabasePath()});
     return database;
 }
 
-LocalDatabase::LocalDatabase(QString path) : m_path(std::move(path)), m_worker(std::make_unique<Worker>(*this)) {}
+LocalDatabase::LocalDatabase(QString path) : LocalDatabase(std::move(path), FolderSetup{}) {}
+
+LocalDatabase::LocalDatabase(QString path, FolderSetup setup)
+    : m_path(std::move(path)), m_setup(std::move(setup)), m_worker(std::make_unique<Worker>(*this))
+{
+}
 
 LocalDatabase::~LocalDatabase()
 {

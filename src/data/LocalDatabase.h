@@ -40,16 +40,25 @@ class LocalDatabase
 {
 public:
     static QString fileName() { return QStringLiteral("gym_management.db"); }
-    // "<current working directory>/databases", absolute. The backup finds the
-    // file through this too.
-    static QString defaultDirectory();
-    static QString defaultPath();
-    // The process-wide instance on defaultPath(), created at first use.
+    // The process-wide instance: the program's database in the data folder
+    // (see DataFolder.h), created at first use. Its first open takes the
+    // folder's lock and brings over the database of an earlier release.
     static LocalDatabase &instance();
+
+    // What the first open does before it opens the file, on the worker.
+    struct FolderSetup
+    {
+        // Hold the folder's lock file for as long as this object lives, so a
+        // second copy of the program is refused rather than sharing the file.
+        bool lockFolder = false;
+        // A database to bring over once when `path` has none (empty: none).
+        QString earlierDatabase;
+    };
 
     // A database on a path of the caller's choice (tests, tools). The folder is
     // created at open when missing. Nothing is opened before the first job.
     explicit LocalDatabase(QString path);
+    LocalDatabase(QString path, FolderSetup setup);
     // Finishes the jobs already issued, then closes the connection.
     virtual ~LocalDatabase();
     LocalDatabase(const LocalDatabase &) = delete;
@@ -106,6 +115,7 @@ private:
     static QCoro::Task<R> awaitResult(QFuture<R> future);
 
     QString m_path;
+    FolderSetup m_setup;
     std::unique_ptr<Worker> m_worker;
 };
 

@@ -5,6 +5,8 @@ target_sources(trelvo PRIVATE
     data/SqlConnection.h data/SqlConnection.cpp
     data/Schema.h data/Schema.cpp
     data/LocalDatabase.h data/LocalDatabase.cpp
+    data/DataFolder.h data/DataFolder.cpp
+    data/EarlierDatabase.h data/EarlierDatabase.cpp
     data/RowReader.h data/RowReader.cpp
     data/RowValues.h data/RowValues.cpp
     data/Uuid.h data/Uuid.cpp

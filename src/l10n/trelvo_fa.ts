@@ -856,6 +856,10 @@
         <translation>تعداد: %1 موجود</translation>
     </message>
     <message>
+        <source>Quit</source>
+        <translation>خروج</translation>
+    </message>
+    <message>
         <source>Recent Check-ins</source>
         <translation>ورودهای اخیر</translation>
     </message>
@@ -1128,6 +1132,18 @@
         <translation>پایگاه داده پشتیبان آسیب دیده است</translation>
     </message>
     <message>
+        <source>The database found at %1 could not be moved to the data folder (%2). It was left as it was and nothing was changed.</source>
+        <translation>پایگاه داده‌ای که در %1 پیدا شد به پوشهٔ داده‌ها منتقل نشد (%2). همان‌جا که بود ماند و چیزی تغییر نکرد.</translation>
+    </message>
+    <message>
+        <source>The database found at %1 was written by a newer version of Trelvo. Nothing was changed; open it with that version.</source>
+        <translation>پایگاه داده‌ای که در %1 پیدا شد با نسخهٔ جدیدتری از Trelvo نوشته شده است. چیزی تغییر نکرد؛ آن را با همان نسخه باز کنید.</translation>
+    </message>
+    <message>
+        <source>The disk holding Trelvo's data folder %1 is full. Free some space, then start Trelvo again.</source>
+        <translation>دیسکی که پوشهٔ داده‌های Trelvo (%1) روی آن است پر شده است. کمی فضا آزاد کنید و سپس Trelvo را دوباره اجرا کنید.</translation>
+    </message>
+    <message>
         <source>This backup belongs to another account</source>
         <translation>این پشتیبان متعلق به حساب دیگری است</translation>
     </message>
@@ -1178,6 +1194,22 @@
     <message>
         <source>Trelvo App</source>
         <translation>اپلیکیشن Trelvo</translation>
+    </message>
+    <message>
+        <source>Trelvo cannot open its data</source>
+        <translation>Trelvo نمی‌تواند داده‌های خود را باز کند</translation>
+    </message>
+    <message>
+        <source>Trelvo cannot write to its data folder %1. Check that the folder can be written to, or start Trelvo with another folder (--data-dir).</source>
+        <translation>Trelvo نمی‌تواند در پوشهٔ داده‌های خود، %1، بنویسد. بررسی کنید که نوشتن در این پوشه ممکن باشد، یا Trelvo را با پوشهٔ دیگری (--data-dir) اجرا کنید.</translation>
+    </message>
+    <message>
+        <source>Trelvo could not open its database: %1</source>
+        <translation>Trelvo نتوانست پایگاه دادهٔ خود را باز کند: %1</translation>
+    </message>
+    <message>
+        <source>Trelvo is already running with the data folder %1. Use the window that is open, or close it before starting Trelvo again.</source>
+        <translation>Trelvo هم‌اکنون با پوشهٔ داده‌های %1 در حال اجرا است. از پنجرهٔ باز استفاده کنید، یا پیش از اجرای دوبارهٔ Trelvo آن را ببندید.</translation>
     </message>
     <message>
         <source>Type or scan a member code</source>

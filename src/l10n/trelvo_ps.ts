@@ -856,6 +856,10 @@
         <translation>تعداد: %1 شته</translation>
     </message>
     <message>
+        <source>Quit</source>
+        <translation>وتل</translation>
+    </message>
+    <message>
         <source>Recent Check-ins</source>
         <translation>وروستي داخلیدل</translation>
     </message>
@@ -1128,6 +1132,18 @@
         <translation>د بیک اپ ډیټابیس زیانمن دی</translation>
     </message>
     <message>
+        <source>The database found at %1 could not be moved to the data folder (%2). It was left as it was and nothing was changed.</source>
+        <translation>هغه ډیټابیس چې په %1 کې وموندل شو د معلوماتو فولډر ته ونه لېږدول شو (%2). هماغسې پرېښودل شو او هیڅ بدلون رانغی.</translation>
+    </message>
+    <message>
+        <source>The database found at %1 was written by a newer version of Trelvo. Nothing was changed; open it with that version.</source>
+        <translation>هغه ډیټابیس چې په %1 کې وموندل شو د Trelvo د نوې نسخې لخوا لیکل شوی دی. هیڅ بدلون رانغی؛ هغه په هماغه نسخه خلاص کړئ.</translation>
+    </message>
+    <message>
+        <source>The disk holding Trelvo's data folder %1 is full. Free some space, then start Trelvo again.</source>
+        <translation>هغه ډیسک چې د Trelvo د معلوماتو فولډر %1 پرې دی ډک شوی دی. یو څه ځای خالي کړئ، بیا Trelvo بیا پیل کړئ.</translation>
+    </message>
+    <message>
         <source>This backup belongs to another account</source>
         <translation>دا بیک اپ د بل حساب دی</translation>
     </message>
@@ -1178,6 +1194,22 @@
     <message>
         <source>Trelvo App</source>
         <translation>د Trelvo اپ</translation>
+    </message>
+    <message>
+        <source>Trelvo cannot open its data</source>
+        <translation>Trelvo نشي کولی خپل معلومات خلاص کړي</translation>
+    </message>
+    <message>
+        <source>Trelvo cannot write to its data folder %1. Check that the folder can be written to, or start Trelvo with another folder (--data-dir).</source>
+        <translation>Trelvo نشي کولی د خپلو معلوماتو په فولډر %1 کې ولیکي. وګورئ چې په دې فولډر کې لیکل کېدای شي، یا Trelvo له بل فولډر (--data-dir) سره پیل کړئ.</translation>
+    </message>
+    <message>
+        <source>Trelvo could not open its database: %1</source>
+        <translation>Trelvo ونه شو کولی خپل ډیټابیس خلاص کړي: %1</translation>
+    </message>
+    <message>
+        <source>Trelvo is already running with the data folder %1. Use the window that is open, or close it before starting Trelvo again.</source>
+        <translation>Trelvo دمخه د معلوماتو له فولډر %1 سره روان دی. خلاصه کړکۍ وکاروئ، یا یې مخکې له دې چې Trelvo بیا پیل کړئ وتړئ.</translation>
     </message>
     <message>
         <source>Type or scan a member code</source>

@@ -1,11 +1,11 @@
 #include "photos/CameraCapture.h"
 
 #include "common/AppError.h"
+#include "data/DataFolder.h"
 #include "platform/PlatformServices.h"
 
 #include <QDir>
 #include <QPointer>
-#include <QStandardPaths>
 
 namespace trelvo {
 
@@ -18,7 +18,7 @@ CameraCapture::~CameraCapture()
 
 QString CameraCapture::photoFolder()
 {
-    return QDir(QStandardPaths::writableLocation(QStandardPaths::AppDataLocation)).filePath(QStringLiteral("photos"));
+    return QDir(datafolder::location()).filePath(QStringLiteral("photos"));
 }
 
 void CameraCapture::setPreviewSink(QVideoSink *sink)

@@ -1,5 +1,6 @@
 // Schema version 7, the upgrade ladder, and opening bad files.
 
+#include "data/DataFolder.h"
 #include "data/Schema.h"
 #include "datatest.h"
 
@@ -247,9 +248,9 @@ private slots:
 
     void defaultLocation()
     {
-        QCOMPARE(LocalDatabase::defaultDirectory(), QDir::current().absoluteFilePath("databases"));
-        QCOMPARE(LocalDatabase::defaultPath(), QDir::current().absoluteFilePath("databases/gym_management.db"));
-        QCOMPARE(LocalDatabase::instance().path(), LocalDatabase::defaultPath());
+        // In the data folder, never under the working directory.
+        QCOMPARE(LocalDatabase::instance().path(), datafolder::databasePath());
+        QVERIFY(!LocalDatabase::instance().path().startsWith(QDir::currentPath() + "/databases"));
         QCOMPARE(&LocalDatabase::instance(), &LocalDatabase::instance());
     }
 

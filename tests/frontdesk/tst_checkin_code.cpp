@@ -5,6 +5,7 @@
 
 #include "fakecamera.h"
 #include "fixture.h"
+#include "data/DataFolder.h"
 #include "frontdesk/CheckInController.h"
 #include "frontdesk/CheckInService.h"
 #include "frontdesk/DiagnosticLog.h"
@@ -350,6 +351,7 @@ int main(int argc, char *argv[])
     QTemporaryDir folder;
     g_shots = QDir::currentPath();
     QDir::setCurrent(folder.path());
+    datafolder::setLocation(folder.path());
     QGuiApplication app(argc, argv);
     trelvo::prepareApplication(app);
     CheckInCodeTest test;

@@ -8,6 +8,7 @@
 #include "../membership/subscriptions/quickscene.h"
 #include "app/AppStateContainer.h"
 #include "app/Startup.h"
+#include "data/DataFolder.h"
 #include "data/LocalDatabase.h"
 #include "settings/CurrencyController.h"
 #include "settings/backup/BackupService.h"
@@ -58,6 +59,7 @@ private slots:
         QVERIFY(m_dir.isValid());
         QuickScene::outputDir();
         QDir::setCurrent(m_dir.path());
+        datafolder::setLocation(m_dir.path());
         QSettings().setValue(QStringLiteral("userId"), QStringLiteral("settings-user"));
         QuickScene::setLanguage("en");
         AppStateContainer::instance().currencyController()->setCurrency("AFN");

@@ -6,6 +6,7 @@
 #include "../../membership/members/membertest.h"
 #include "../../membership/subscriptions/quickscene.h"
 #include "app/Startup.h"
+#include "data/DataFolder.h"
 #include "data/LocalDatabase.h"
 #include "facility/equipment/EquipmentListState.h"
 #include "facility/equipment/EquipmentRepository.h"
@@ -120,6 +121,7 @@ private slots:
         QVERIFY(m_dir.isValid());
         QuickScene::outputDir();
         QDir::setCurrent(m_dir.path());
+        datafolder::setLocation(m_dir.path());
         signIn();
         QuickScene::setLanguage(QStringLiteral("en"));
         QVERIFY(m_scene.load(QStringLiteral("EquipmentScreen { anchors.fill: parent }"), QSize(1280, 800)));

@@ -6,6 +6,7 @@
 #include "../../membership/subscriptions/membershipfixture.h"
 #include "../../membership/subscriptions/quickscene.h"
 #include "app/Startup.h"
+#include "data/DataFolder.h"
 #include "data/LocalDatabase.h"
 #include "facility/staff/StaffListState.h"
 #include "settings/CurrencyController.h"
@@ -75,6 +76,7 @@ private slots:
         QVERIFY(m_dir.isValid());
         QuickScene::outputDir();
         QDir::setCurrent(m_dir.path());
+        datafolder::setLocation(m_dir.path());
         QSettings().setValue(QStringLiteral("userId"), kUser);
         QuickScene::setLanguage("en");
         AppStateContainer::instance().currencyController()->setCurrency("USD");

@@ -7,6 +7,7 @@
 #include "../members/membertest.h"
 #include "../subscriptions/quickscene.h"
 #include "app/Startup.h"
+#include "data/DataFolder.h"
 #include "frontdesk/CheckInService.h"
 #include "settings/CurrencyController.h"
 
@@ -109,6 +110,7 @@ private slots:
         QuickScene::outputDir();
         // The program's database file is made in the working folder: a fresh one.
         QDir::setCurrent(m_home.path());
+        datafolder::setLocation(m_home.path());
         signIn();
         QuickScene::setLanguage(QStringLiteral("en"));
         AppStateContainer::instance().currencyController()->setCurrency(QStringLiteral("USD"));

@@ -6,6 +6,7 @@
 #include "../members/membertest.h"
 #include "../subscriptions/quickscene.h"
 #include "app/Startup.h"
+#include "data/DataFolder.h"
 
 #include <QDir>
 #include <QGuiApplication>
@@ -55,6 +56,7 @@ private slots:
         QVERIFY(m_home.isValid());
         QuickScene::outputDir();
         QDir::setCurrent(m_home.path()); // the program's database file goes here
+        datafolder::setLocation(m_home.path());
         signIn();
         QuickScene::setLanguage(QStringLiteral("en"));
         insert(QStringLiteral("members"), {memberRow(QStringLiteral("m1"), QStringLiteral("Sara Ahmadi")),

@@ -5,6 +5,7 @@
 #include "../subscriptions/quickscene.h"
 #include "../members/membertest.h"
 #include "app/AppStateContainer.h"
+#include "data/DataFolder.h"
 #include "data/LocalDatabase.h"
 #include "membership/lockers/LockerListState.h"
 #include "membership/members/MemberListState.h"
@@ -131,6 +132,7 @@ private slots:
     {
         m_pictures = QDir::currentPath();
         QDir::setCurrent(m_home.path());
+        datafolder::setLocation(m_home.path());
         signIn();
         QList<Row> members;
         for (const QString &name : {QStringLiteral("Sara Ahmadi"), QStringLiteral("Samir Noori"), QStringLiteral("رضا کریمی"),

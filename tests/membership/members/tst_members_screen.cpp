@@ -4,6 +4,7 @@
 #include "../../frontdesk/quicktest.h"
 #include "../subscriptions/quickscene.h"
 #include "app/AppStateContainer.h"
+#include "data/DataFolder.h"
 #include "data/LocalDatabase.h"
 #include "membership/members/MemberListState.h"
 #include "membertest.h"
@@ -146,6 +147,7 @@ private slots:
         // The program's database lives under the working folder: use a fresh one.
         m_pictures = QDir::currentPath();
         QDir::setCurrent(m_home.path());
+        datafolder::setLocation(m_home.path());
         signIn();
         // The plans are there before the plan list is first read.
         insert(QStringLiteral("plans"), {planRow(QStringLiteral("p1"), QStringLiteral("Gold Monthly"), 50, 30),

@@ -6,6 +6,7 @@
 #include "../subscriptions/membershipfixture.h"
 #include "../subscriptions/quickscene.h"
 #include "app/Startup.h"
+#include "data/DataFolder.h"
 #include "settings/CurrencyController.h"
 #include "data/LocalDatabase.h"
 #include "membership/plans/PlanListState.h"
@@ -65,6 +66,7 @@ private slots:
         QVERIFY(m_dir.isValid());
         QuickScene::outputDir();
         QDir::setCurrent(m_dir.path());
+        datafolder::setLocation(m_dir.path());
         QSettings().setValue(QStringLiteral("userId"), kUser);
         QuickScene::setLanguage("en");
         AppStateContainer::instance().currencyController()->setCurrency("USD");

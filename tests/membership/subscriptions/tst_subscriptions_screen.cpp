@@ -4,6 +4,7 @@
 // member picker. Renders of each state are left in the test's folder.
 
 #include "app/Startup.h"
+#include "data/DataFolder.h"
 #include "settings/CurrencyController.h"
 #include "data/LocalDatabase.h"
 #include "membership/plans/PlanListState.h"
@@ -85,6 +86,7 @@ private slots:
         QVERIFY(m_dir.isValid());
         QuickScene::outputDir();
         QDir::setCurrent(m_dir.path());
+        datafolder::setLocation(m_dir.path());
         QSettings().setValue(QStringLiteral("userId"), kUser);
         QuickScene::setLanguage("en");
         AppStateContainer::instance().currencyController()->setCurrency("USD");

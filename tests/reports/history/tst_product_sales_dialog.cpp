@@ -6,6 +6,7 @@
 #include "../../membership/members/membertest.h"
 #include "../../membership/subscriptions/quickscene.h"
 #include "app/Startup.h"
+#include "data/DataFolder.h"
 #include "settings/CurrencyController.h"
 
 #include <QDir>
@@ -74,6 +75,7 @@ private slots:
         QVERIFY(m_home.isValid());
         QuickScene::outputDir();
         QDir::setCurrent(m_home.path()); // the program's database file goes here
+        datafolder::setLocation(m_home.path());
         signIn();
         QuickScene::setLanguage(QStringLiteral("en"));
         AppStateContainer::instance().currencyController()->setCurrency(QStringLiteral("USD"));

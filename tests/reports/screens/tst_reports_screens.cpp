@@ -8,6 +8,7 @@
 #include "../../membership/subscriptions/membershipfixture.h"
 #include "../../membership/subscriptions/quickscene.h"
 #include "app/Startup.h"
+#include "data/DataFolder.h"
 #include "data/LocalDatabase.h"
 #include "reports/attendance/AttendanceLogState.h"
 #include "reports/dashboard/DashboardState.h"
@@ -97,6 +98,7 @@ private slots:
         QVERIFY(m_dir.isValid());
         QuickScene::outputDir();
         QDir::setCurrent(m_dir.path());
+        datafolder::setLocation(m_dir.path());
         QSettings().setValue(QStringLiteral("userId"), kUser);
         QuickScene::setLanguage("en");
         AppStateContainer::instance().currencyController()->setCurrency("USD");

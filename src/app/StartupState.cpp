@@ -1,0 +1,59 @@
+#include "app/StartupState.h"
+
+#include "data/DataFolder.h"
+#include "data/LocalDatabase.h"
+
+#include <QPointer>
+
+#include <cstdio>
+
+namespace trelvo {
+
+StartupState::StartupState(QObject *parent) : QObject(parent) {}
+
+StartupState &StartupState::instance()
+{
+    static StartupState *state = new StartupState();
+    return *state;
+}
+
+StartupState *StartupState::create(QQmlEngine *, QJSEngine *)
+{
+    auto *state = &instance();
+    QJSEngine::setObjectOwnership(state, QJSEngine::CppOwnership);
+    return state;
+}
+
+QCoro::Task<void> StartupState::openDatabase(LocalDatabase &database)
+{
+    QString problem;
+    QString place;
+    QString detail;
+    try {
+        co_await database.open();
+    } catch (const datafolder::FolderError &e) {
+        problem = datafolder::FolderError::reasonName(e.reason());
+        place = e.place();
+        detail = e.detail();
+        std::fprintf(stderr, "Trelvo: %s\n", qPrintable(e.message()));
+    } catch (const std::exception &e) {
+        problem = QStringLiteral("other");
+        place = database.path();
+        detail = errorText(e);
+        std::fprintf(stderr, "Trelvo: %s\n", qPrintable(detail));
+    }
+    if (problem.isEmpty()) {
+        m_ready = true;
+        std::fprintf(stderr, "Trelvo: database ready at %s\n", qPrintable(database.path()));
+    } else {
+        m_problem = problem;
+        m_place = place;
+        m_detail = detail;
+    }
+    std::fflush(stderr);
+    m_settled = true;
+    emit changed();
+    emit databaseSettled();
+}
+
+} // namespace trelvo
