@@ -4,14 +4,11 @@
 #include "app/StartupState.h"
 #include "auth/AuthState.h"
 #include "cloud/CloudClient.h"
-<<<<<<< HEAD
+#include "data/DataFolder.h"
+#include "data/LocalDatabase.h"
 #include "facility/equipment/EquipmentListState.h"
 #include "facility/products/ProductListState.h"
 #include "facility/staff/StaffListState.h"
-=======
-#include "data/DataFolder.h"
-#include "data/LocalDatabase.h"
->>>>>>> install
 #include "membership/lockers/LockerListState.h"
 #include "membership/members/MemberListState.h"
 #include "membership/plans/PlanListState.h"
