@@ -5,6 +5,7 @@
 #include "data/LocalDatabase.h"
 #include "data/TrackedWrites.h"
 #include "settings/AppSettings.h"
+#include "sync/DownloadBatch.h"
 #include "sync/RowMerge.h"
 #include "sync/SyncLog.h"
 #include "sync/SyncTables.h"
@@ -75,6 +76,11 @@ void SyncService::setOnline(bool online)
         return;
     m_online = online;
     Q_EMIT isOnlineChanged();
+}
+
+int SyncService::tablesTotal() const
+{
+    return int(synctables::all().size());
 }
 
 void SyncService::setSyncing(bool syncing)
@@ -277,6 +283,9 @@ QCoro::Task<SyncService::RunResult> SyncService::runSteps(bool fullSync)
     try {
         co_await uploadPhase();
         const QString cursor = co_await downloadPhase(fullSync);
+        // Cleared first: stopped in between, the next run downloads again
+        // from the older cursor rather than skip the overlap.
+        co_await clearResumePoints();
         co_await m_preferences.setLastSyncAt(cursor);
     } catch (...) {
         error = std::current_exception();
@@ -316,29 +325,44 @@ QCoro::Task<void> SyncService::uploadPhase()
 
 QCoro::Task<void> SyncService::uploadTable(QString table, QString userId)
 {
-    QueryOptions options;
     // "dirty = 1" as written, so the partial index of dirty rows serves it.
-    options.where = QStringLiteral("dirty = 1 AND %1 = ?").arg(synctables::ownerColumn(table));
-    options.args = {userId};
-    const QList<Row> rows = co_await m_database.query(table, options);
-    if (rows.isEmpty()) {
+    const QString dirty = QStringLiteral("dirty = 1 AND %1 = ?").arg(synctables::ownerColumn(table));
+    QueryOptions counting;
+    counting.columns = {QStringLiteral("COUNT(*)")};
+    counting.where = dirty;
+    counting.args = {userId};
+    const QList<Row> counted = co_await m_database.query(table, counting);
+    const qint64 total = counted.isEmpty() ? 0 : counted.first().values().first().toLongLong();
+    if (total == 0) {
         synclog::line(QStringLiteral("No changes to upload for table ") + table);
         co_return;
     }
-    synclog::line(QStringLiteral("Uploading %1 changes for table %2").arg(rows.size()).arg(table));
+    synclog::line(QStringLiteral("Uploading %1 changes for table %2").arg(total).arg(table));
 
     const bool withPhotos = synctables::hasPhotos(table);
     std::exception_ptr error;
     try {
         TrackedWrites writes(m_database);
-        for (qsizetype start = 0; start < rows.size(); start += kUploadBatchSize) {
-            const qsizetype end = std::min(rows.size(), start + kUploadBatchSize);
+        QString afterId;
+        for (bool first = true;; first = false) {
+            // One batch read at a time, in id order off that index, so the
+            // rows held do not grow with the table.
+            QueryOptions options;
+            options.where = first ? dirty : dirty + QStringLiteral(" AND id > ?");
+            options.args = {userId};
+            if (!first)
+                options.args.append(afterId);
+            options.orderBy = QStringLiteral("id");
+            options.limit = kUploadBatchSize;
+            const QList<Row> rows = co_await m_database.query(table, options);
+            if (rows.isEmpty())
+                break;
+            afterId = rows.last().value(u"id").toString();
             QJsonArray body;
             QStringList columns;
             QList<DirtyMark> marks;
-            marks.reserve(end - start);
-            for (qsizetype i = start; i < end; ++i) {
-                const Row &row = rows.at(i);
+            marks.reserve(rows.size());
+            for (const Row &row : rows) {
                 Row form = row.without(rowjson::localOnlyColumns());
                 if (withPhotos)
                     form = co_await m_photos.uploadPhoto(table, form, userId);
@@ -353,6 +377,8 @@ QCoro::Task<void> SyncService::uploadTable(QString table, QString userId)
             co_await m_cloud.upsert(table, body, columns);
             // Rows edited since they were read keep their mark for the next run.
             co_await writes.clearDirty(table, marks);
+            if (rows.size() < kUploadBatchSize)
+                break;
         }
     } catch (...) {
         error = std::current_exception();
@@ -373,10 +399,26 @@ QCoro::Task<QString> SyncService::downloadPhase(bool fullSync)
         co_return stored;
     synclog::line(QStringLiteral("Starting download of changes..."));
     DownloadCursor cursor = DownloadCursor::fromStored(stored, *userId);
+    auto readPoints = [account = *userId](SqlConnection &connection) {
+        return resumepoints::read(connection, account);
+    };
+    const QHash<QString, ResumePoint> points = co_await m_database.run(std::move(readPoints));
+    // A stopped full run goes on as one.
+    bool full = fullSync;
+    for (const ResumePoint &point : points)
+        full = full || point.full;
+    if (!points.isEmpty())
+        synclog::line(QStringLiteral("Resuming the download of a run that stopped half-way"));
+    setProgress(0, 0);
     std::exception_ptr error;
     try {
-        for (const QString &table : synctables::all())
-            co_await downloadTable(table, *userId, fullSync, &cursor);
+        for (const QString &table : synctables::all()) {
+            const auto point = points.constFind(table);
+            const std::optional<ResumePoint> resume =
+                point == points.constEnd() ? std::nullopt : std::optional(*point);
+            co_await downloadTable(table, *userId, full, resume, &cursor);
+            setProgress(m_tablesDone + 1, m_rowsDone);
+        }
     } catch (...) {
         error = std::current_exception();
     }
@@ -387,21 +429,31 @@ QCoro::Task<QString> SyncService::downloadPhase(bool fullSync)
     co_return cursor.toStored(*userId);
 }
 
-QCoro::Task<void> SyncService::downloadTable(QString table, QString userId, bool fullSync, DownloadCursor *cursor)
+QCoro::Task<void> SyncService::downloadTable(QString table, QString userId, bool fullSync,
+                                             std::optional<ResumePoint> resume, DownloadCursor *cursor)
 {
     const LocalColumns columns = co_await localColumns(table);
-    const std::optional<QString> lowerBound = fullSync ? std::nullopt : cursor->lowerBound(table, m_overlap);
     const QString stamp = QString(rowjson::kServerStamp);
+    DownloadBatch batch(m_batchRows);
+    // Keyset pages in the server's stable order (stamp, id): each page starts
+    // after the last row of the one before, or of the stopped run.
+    std::optional<QString> lowerBound = fullSync ? std::nullopt : cursor->lowerBound(table, m_overlap);
     QString afterStamp;
     QString afterId;
+    if (resume) {
+        batch.resumeFrom(*resume);
+        afterStamp = resume->afterStamp;
+        afterId = resume->afterId;
+        if (const auto stamped = Timestamp::parse(resume->maxStamp))
+            cursor->advance(table, resume->maxStamp, *stamped);
+    }
+    batch.setFull(fullSync);
     for (bool first = true;; first = false) {
-        // Keyset pages in the server's stable order (stamp, id): each page
-        // starts after the last row of the one before.
         QList<QueryParam> params;
         params.append({QStringLiteral("select"), QStringLiteral("*")});
-        if (first && lowerBound)
+        if (!resume && first && lowerBound)
             params.append({stamp, QStringLiteral("gt.") + *lowerBound});
-        if (!first)
+        if (resume || !first)
             params.append({QStringLiteral("or"), QStringLiteral("(%1.gt.%2,and(%1.eq.%2,id.gt.%3))")
                                                      .arg(stamp, treeValue(afterStamp), treeValue(afterId))});
         params.append({synctables::ownerColumn(table), QStringLiteral("eq.") + userId});
@@ -411,7 +463,7 @@ QCoro::Task<void> SyncService::downloadTable(QString table, QString userId, bool
         if (page.isEmpty()) {
             if (first)
                 synclog::line(QStringLiteral("No new changes from server for table ") + table);
-            co_return;
+            break;
         }
         synclog::line(QStringLiteral("Downloading %1 changes for table %2").arg(page.size()).arg(table));
         const PageSummary summary = checkDownloadedPage(page, columns);
@@ -421,20 +473,50 @@ QCoro::Task<void> SyncService::downloadTable(QString table, QString userId, bool
                 withPhotos.append(co_await m_photos.downloadPhoto(table, row.toObject(), userId));
             page = withPhotos;
         }
-        auto merge = [page, columns](SqlConnection &connection) {
-            return mergeDownloadedRows(connection, page, columns);
-        };
-        const MergeCounts counts = co_await m_database.transaction(std::move(merge));
-        if (counts.inserted + counts.updated + counts.deleted > 0 && !m_downloadedTables.contains(table))
-            m_downloadedTables.append(table);
-        for (const QString &id : counts.skippedLockers)
-            synclog::line(QStringLiteral("Skipped locker %1: name already used by another locker").arg(id));
-        cursor->advance(table, summary.maxStampText, summary.maxStamp);
-        if (page.size() < kDownloadPageSize)
-            co_return;
+        const bool last = page.size() < kDownloadPageSize;
+        batch.add(std::move(page), summary);
+        if (batch.isFull())
+            co_await mergeBatch(userId, columns, &batch, cursor);
+        if (last)
+            break;
         afterStamp = summary.lastStampText;
         afterId = summary.lastId;
     }
+    if (!batch.isEmpty())
+        co_await mergeBatch(userId, columns, &batch, cursor);
+}
+
+QCoro::Task<void> SyncService::mergeBatch(QString userId, LocalColumns columns, DownloadBatch *batch,
+                                          DownloadCursor *cursor)
+{
+    const QString &table = columns.table;
+    // The batch stays in the caller's frame, untouched, until the job is done.
+    auto merge = [batch, columns, userId](SqlConnection &connection) {
+        return batch->merge(connection, columns, userId);
+    };
+    const MergeCounts counts = co_await m_database.transaction(std::move(merge));
+    if (counts.inserted + counts.updated + counts.deleted > 0 && !m_downloadedTables.contains(table))
+        m_downloadedTables.append(table);
+    for (const QString &id : counts.skippedLockers)
+        synclog::line(QStringLiteral("Skipped locker %1: name already used by another locker").arg(id));
+    cursor->advance(table, batch->maxStampText(), batch->maxStamp());
+    setProgress(m_tablesDone, m_rowsDone + batch->rows());
+    batch->clearPages();
+}
+
+void SyncService::setProgress(int tablesDone, qint64 rowsDone)
+{
+    if (m_tablesDone == tablesDone && m_rowsDone == rowsDone)
+        return;
+    m_tablesDone = tablesDone;
+    m_rowsDone = rowsDone;
+    Q_EMIT progressChanged();
+}
+
+QCoro::Task<void> SyncService::clearResumePoints()
+{
+    auto clear = [](SqlConnection &connection) { resumepoints::clear(connection); };
+    co_await m_database.transaction(std::move(clear));
 }
 
 QCoro::Task<LocalColumns> SyncService::localColumns(QString table)
