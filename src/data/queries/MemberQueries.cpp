@@ -87,7 +87,14 @@ QCoro::Task<QList<Row>> MemberQueries::searchByName(QString text, int limit) con
 
 QCoro::Task<qint64> MemberQueries::count(QString search) const
 {
-    return countRows(*m_db, kMembers, plainCondition(!search.isEmpty()), searchArgs(search));
+    if (search.isEmpty())
+        return countRows(*m_db, kMembers, plainCondition(false), {});
+    // A search reads every live row's name, e-mail and phone: one pass over
+    // the table. Without ANALYZE the planner would walk a partial index of
+    // live members instead and visit each row out of order, several times
+    // slower at 100,000 members.
+    const QString sql = QStringLiteral("SELECT COUNT(*) FROM members NOT INDEXED WHERE ") + plainCondition(true);
+    return m_db->run([sql, args = searchArgs(search)](SqlConnection &c) { return countFrom(c.rawQuery(sql, args)); });
 }
 
 PagedSource<Member> MemberQueries::pagedSource() const
