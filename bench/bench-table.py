@@ -31,7 +31,9 @@ def number(value):
 
 
 def split_scale(name):
-    """'Members/first/100000' -> ('Members/first', 100000.0); no scale -> (name, None)."""
+    """'Members/first/100000' -> ('Members/first', 100000.0); no scale -> (name, None).
+    Google Benchmark's own parts (iterations:9, manual_time) are left out."""
+    name = "/".join(p for p in name.split("/") if ":" not in p and p not in ("manual_time", "real_time"))
     head, _, tail = name.rpartition("/")
     try:
         return head, float(tail)
