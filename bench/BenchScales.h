@@ -11,6 +11,7 @@
 #include <algorithm>
 #include <chrono>
 #include <cstdio>
+#include <ctime>
 #include <map>
 #include <vector>
 
@@ -21,6 +22,16 @@ using Clock = std::chrono::steady_clock;
 inline double micros(Clock::duration d)
 {
     return std::chrono::duration<double, std::micro>(d).count();
+}
+
+// CPU time of the whole process (every thread, the database worker included),
+// in microseconds: what the work costs, without the waits for a core that a
+// shared machine adds to the wall-clock times.
+inline double processCpuMicros()
+{
+    timespec t{};
+    clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &t);
+    return double(t.tv_sec) * 1e6 + double(t.tv_nsec) / 1e3;
 }
 
 inline double median(std::vector<double> v)

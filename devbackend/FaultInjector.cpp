@@ -44,9 +44,10 @@ std::optional<FaultRule> FaultRule::fromJson(const QJsonObject &json, QString *e
     rule.status = json.value(QLatin1String("status")).toInt(500);
     rule.delayMs = json.value(QLatin1String("delayMs")).toInt(0);
     rule.times = json.value(QLatin1String("times")).toInt(1);
-    if (rule.status < 100 || rule.status > 599 || rule.delayMs < 0 || rule.delayMs > 600000 || rule.times == 0 ||
-        rule.times < -1) {
-        *error = QStringLiteral("\"status\", \"delayMs\" or \"times\" is out of range.");
+    rule.skip = json.value(QLatin1String("skip")).toInt(0);
+    if (rule.status < 100 || rule.status > 599 || rule.delayMs < 0 || rule.delayMs > 600000 ||
+        rule.times == 0 || rule.times < -1 || rule.skip < 0) {
+        *error = QStringLiteral("\"status\", \"delayMs\", \"times\" or \"skip\" is out of range.");
         return std::nullopt;
     }
     return rule;
@@ -66,6 +67,7 @@ QJsonObject FaultRule::toJson() const
                        {QStringLiteral("status"), status},
                        {QStringLiteral("delayMs"), delayMs},
                        {QStringLiteral("times"), times},
+                       {QStringLiteral("skip"), skip},
                        {QStringLiteral("hits"), hits}};
 }
 
@@ -99,6 +101,10 @@ std::optional<FaultRule> FaultInjector::take(const QByteArray &method, const QBy
         FaultRule &rule = m_rules[i];
         if ((rule.method != "*" && rule.method != method) || !path.startsWith(rule.pathPrefix))
             continue;
+        if (rule.skip > 0) {
+            --rule.skip;
+            continue;
+        }
         ++rule.hits;
         const FaultRule taken = rule;
         if (rule.times > 0 && rule.hits >= rule.times)

@@ -16,7 +16,8 @@ namespace trelvo::devbackend {
 // which is off unless the backend is started with --enable-admin.
 //
 // A rule matches requests by method ("*" for any) and path prefix, and acts
-// on the next `times` matching requests (-1: until the rules are cleared):
+// on the next `times` matching requests (-1: until the rules are cleared),
+// after letting the first `skip` of them through:
 //   "status"       answer with `status` (default 500) without running the request
 //   "status-after" run the request (its writes commit), then answer `status`
 //   "delay"        wait `delayMs`, then run and answer normally
@@ -35,6 +36,7 @@ struct FaultRule
     int status = 500;
     int delayMs = 0;
     int times = 1;
+    int skip = 0;
     int hits = 0;
 
     static std::optional<FaultRule> fromJson(const QJsonObject &json, QString *error);

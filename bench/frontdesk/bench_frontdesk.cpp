@@ -14,8 +14,11 @@
 //                             the small size; kept to show an older file is
 //                             brought up to date.
 //   FrameDecode               a 1280x720 BGRA camera frame through QrScanner
-//                             (copy, pool thread, reader) against ZXing-cpp's
-//                             ReadBarcode alone on the same RGBA frame.
+//                             (pool thread, reader on the frame's pixels) from
+//                             hand-off to outcome, against ZXing-cpp's
+//                             ReadBarcode alone on the same pixels, handed to
+//                             a pool thread and awaited the same way
+//                             (readbarcode_decode_us: the decode alone).
 //   TypedCode                 a code typed (or sent by a USB scanner) into the
 //                             check-in page to the outcome on the result card,
 //                             against the bare SQL of the same decision.
@@ -31,6 +34,7 @@
 // --files=DIR keeps the generated files there and reuses them on the next run.
 // Benchmarks report; they never fail.
 
+#include "BenchScales.h"
 #include "DemoData.h"
 #include "fakecamera.h"
 #include "frames.h"
@@ -49,6 +53,7 @@
 #include <QDir>
 #include <QEventLoop>
 #include <QFile>
+#include <QFutureWatcher>
 #include <QGuiApplication>
 #include <QSettings>
 #include <QSignalSpy>
@@ -248,12 +253,42 @@ void checkIn(benchmark::State &state, const QString &path, bool compareDirect, c
     medians[label] = median(ours);
 }
 
-// A fake camera whose frames the benchmark hands to the scanner.
+// ReadBarcode alone on a thread of `pool`, handed over and awaited through the
+// event loop as the scanner's decode is. Not QFuture::result(): a thread that
+// blocks on it runs a task not yet started itself, and on the UI thread the
+// same decode is 2-3x slower (glibc gives the main arena's freed buffers back
+// at once, so every decode faults its pages in again), which made ReadBarcode
+// look slower than the scanner. `decodeUs` gets the decode alone.
+double readBarcodeAlone(QThreadPool &pool, const ZXing::ImageView &view, const ZXing::DecodeHints &hints,
+                        double &decodeUs)
+{
+    QFutureWatcher<double> watcher;
+    QEventLoop loop;
+    QObject::connect(&watcher, &QFutureWatcherBase::finished, &loop, &QEventLoop::quit);
+    const auto start = Clock::now();
+    watcher.setFuture(QtConcurrent::run(&pool, [&view, &hints] {
+        const auto begin = Clock::now();
+        const auto result = ZXing::ReadBarcode(view, hints);
+        benchmark::DoNotOptimize(result);
+        return micros(Clock::now() - begin);
+    }));
+    loop.exec();
+    const double us = micros(Clock::now() - start);
+    decodeUs = watcher.result();
+    return us;
+}
+
+// A fake camera whose frames the benchmark hands to the scanner: each
+// iteration delivers one frame and waits for exactly that frame's outcome
+// (frameDone once, the code detected once), then hands the same pixels to
+// ReadBarcode alone on a pool thread of its own.
 void frameDecode(benchmark::State &state)
 {
     const QImage picture = test::cameraPicture(QStringLiteral("0b7d2f7e-5a61-4c0e-9d35-2b8f3c1a9e44"), {1280, 720}, 360);
     const QVideoFrame frame = test::videoFrame(picture, QVideoFrameFormat::Format_BGRA8888);
-    const QImage rgba = picture.convertToFormat(QImage::Format_RGBA8888);
+    const QImage bgra = picture.convertToFormat(QImage::Format_ARGB32); // the frame's bytes: B, G, R, A
+    const ZXing::ImageView view(bgra.constBits(), bgra.width(), bgra.height(), ZXing::ImageFormat::BGRX,
+                                int(bgra.bytesPerLine()));
     const auto hints = ZXing::DecodeHints().setFormats(ZXing::BarcodeFormat::QRCode);
 
     test::FakeCameraScript script;
@@ -266,30 +301,38 @@ void frameDecode(benchmark::State &state)
 
     QThreadPool readerPool;
     readerPool.setMaxThreadCount(1);
-    std::vector<double> pipeline, alone;
+    std::vector<double> pipeline, alone, aloneDecode, pipelineCpu, aloneCpu;
+    qint64 mismatched = 0;
     for (auto _ : state) {
-        auto start = Clock::now();
+        const qsizetype doneBefore = done.count();
+        const qsizetype detectedBefore = detected.count();
+        const double cpu0 = bench::processCpuMicros();
+        const auto start = Clock::now();
         camera->deliver(frame);
-        done.wait(10000);
+        while (done.count() == doneBefore && done.wait(10000)) {
+        }
         const double us = micros(Clock::now() - start);
+        const double cpu1 = bench::processCpuMicros();
+        // A frame dropped (scanner busy) or decoded twice would not be one decode.
+        if (done.count() != doneBefore + 1 || detected.count() != detectedBefore + 1)
+            ++mismatched;
         pipeline.push_back(us);
         state.SetIterationTime(us / 1e6);
 
-        // ReadBarcode alone, timed inside a worker thread as the scanner's
-        // decoding runs in one, so both meet the same scheduling.
-        alone.push_back(QtConcurrent::run(&readerPool, [&] {
-                            const auto begin = Clock::now();
-                            const ZXing::ImageView view(rgba.constBits(), rgba.width(), rgba.height(),
-                                                        ZXing::ImageFormat::RGBX, int(rgba.bytesPerLine()));
-                            const auto result = ZXing::ReadBarcode(view, hints);
-                            benchmark::DoNotOptimize(result);
-                            return micros(Clock::now() - begin);
-                        }).result());
+        double decodeUs = 0;
+        alone.push_back(readBarcodeAlone(readerPool, view, hints, decodeUs));
+        aloneDecode.push_back(decodeUs);
+        pipelineCpu.push_back(cpu1 - cpu0);
+        aloneCpu.push_back(bench::processCpuMicros() - cpu1);
     }
     state.counters["median_us"] = median(pipeline);
     state.counters["readbarcode_median_us"] = median(alone);
+    state.counters["readbarcode_decode_us"] = median(aloneDecode);
     state.counters["ratio"] = median(alone) > 0 ? median(pipeline) / median(alone) : 0;
+    // CPU time of the process for each side: what a busy machine disturbs least.
+    state.counters["cpu_ratio"] = median(aloneCpu) > 0 ? median(pipelineCpu) / median(aloneCpu) : 0;
     state.counters["decoded"] = detected.count();
+    state.counters["not_one_decode"] = mismatched;
 }
 
 void membersFirstPage(benchmark::State &state)

@@ -13,16 +13,13 @@
 // per read gives the growth of ours between the smallest and largest scale.
 // The *_cpu_ms counters and cpu_ratio are the same medians in CPU time of the
 // process (worker thread included), which a busy shared machine disturbs less.
-// For the members reads, "paged_first_ms" times a what-if on the reference
-// file: the same rows with the page of members taken first off the
-// (is_deleted, created_at) index and the plan names read per member, which
-// does not sort every member for each page.
 //
 // Sizes: --scales=1000,10000,100000 (members; subscriptions are twice that,
 // lockers --lockers=300, no check-ins). --files=DIR keeps the generated files
 // and reuses them on the next run (opening them through the program adds any
 // index the program has gained since). Benchmarks report; they never fail.
 
+#include "BenchScales.h"
 #include "DemoData.h"
 #include "DirectSql.h"
 
@@ -49,7 +46,10 @@ using namespace trelvo;
 
 namespace {
 
-using Clock = std::chrono::steady_clock;
+using bench::Clock;
+using bench::median;
+using bench::micros;
+using bench::processCpuMicros;
 
 QList<int> scales{1000, 10000, 100000};
 int lockers = 300;
@@ -125,42 +125,6 @@ const Read kReads[] = {
     {"Lockers/page2", List::Lockers, "", 100},
 };
 
-// The members page with the members paged first: the same rows and columns,
-// without grouping and sorting the whole table.
-QString pagedFirstSql(bool searching)
-{
-    QString condition = QStringLiteral("m.is_deleted = 0");
-    if (searching)
-        condition += QStringLiteral(" AND (m.name LIKE ? OR m.email LIKE ? OR m.phone LIKE ?)");
-    return QStringLiteral("SELECT m.*, (SELECT GROUP_CONCAT(p.name, ', ') FROM memberships ms "
-                          "JOIN plans p ON ms.plan_id = p.id WHERE ms.member_id = m.id AND ms.status = 'active') "
-                          "as plan_name FROM members m WHERE ")
-        + condition + QStringLiteral(" ORDER BY m.created_at DESC LIMIT ? OFFSET ?");
-}
-
-double micros(Clock::duration d)
-{
-    return std::chrono::duration<double, std::micro>(d).count();
-}
-
-// CPU time of the whole process (every thread, the database worker included),
-// in microseconds: what the work costs, without the waits for a core that a
-// shared machine adds to the wall-clock times.
-double processCpuMicros()
-{
-    timespec t{};
-    clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &t);
-    return double(t.tv_sec) * 1e6 + double(t.tv_nsec) / 1e3;
-}
-
-double median(std::vector<double> v)
-{
-    if (v.empty())
-        return 0;
-    std::sort(v.begin(), v.end());
-    return v[v.size() / 2];
-}
-
 // The page and its count through the program's queries, timed inside the
 // coroutine so the benchmark's own event loop is not counted.
 QCoro::Task<double> ours(LocalDatabase &db, Read read)
@@ -189,9 +153,8 @@ QCoro::Task<double> ours(LocalDatabase &db, Read read)
     co_return us;
 }
 
-// The same two statements straight on SQLite (or, with `pagedFirst`, the
-// members page in its paged-first form).
-double direct(bench::DirectSql &sql, const Read &read, bool pagedFirst = false)
+// The same two statements straight on SQLite.
+double direct(bench::DirectSql &sql, const Read &read)
 {
     const QString search = QString::fromLatin1(read.search);
     const bool searching = !search.isEmpty();
@@ -201,7 +164,7 @@ double direct(bench::DirectSql &sql, const Read &read, bool pagedFirst = false)
     if (read.list == List::Members) {
         if (searching)
             patterns = {pattern, pattern, pattern};
-        pageSql = pagedFirst ? pagedFirstSql(searching) : MemberQueries::pageSql(searching);
+        pageSql = MemberQueries::pageSql(searching);
         countSql = QStringLiteral("SELECT COUNT(*) as count FROM \"members\" WHERE is_deleted = 0");
         if (searching)
             countSql += QStringLiteral(" AND (name LIKE ? OR email LIKE ? OR phone LIKE ?)");
@@ -231,8 +194,7 @@ void ListRead(benchmark::State &state, Read read, int scale)
     // Warm both files' caches and statements.
     test::await(ours(*f.ours, read), 600'000);
     direct(*f.direct, read);
-    const bool whatIf = read.list == List::Members;
-    std::vector<double> a, b, c, oursCpu, directCpu;
+    std::vector<double> a, b, oursCpu, directCpu;
     for (auto _ : state) {
         const double cpu0 = processCpuMicros();
         const double o = test::await(ours(*f.ours, read), 600'000);
@@ -243,14 +205,10 @@ void ListRead(benchmark::State &state, Read read, int scale)
         b.push_back(d);
         oursCpu.push_back(cpu1 - cpu0);
         directCpu.push_back(cpu2 - cpu1);
-        if (whatIf)
-            c.push_back(direct(*f.direct, read, true));
         state.SetIterationTime(o / 1e6);
     }
     state.counters["ours_ms"] = median(a) / 1000;
     state.counters["direct_ms"] = median(b) / 1000;
-    if (whatIf)
-        state.counters["paged_first_ms"] = median(c) / 1000;
     state.counters["ratio"] = median(b) > 0 ? median(a) / median(b) : 0;
     state.counters["ours_cpu_ms"] = median(oursCpu) / 1000;
     state.counters["direct_cpu_ms"] = median(directCpu) / 1000;
@@ -258,29 +216,23 @@ void ListRead(benchmark::State &state, Read read, int scale)
     oursMedians[{QString::fromLatin1(read.name), scale}] = median(a) / 1000;
 }
 
+// --scales= and --files= as every read benchmark takes them, and --lockers=N.
 void takeFlags(int &argc, char **argv)
 {
     int kept = 1;
     for (int i = 1; i < argc; ++i) {
         const QString arg = QString::fromLocal8Bit(argv[i]);
-        if (arg.startsWith(QLatin1String("--scales="))) {
-            scales.clear();
-            for (const QString &part : arg.mid(9).split(QLatin1Char(',')))
-                scales << part.toInt();
-            continue;
-        }
-        if (arg.startsWith(QLatin1String("--lockers="))) {
+        if (arg.startsWith(QLatin1String("--lockers=")))
             lockers = arg.mid(10).toInt();
-            continue;
-        }
-        if (arg.startsWith(QLatin1String("--files="))) {
-            filesDir = arg.mid(8);
-            QDir().mkpath(filesDir);
-            continue;
-        }
-        argv[kept++] = argv[i];
+        else
+            argv[kept++] = argv[i];
     }
     argc = kept;
+    QList<double> given(scales.begin(), scales.end());
+    bench::takeScaleFlags(argc, argv, given, filesDir);
+    scales.clear();
+    for (double scale : given)
+        scales << int(scale);
 }
 
 } // namespace

@@ -19,6 +19,7 @@
 // (opening them through the program adds any index it has gained since).
 // Benchmarks report; they never fail.
 
+#include "BenchScales.h"
 #include "DemoData.h"
 #include "DirectSql.h"
 
@@ -44,7 +45,10 @@ using namespace trelvo;
 
 namespace {
 
-using Clock = std::chrono::steady_clock;
+using bench::Clock;
+using bench::median;
+using bench::micros;
+using bench::processCpuMicros;
 
 QList<int> scales{2000, 20000, 200000};
 QString filesDir;
@@ -116,29 +120,6 @@ const Read kReads[] = {
     {"ExpiringSoon/first", SubscriptionList::ExpiringSoon, "", 0},
     {"Expired/first", SubscriptionList::Expired, "", 0},
 };
-
-double micros(Clock::duration d)
-{
-    return std::chrono::duration<double, std::micro>(d).count();
-}
-
-// CPU time of the whole process (every thread, the database worker included),
-// in microseconds: what the work costs, without the waits for a core that a
-// shared machine adds to the wall-clock times.
-double processCpuMicros()
-{
-    timespec t{};
-    clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &t);
-    return double(t.tv_sec) * 1e6 + double(t.tv_nsec) / 1e3;
-}
-
-double median(std::vector<double> v)
-{
-    if (v.empty())
-        return 0;
-    std::sort(v.begin(), v.end());
-    return v[v.size() / 2];
-}
 
 // One page through the program's queries, timed inside the coroutine so the
 // benchmark's own event loop is not counted.
@@ -273,25 +254,14 @@ void ListRead(benchmark::State &state, Read read, int scale)
     oursMedians[{QString::fromLatin1(read.name), scale}] = median(a) / 1000;
 }
 
+// --scales= and --files= as every read benchmark takes them.
 void takeFlags(int &argc, char **argv)
 {
-    int kept = 1;
-    for (int i = 1; i < argc; ++i) {
-        const QString arg = QString::fromLocal8Bit(argv[i]);
-        if (arg.startsWith(QLatin1String("--scales="))) {
-            scales.clear();
-            for (const QString &part : arg.mid(9).split(QLatin1Char(',')))
-                scales << part.toInt();
-            continue;
-        }
-        if (arg.startsWith(QLatin1String("--files="))) {
-            filesDir = arg.mid(8);
-            QDir().mkpath(filesDir);
-            continue;
-        }
-        argv[kept++] = argv[i];
-    }
-    argc = kept;
+    QList<double> given(scales.begin(), scales.end());
+    bench::takeScaleFlags(argc, argv, given, filesDir);
+    scales.clear();
+    for (double scale : given)
+        scales << int(scale);
 }
 
 } // namespace

@@ -1,20 +1,23 @@
-// Speed of synchronisation, at --rows=N (default 100000) and N/10:
+// Speed of synchronisation, at each of --rows=A,B,… (default 10000,100000):
 //   PlainInsert      the limit of this machine: the rows written straight with
 //                    SQLite's C API, one prepared statement, one transaction
 //   PlainInsertPerPage  the same with a commit after every 1,000 rows, as the
-//                    merge commits each downloaded page: the floor those
-//                    commits set (random ids dirty pages all over the id index)
+//                    merge once committed each downloaded page
 //   Merge            the same rows as the backend sends them (JSON pages of
 //                    1,000 with the change stamp) checked and merged into an
-//                    empty local table, one transaction per page
+//                    empty local table as a run merges them: DownloadBatch's
+//                    batches, each in one transaction with its resume point
 //   MergeOneTransaction  the same, all pages inside one transaction: the
 //                    merge's own cost, without the commits
 //   Upload           a run of a PC holding N dirty rows, up to the start of
 //                    its download (batches of 500 to the local backend)
 //   DownloadAndMerge the first run of a second PC: every page fetched from the
-//                    local backend and merged
+//                    local backend and merged.
+// Upload and DownloadAndMerge add client_mb: how far the process's resident
+// memory rose above where it stood when the run started (sampled every
+// 20 ms): the client's own growth, without the rows the benchmark holds.
 // Counters: rows_per_second; after the runs a summary gives each one's ratio to
-// PlainInsert and the growth from N/10 to N rows (linear: 10x).
+// PlainInsert and the growth from each size to the next.
 //
 // The local backend: TRELVO_TEST_BACKEND_READY names the ready file of a
 // running one (see devbackend/README.md); otherwise the benchmark starts one
@@ -25,6 +28,7 @@
 #include "data/Schema.h"
 #include "data/TrackedWrites.h"
 #include "data/Uuid.h"
+#include "sync/DownloadBatch.h"
 #include "sync/RowMerge.h"
 #include "sync/SyncLog.h"
 #include "sync/SyncService.h"
@@ -42,6 +46,7 @@
 #include <QSettings>
 #include <QTemporaryDir>
 #include <QThread>
+#include <QTimer>
 
 #include <benchmark/benchmark.h>
 #include <sqlite3.h>
@@ -55,11 +60,12 @@ using namespace trelvo;
 namespace {
 
 const QString kTable = QStringLiteral("invoices");
-int g_rows = 100000;
+QList<int> g_sizes{10000, 100000};
 QTemporaryDir *g_work = nullptr;
 int g_files = 0;
 std::optional<test::DevBackendTestClient> g_backend;
 std::map<std::pair<std::string, int>, double> g_seconds; // (benchmark, rows) -> seconds
+std::map<std::pair<std::string, int>, double> g_clientMb; // (benchmark, rows) -> client_mb
 
 QString freshPath()
 {
@@ -102,7 +108,20 @@ void record(benchmark::State &state, const char *name, int rows, double seconds)
 
 int rowsOf(const benchmark::State &state)
 {
-    return state.range(0) == 0 ? g_rows / 10 : g_rows;
+    return g_sizes.at(int(state.range(0)));
+}
+
+// The process's resident memory in MiB (Linux; 0 elsewhere).
+double residentMb()
+{
+    QFile status(QStringLiteral("/proc/self/status"));
+    if (!status.open(QIODevice::ReadOnly))
+        return 0;
+    for (const QByteArray &line : status.readAll().split('\n')) {
+        if (line.startsWith("VmRSS:"))
+            return line.mid(6).trimmed().split(' ').first().toDouble() / 1024;
+    }
+    return 0;
 }
 
 // The plain insert; with `perPage` it commits after every page of 1,000 rows,
@@ -181,10 +200,18 @@ void Merge(benchmark::State &state)
         const LocalColumns columns = LocalColumns::read(*connection, kTable);
         QElapsedTimer clock;
         clock.start();
+        DownloadBatch batch;
+        const auto mergeBatch = [&] {
+            connection->transaction([&](SqlConnection &c) { batch.merge(c, columns, QStringLiteral("u")); });
+            batch.clearPages();
+        };
         for (const QJsonArray &page : std::as_const(pages)) {
-            checkDownloadedPage(page, columns);
-            connection->transaction([&](SqlConnection &c) { mergeDownloadedRows(c, page, columns); });
+            batch.add(page, checkDownloadedPage(page, columns));
+            if (batch.isFull())
+                mergeBatch();
         }
+        if (!batch.isEmpty())
+            mergeBatch();
         record(state, "Merge", count, clock.nsecsElapsed() / 1e9);
     }
 }
@@ -240,6 +267,28 @@ struct Pc
     std::unique_ptr<SyncService> sync;
 };
 
+// How far resident memory rises above where it stood at construction,
+// sampled every 20 ms while the event loop runs.
+class MemoryRise
+{
+public:
+    MemoryRise() : m_before(residentMb()), m_peak(m_before)
+    {
+        QObject::connect(&m_sampler, &QTimer::timeout, [this] { m_peak = std::max(m_peak, residentMb()); });
+        m_sampler.start(20);
+    }
+    double megabytes()
+    {
+        m_peak = std::max(m_peak, residentMb());
+        return m_peak - m_before;
+    }
+
+private:
+    double m_before;
+    double m_peak;
+    QTimer m_sampler;
+};
+
 // Uploads N dirty rows from one PC; the second PC's first run downloads them.
 void UploadThenDownload(benchmark::State &state, bool download)
 {
@@ -263,17 +312,24 @@ void UploadThenDownload(benchmark::State &state, bool download)
             if (line == QLatin1String("Starting download of changes...") && uploadSeconds == 0)
                 uploadSeconds = clock.nsecsElapsed() / 1e9;
         });
+        std::optional<MemoryRise> uploadMemory(std::in_place);
         clock.start();
         test::await(first.sync->run(false), 3600 * 1000);
         synclog::setObserver(nullptr);
         if (!download) {
             record(state, "Upload", count, uploadSeconds);
+            state.counters["client_mb"] = uploadMemory->megabytes();
+            g_clientMb[{"Upload", count}] = uploadMemory->megabytes();
             continue;
         }
+        uploadMemory.reset();
         Pc second(user);
+        MemoryRise memory;
         clock.restart();
         test::await(second.sync->run(false), 3600 * 1000);
         record(state, "DownloadAndMerge", count, clock.nsecsElapsed() / 1e9);
+        state.counters["client_mb"] = memory.megabytes();
+        g_clientMb[{"DownloadAndMerge", count}] = memory.megabytes();
     }
 }
 
@@ -302,31 +358,31 @@ std::unique_ptr<QProcess> startBackend()
 
 void summary()
 {
-    std::printf("\nrows        benchmark            seconds   rows/s    x PlainInsert   growth N/10 -> N\n");
+    std::printf("\nrows        benchmark            seconds   rows/s    x PlainInsert   growth from the size "
+                "before\n");
     for (const char *name : {"PlainInsert", "PlainInsertPerPage", "Merge", "MergeOneTransaction", "Upload", "DownloadAndMerge"}) {
-        for (int rows : {g_rows / 10, g_rows}) {
+        for (qsizetype i = 0; i < g_sizes.size(); ++i) {
+            const int rows = g_sizes.at(i);
             const auto it = g_seconds.find({name, rows});
             if (it == g_seconds.end())
                 continue;
             const auto plain = g_seconds.find({"PlainInsert", rows});
-            const auto small = g_seconds.find({name, g_rows / 10});
             std::printf("%-11d %-20s %8.3f %9.0f %10.2f", rows, name, it->second, rows / it->second,
                         plain != g_seconds.end() ? it->second / plain->second : 0.0);
-            if (rows == g_rows && small != g_seconds.end())
-                std::printf("   %6.2fx", it->second / small->second);
+            if (i > 0) {
+                const auto smaller = g_seconds.find({name, g_sizes.at(i - 1)});
+                if (smaller != g_seconds.end())
+                    std::printf("   %6.2fx for %gx rows", it->second / smaller->second,
+                                double(rows) / g_sizes.at(i - 1));
+            }
+            if (const auto mb = g_clientMb.find({name, rows}); mb != g_clientMb.end())
+                std::printf("   client +%.0f MB", mb->second);
             std::printf("\n");
         }
     }
 }
 
 } // namespace
-
-BENCHMARK(PlainInsert)->Arg(0)->Arg(1)->Iterations(1)->UseManualTime()->Unit(benchmark::kMillisecond);
-BENCHMARK(PlainInsertPerPage)->Arg(0)->Arg(1)->Iterations(1)->UseManualTime()->Unit(benchmark::kMillisecond);
-BENCHMARK(Merge)->Arg(0)->Arg(1)->Iterations(1)->UseManualTime()->Unit(benchmark::kMillisecond);
-BENCHMARK(MergeOneTransaction)->Arg(0)->Arg(1)->Iterations(1)->UseManualTime()->Unit(benchmark::kMillisecond);
-BENCHMARK(Upload)->Arg(0)->Arg(1)->Iterations(1)->UseManualTime()->Unit(benchmark::kMillisecond);
-BENCHMARK(DownloadAndMerge)->Arg(0)->Arg(1)->Iterations(1)->UseManualTime()->Unit(benchmark::kMillisecond);
 
 int main(int argc, char **argv)
 {
@@ -335,10 +391,26 @@ int main(int argc, char **argv)
     std::vector<char *> args;
     for (int i = 0; i < argc; ++i) {
         const QByteArray arg(argv[i]);
-        if (arg.startsWith("--rows="))
-            g_rows = arg.mid(7).toInt();
-        else
+        if (arg.startsWith("--rows=")) {
+            g_sizes.clear();
+            for (const QByteArray &part : arg.mid(7).split(','))
+                g_sizes.append(part.toInt());
+        } else {
             args.push_back(argv[i]);
+        }
+    }
+    for (const auto &[name, run] :
+         std::initializer_list<std::pair<const char *, void (*)(benchmark::State &)>>{
+             {"PlainInsert", PlainInsert},
+             {"PlainInsertPerPage", PlainInsertPerPage},
+             {"Merge", Merge},
+             {"MergeOneTransaction", MergeOneTransaction},
+             {"Upload", Upload},
+             {"DownloadAndMerge", DownloadAndMerge}}) {
+        auto *bench = benchmark::RegisterBenchmark(name, run);
+        for (qsizetype i = 0; i < g_sizes.size(); ++i)
+            bench->Arg(i);
+        bench->Iterations(1)->UseManualTime()->Unit(benchmark::kMillisecond);
     }
     int count = int(args.size());
     benchmark::Initialize(&count, args.data());

@@ -16,6 +16,10 @@
         <translation>%1 روز</translation>
     </message>
     <message>
+        <source>%1 of %2 tables, %3 rows downloaded</source>
+        <translation>%1 از %2 جدول، %3 ردیف دریافت شد</translation>
+    </message>
+    <message>
         <source>A restore is already under way</source>
         <translation>بازگردانی در حال انجام است</translation>
     </message>

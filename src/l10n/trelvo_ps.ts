@@ -16,6 +16,10 @@
         <translation>%1 ورځې</translation>
     </message>
     <message>
+        <source>%1 of %2 tables, %3 rows downloaded</source>
+        <translation>%1 له %2 جدولونو، %3 قطارونه ښکته شول</translation>
+    </message>
+    <message>
         <source>A restore is already under way</source>
         <translation>بېرته راوستل لا روان دي</translation>
     </message>

@@ -152,14 +152,16 @@ bool sameColumns(const QJsonObject &json, const QList<qsizetype> &filled, const 
     return found + others == json.size();
 }
 
+} // namespace
+
 // An insert of new rows of one set of columns, prepared once for a page. A
 // row is replaced whole when its id is there after all (as ReplaceById does:
 // the columns it leaves out take their defaults). Column names come from the
 // local table, never from the downloaded row.
-class PageInsert
+class RowMerger::Insert
 {
 public:
-    PageInsert(SqlConnection &connection, const LocalColumns &columns, QList<qsizetype> filled)
+    Insert(SqlConnection &connection, const LocalColumns &columns, QList<qsizetype> filled)
         : m_db(connection.handle()), m_columns(columns), m_filled(std::move(filled))
     {
         QString sql = QStringLiteral("INSERT INTO ") + quotedName(columns.table) + QLatin1String(" (");
@@ -246,8 +248,6 @@ private:
     std::unique_ptr<sqlite3_stmt, Finalize> m_stmt;
 };
 
-} // namespace
-
 PageSummary checkDownloadedPage(const QJsonArray &page, const LocalColumns &columns)
 {
     const QString &table = columns.table;
@@ -298,9 +298,25 @@ PageSummary checkDownloadedPage(const QJsonArray &page, const LocalColumns &colu
 
 MergeCounts mergeDownloadedRows(SqlConnection &connection, const QJsonArray &page, const LocalColumns &columns)
 {
+    RowMerger merger(connection, columns);
+    merger.merge(page);
+    return merger.counts();
+}
+
+RowMerger::RowMerger(SqlConnection &connection, const LocalColumns &columns)
+    : m_connection(connection), m_columns(columns)
+{
+    if (!connection.hasTable(columns.table))
+        throw AppError(QStringLiteral("The local database has no table %1").arg(columns.table));
+}
+
+RowMerger::~RowMerger() = default;
+
+void RowMerger::merge(const QJsonArray &page)
+{
+    SqlConnection &connection = m_connection;
+    const LocalColumns &columns = m_columns;
     const QString &table = columns.table;
-    if (!connection.hasTable(table))
-        throw AppError(QStringLiteral("The local database has no table %1").arg(table));
 
     // The local rows' times, in one statement for the page.
     QJsonArray ids;
@@ -314,8 +330,8 @@ MergeCounts mergeDownloadedRows(SqlConnection &connection, const QJsonArray &pag
         localTimes.insert(row.values().at(0).toString(), row.values().at(1));
 
     const bool lockers = table == kLockers;
-    MergeCounts counts;
-    std::unique_ptr<PageInsert> insert;
+    MergeCounts &counts = m_counts;
+    std::unique_ptr<Insert> &insert = m_insert;
     for (const QJsonValue &value : page) {
         const QJsonObject json = value.toObject();
         const QString id = json.value(kId).toString();
@@ -355,7 +371,7 @@ MergeCounts mergeDownloadedRows(SqlConnection &connection, const QJsonArray &pag
         }
         // Rows of a page mostly fill the same columns: one statement serves them.
         if (!insert || !sameColumns(json, insert->filled(), columns))
-            insert = std::make_unique<PageInsert>(connection, columns, filledColumns(json, columns));
+            insert = std::make_unique<Insert>(connection, columns, filledColumns(json, columns));
         if (!writeRow(connection, lockers, [&] { insert->insert(json); })) {
             counts.skippedLockers.append(id);
             continue;
@@ -363,7 +379,6 @@ MergeCounts mergeDownloadedRows(SqlConnection &connection, const QJsonArray &pag
         localTimes.insert(id, updatedText);
         ++counts.inserted;
     }
-    return counts;
 }
 
 } // namespace trelvo

@@ -7,6 +7,7 @@
 #include <QString>
 #include <QStringList>
 
+#include <memory>
 #include <optional>
 
 namespace trelvo {
@@ -53,5 +54,27 @@ struct MergeCounts
 // write breaks the one-live-locker-per-name rule is left out alone (see
 // MergeCounts::skippedLockers); any other failure fails the merge.
 MergeCounts mergeDownloadedRows(SqlConnection &connection, const QJsonArray &page, const LocalColumns &columns);
+
+// The same merge for several pages of one table inside one transaction: the
+// insert statement prepared for the first page serves the later ones.
+class RowMerger
+{
+public:
+    RowMerger(SqlConnection &connection, const LocalColumns &columns);
+    ~RowMerger();
+    RowMerger(const RowMerger &) = delete;
+    RowMerger &operator=(const RowMerger &) = delete;
+
+    // Merges one page (as mergeDownloadedRows) and adds to counts().
+    void merge(const QJsonArray &page);
+    const MergeCounts &counts() const { return m_counts; }
+
+private:
+    class Insert;
+    SqlConnection &m_connection;
+    const LocalColumns &m_columns;
+    std::unique_ptr<Insert> m_insert;
+    MergeCounts m_counts;
+};
 
 } // namespace trelvo

@@ -5,6 +5,7 @@
 #include "data/LocalDatabase.h"
 #include "data/TrackedWrites.h"
 #include "settings/AppSettings.h"
+#include "sync/DownloadBatch.h"
 #include "sync/RowMerge.h"
 #include "sync/SyncLog.h"
 #include "sync/SyncTables.h"
@@ -75,6 +76,11 @@ void SyncService::setOnline(bool online)
         return;
     m_online = online;
     Q_EMIT isOnlineChanged();
+}
+
+int SyncService::tablesTotal() const
+{
+    return int(synctables::all().size());
 }
 
 void SyncService::setSyncing(bool syncing)
@@ -278,6 +284,9 @@ QCoro::Task<SyncService::RunResult> SyncService::runSteps(bool fullSync)
         co_await loadRefusals(fullSync);
         co_await uploadPhase();
         const QString cursor = co_await downloadPhase(fullSync);
+        // Cleared first: stopped in between, the next run downloads again
+        // from the older cursor rather than skip the overlap.
+        co_await clearResumePoints();
         co_await m_preferences.setLastSyncAt(cursor);
         // Everything else went through; the rows the backend refused are
         // reported by every run until they are mended.
@@ -338,33 +347,59 @@ QCoro::Task<void> SyncService::loadRefusals(bool fullSync)
 
 QCoro::Task<void> SyncService::uploadTable(QString table, QString userId)
 {
-    QueryOptions options;
     // "dirty = 1" as written, so the partial index of dirty rows serves it.
-    options.where = QStringLiteral("dirty = 1 AND %1 = ?").arg(synctables::ownerColumn(table));
-    options.args = {userId};
-    const QList<Row> dirty = co_await m_database.query(table, options);
+    const QString dirty = QStringLiteral("dirty = 1 AND %1 = ?").arg(synctables::ownerColumn(table));
     const QList<RefusedRow> before = m_refusals.rowsOf(table);
     // Rows refused before and unchanged since stay where they are, unsent.
     QList<RefusedRow> refused;
-    QList<Row> rows;
-    for (const Row &row : dirty) {
-        if (auto known = m_refusals.find(table, row.value(u"id").toString(), row.value(u"updated_at")))
-            refused.append(*known);
-        else
-            rows.append(row);
-    }
-    if (!refused.isEmpty())
-        synclog::line(QStringLiteral("Not sending %1 changes for table %2: refused by the server before")
-                          .arg(refused.size())
-                          .arg(table));
+    qint64 seen = 0;
+    qsizetype keptBack = 0;
     std::exception_ptr error;
-    if (rows.isEmpty() && refused.isEmpty())
+    try {
+        QString afterId;
+        for (bool first = true;; first = false) {
+            // One batch read at a time, in id order off that index, so the
+            // rows held do not grow with the table.
+            QueryOptions options;
+            options.where = first ? dirty : dirty + QStringLiteral(" AND id > ?");
+            options.args = {userId};
+            if (!first)
+                options.args.append(afterId);
+            options.orderBy = QStringLiteral("id");
+            options.limit = kUploadBatchSize;
+            const QList<Row> batch = co_await m_database.query(table, options);
+            if (batch.isEmpty())
+                break;
+            seen += batch.size();
+            afterId = batch.last().value(u"id").toString();
+            QList<Row> rows;
+            for (const Row &row : batch) {
+                if (auto known = m_refusals.find(table, row.value(u"id").toString(), row.value(u"updated_at"))) {
+                    refused.append(*known);
+                    ++keptBack;
+                } else {
+                    rows.append(row);
+                }
+            }
+            if (!rows.isEmpty())
+                co_await uploadRows(table, userId, rows, &refused);
+            if (batch.size() < kUploadBatchSize)
+                break;
+        }
+    } catch (...) {
+        error = std::current_exception();
+    }
+    if (seen == 0)
         synclog::line(QStringLiteral("No changes to upload for table ") + table);
-    else if (!rows.isEmpty()) {
-        try {
-            co_await uploadRows(table, userId, rows, &refused);
-        } catch (...) {
-            error = std::current_exception();
+    if (keptBack > 0)
+        synclog::line(QStringLiteral("Not sending %1 changes for table %2: refused by the server before")
+                          .arg(keptBack)
+                          .arg(table));
+    if (error) {
+        // The rows after the failure were not read: their refusals still hold.
+        for (const RefusedRow &row : before) {
+            if (!refused.contains(row))
+                refused.append(row);
         }
     }
     if (refused != before) {
@@ -454,10 +489,26 @@ QCoro::Task<QString> SyncService::downloadPhase(bool fullSync)
         co_return stored;
     synclog::line(QStringLiteral("Starting download of changes..."));
     DownloadCursor cursor = DownloadCursor::fromStored(stored, *userId);
+    auto readPoints = [account = *userId](SqlConnection &connection) {
+        return resumepoints::read(connection, account);
+    };
+    const QHash<QString, ResumePoint> points = co_await m_database.run(std::move(readPoints));
+    // A stopped full run goes on as one.
+    bool full = fullSync;
+    for (const ResumePoint &point : points)
+        full = full || point.full;
+    if (!points.isEmpty())
+        synclog::line(QStringLiteral("Resuming the download of a run that stopped half-way"));
+    setProgress(0, 0);
     std::exception_ptr error;
     try {
-        for (const QString &table : synctables::all())
-            co_await downloadTable(table, *userId, fullSync, &cursor);
+        for (const QString &table : synctables::all()) {
+            const auto point = points.constFind(table);
+            const std::optional<ResumePoint> resume =
+                point == points.constEnd() ? std::nullopt : std::optional(*point);
+            co_await downloadTable(table, *userId, full, resume, &cursor);
+            setProgress(m_tablesDone + 1, m_rowsDone);
+        }
     } catch (...) {
         error = std::current_exception();
     }
@@ -468,21 +519,31 @@ QCoro::Task<QString> SyncService::downloadPhase(bool fullSync)
     co_return cursor.toStored(*userId);
 }
 
-QCoro::Task<void> SyncService::downloadTable(QString table, QString userId, bool fullSync, DownloadCursor *cursor)
+QCoro::Task<void> SyncService::downloadTable(QString table, QString userId, bool fullSync,
+                                             std::optional<ResumePoint> resume, DownloadCursor *cursor)
 {
     const LocalColumns columns = co_await localColumns(table);
-    const std::optional<QString> lowerBound = fullSync ? std::nullopt : cursor->lowerBound(table, m_overlap);
     const QString stamp = QString(rowjson::kServerStamp);
+    DownloadBatch batch(m_batchRows);
+    // Keyset pages in the server's stable order (stamp, id): each page starts
+    // after the last row of the one before, or of the stopped run.
+    std::optional<QString> lowerBound = fullSync ? std::nullopt : cursor->lowerBound(table, m_overlap);
     QString afterStamp;
     QString afterId;
+    if (resume) {
+        batch.resumeFrom(*resume);
+        afterStamp = resume->afterStamp;
+        afterId = resume->afterId;
+        if (const auto stamped = Timestamp::parse(resume->maxStamp))
+            cursor->advance(table, resume->maxStamp, *stamped);
+    }
+    batch.setFull(fullSync);
     for (bool first = true;; first = false) {
-        // Keyset pages in the server's stable order (stamp, id): each page
-        // starts after the last row of the one before.
         QList<QueryParam> params;
         params.append({QStringLiteral("select"), QStringLiteral("*")});
-        if (first && lowerBound)
+        if (!resume && first && lowerBound)
             params.append({stamp, QStringLiteral("gt.") + *lowerBound});
-        if (!first)
+        if (resume || !first)
             params.append({QStringLiteral("or"), QStringLiteral("(%1.gt.%2,and(%1.eq.%2,id.gt.%3))")
                                                      .arg(stamp, treeValue(afterStamp), treeValue(afterId))});
         params.append({synctables::ownerColumn(table), QStringLiteral("eq.") + userId});
@@ -492,7 +553,7 @@ QCoro::Task<void> SyncService::downloadTable(QString table, QString userId, bool
         if (page.isEmpty()) {
             if (first)
                 synclog::line(QStringLiteral("No new changes from server for table ") + table);
-            co_return;
+            break;
         }
         synclog::line(QStringLiteral("Downloading %1 changes for table %2").arg(page.size()).arg(table));
         const PageSummary summary = checkDownloadedPage(page, columns);
@@ -502,20 +563,50 @@ QCoro::Task<void> SyncService::downloadTable(QString table, QString userId, bool
                 withPhotos.append(co_await m_photos.downloadPhoto(table, row.toObject(), userId));
             page = withPhotos;
         }
-        auto merge = [page, columns](SqlConnection &connection) {
-            return mergeDownloadedRows(connection, page, columns);
-        };
-        const MergeCounts counts = co_await m_database.transaction(std::move(merge));
-        if (counts.inserted + counts.updated + counts.deleted > 0 && !m_downloadedTables.contains(table))
-            m_downloadedTables.append(table);
-        for (const QString &id : counts.skippedLockers)
-            synclog::line(QStringLiteral("Skipped locker %1: name already used by another locker").arg(id));
-        cursor->advance(table, summary.maxStampText, summary.maxStamp);
-        if (page.size() < kDownloadPageSize)
-            co_return;
+        const bool last = page.size() < kDownloadPageSize;
+        batch.add(std::move(page), summary);
+        if (batch.isFull())
+            co_await mergeBatch(userId, columns, &batch, cursor);
+        if (last)
+            break;
         afterStamp = summary.lastStampText;
         afterId = summary.lastId;
     }
+    if (!batch.isEmpty())
+        co_await mergeBatch(userId, columns, &batch, cursor);
+}
+
+QCoro::Task<void> SyncService::mergeBatch(QString userId, LocalColumns columns, DownloadBatch *batch,
+                                          DownloadCursor *cursor)
+{
+    const QString &table = columns.table;
+    // The batch stays in the caller's frame, untouched, until the job is done.
+    auto merge = [batch, columns, userId](SqlConnection &connection) {
+        return batch->merge(connection, columns, userId);
+    };
+    const MergeCounts counts = co_await m_database.transaction(std::move(merge));
+    if (counts.inserted + counts.updated + counts.deleted > 0 && !m_downloadedTables.contains(table))
+        m_downloadedTables.append(table);
+    for (const QString &id : counts.skippedLockers)
+        synclog::line(QStringLiteral("Skipped locker %1: name already used by another locker").arg(id));
+    cursor->advance(table, batch->maxStampText(), batch->maxStamp());
+    setProgress(m_tablesDone, m_rowsDone + batch->rows());
+    batch->clearPages();
+}
+
+void SyncService::setProgress(int tablesDone, qint64 rowsDone)
+{
+    if (m_tablesDone == tablesDone && m_rowsDone == rowsDone)
+        return;
+    m_tablesDone = tablesDone;
+    m_rowsDone = rowsDone;
+    Q_EMIT progressChanged();
+}
+
+QCoro::Task<void> SyncService::clearResumePoints()
+{
+    auto clear = [](SqlConnection &connection) { resumepoints::clear(connection); };
+    co_await m_database.transaction(std::move(clear));
 }
 
 QCoro::Task<LocalColumns> SyncService::localColumns(QString table)

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "platform/Connectivity.h"
+#include "sync/DownloadBatch.h"
 #include "sync/DownloadCursor.h"
 #include "sync/PhotoSync.h"
 #include "sync/RowJson.h"
@@ -47,6 +48,11 @@ class SyncService : public QObject
     QML_SINGLETON
     Q_PROPERTY(bool isOnline READ isOnline NOTIFY isOnlineChanged)
     Q_PROPERTY(bool isSyncing READ isSyncing NOTIFY isSyncingChanged)
+    // How far the download of the run under way has come: tables finished
+    // (of tablesTotal) and rows merged.
+    Q_PROPERTY(int tablesDone READ tablesDone NOTIFY progressChanged)
+    Q_PROPERTY(int tablesTotal READ tablesTotal CONSTANT)
+    Q_PROPERTY(qint64 rowsDone READ rowsDone NOTIFY progressChanged)
 
 public:
     // Rows per upload request; each accepted batch is cleared on its own.
@@ -105,11 +111,16 @@ public:
     bool isOnline() const { return m_online; }
     void setOnline(bool online);
     bool isSyncing() const { return m_syncing; }
+    int tablesDone() const { return m_tablesDone; }
+    int tablesTotal() const;
+    qint64 rowsDone() const { return m_rowsDone; }
     // Completes once no run (nor a skipped one still deciding) is under way.
     QCoro::Task<void> waitForIdle();
 
     // How far before the stored cursor incremental downloads start (tests).
     void setSafetyOverlap(std::chrono::milliseconds overlap) { m_overlap = overlap; }
+    // Rows merged in one transaction at most (tests: 1 for a commit per page).
+    void setMergeBatchRows(qsizetype rows) { m_batchRows = rows; }
 
     SyncPreferences &preferences() { return m_preferences; }
     // The rows the backend refused and that wait unsent until edited.
@@ -120,6 +131,7 @@ public:
 Q_SIGNALS:
     void isOnlineChanged();
     void isSyncingChanged();
+    void progressChanged();
     void idle();
     // A run that really ran has ended: error is empty on success.
     void runFinished(const QString &error);
@@ -140,7 +152,12 @@ private:
                                              QList<DirtyMark> marks);
     QCoro::Task<void> loadRefusals(bool fullSync);
     QCoro::Task<QString> downloadPhase(bool fullSync);
-    QCoro::Task<void> downloadTable(QString table, QString userId, bool fullSync, DownloadCursor *cursor);
+    QCoro::Task<void> downloadTable(QString table, QString userId, bool fullSync,
+                                    std::optional<ResumePoint> resume, DownloadCursor *cursor);
+    QCoro::Task<void> mergeBatch(QString userId, LocalColumns columns, DownloadBatch *batch,
+                                 DownloadCursor *cursor);
+    QCoro::Task<void> clearResumePoints();
+    void setProgress(int tablesDone, qint64 rowsDone);
     QCoro::Task<LocalColumns> localColumns(QString table);
     void onConnectivity(const ConnectivityReport &report);
     void setSyncing(bool syncing);
@@ -152,10 +169,13 @@ private:
     SyncPreferences m_preferences;
     PhotoSync m_photos;
     std::chrono::milliseconds m_overlap = DownloadCursor::kSafetyOverlap;
+    qsizetype m_batchRows = DownloadBatch::kMaxRows;
     bool m_online = false;
     bool m_paused = false;
     QStringList m_downloadedTables;
     bool m_syncing = false;
+    int m_tablesDone = 0;
+    qint64 m_rowsDone = 0;
     int m_activeRuns = 0;
     bool m_writeRunPending = false;
     bool m_runAgain = false;

@@ -27,7 +27,13 @@ AbstractButton {
     rightPadding: 10
     ToolTip.visible: hovered
     ToolTip.delay: 500
-    ToolTip.text: pending > 0 ? label + " · " + qsTr("%1 changes waiting").arg(pending) : label
+    // How far the download of a long run has come.
+    readonly property string progress: syncState === "syncing" && SyncService.rowsDone > 0
+                                       ? qsTr("%1 of %2 tables, %3 rows downloaded").arg(SyncService.tablesDone)
+                                             .arg(SyncService.tablesTotal).arg(SyncService.rowsDone)
+                                       : ""
+    ToolTip.text: [label, progress, pending > 0 ? qsTr("%1 changes waiting").arg(pending) : ""]
+                  .filter(text => text !== "").join(" · ")
 
     background: Rectangle {
         radius: height / 2

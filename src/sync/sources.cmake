@@ -8,6 +8,7 @@ target_sources(trelvo PRIVATE
     sync/DownloadCursor.h sync/DownloadCursor.cpp
     sync/RowJson.h sync/RowJson.cpp
     sync/RowMerge.h sync/RowMerge.cpp
+    sync/DownloadBatch.h sync/DownloadBatch.cpp
     sync/PhotoSync.h sync/PhotoSync.cpp
     sync/UploadRefusals.h sync/UploadRefusals.cpp
     sync/SyncService.h sync/SyncService.cpp

@@ -8,6 +8,8 @@
 #include "sync/SyncHealth.h"
 #include "synctest.h"
 
+#include <QRegularExpression>
+#include <QSet>
 #include <QTest>
 
 using namespace trelvo;
@@ -21,6 +23,17 @@ Row member(const QString &name)
             {QStringLiteral("email"), name + QStringLiteral("@example.com")},
             {QStringLiteral("status"), QStringLiteral("active")},
             {QStringLiteral("created_at"), Timestamp::now().toString()}};
+}
+
+// Check-ins with their ids, for tables of several pages.
+QList<Row> checkIns(int count)
+{
+    QList<Row> rows;
+    for (int i = 0; i < count; ++i)
+        rows.append({{QStringLiteral("id"), newId()},
+                     {QStringLiteral("member_id"), QStringLiteral("m%1").arg(i % 7)},
+                     {QStringLiteral("check_in"), Timestamp::now().toString()}});
+    return rows;
 }
 
 Row simple(const QString &name)
@@ -351,11 +364,7 @@ private slots:
         Gym gym(*m_backend, QStringLiteral("sync"));
         TestPc &a = gym.pc(0), &b = gym.pc(1);
         const auto &user = gym.user();
-        QList<Row> rows;
-        for (int i = 0; i < 2300; ++i)
-            rows.append({{QStringLiteral("id"), newId()},
-                         {QStringLiteral("member_id"), QStringLiteral("m%1").arg(i % 7)},
-                         {QStringLiteral("check_in"), Timestamp::now().toString()}});
+        const QList<Row> rows = checkIns(2300);
         TrackedWrites writes(a.db());
         QCOMPARE(await(writes.insertAll(QStringLiteral("attendance"), rows)), 2300);
 
@@ -452,6 +461,87 @@ private slots:
         QCOMPARE(a.count(QStringLiteral("equipment"), QStringLiteral("dirty = 1")), 0);
         QVERIFY(a.sync().refusals().isEmpty());
         QCOMPARE(backendRows(*m_backend, accessToken, QStringLiteral("equipment")).size(), 700);
+    }
+
+    // A download stopped half-way goes on from the last committed page: the
+    // resumed run fetches only what the stopped one had not merged (and what
+    // changed meanwhile); nothing is lost or merged twice, and once the run
+    // has stored its cursor the resume point is gone.
+    void stoppedDownloadResumesExactly_data()
+    {
+        QTest::addColumn<QString>("action");
+        QTest::addColumn<int>("batchRows");
+        QTest::addColumn<int>("mergedAtStop");
+        QTest::addRow("HTTP 500 on page 3, a commit per page") << "status" << 1 << 2000;
+        QTest::addRow("page 3 cut, two pages per commit") << "drop-after" << 2000 << 2000;
+        QTest::addRow("HTTP 500 on page 3, nothing committed yet") << "status" << 3000 << 0;
+    }
+    void stoppedDownloadResumesExactly()
+    {
+        QFETCH(QString, action);
+        QFETCH(int, batchRows);
+        QFETCH(int, mergedAtStop);
+        Gym gym(*m_backend, QStringLiteral("sync"));
+        TestPc &a = gym.pc(0), &b = gym.pc(1);
+        const auto &user = gym.user();
+        const QList<Row> rows = checkIns(3400);
+        TrackedWrites writes(a.db());
+        QCOMPARE(await(writes.insertAll(QStringLiteral("attendance"), rows)), 3400);
+        a.run();
+
+        b.sync().setMergeBatchRows(batchRows);
+        m_backend->addFault({{"method", "GET"},
+                             {"path", "/rest/v1/attendance"},
+                             {"action", action},
+                             {"skip", 2},
+                             {"times", 1}});
+        QVERIFY(!b.runError().isEmpty());
+        QCOMPARE(b.count(QStringLiteral("attendance")), mergedAtStop);
+        QVERIFY(await(b.sync().preferences().lastSyncAt()).isEmpty());
+
+        // Meanwhile a row of the first page is edited and one is added.
+        const QString edited = b.rows(QStringLiteral("attendance")).value(0).value(u"id").toString();
+        const QString editedId = edited.isEmpty() ? rows.first().value(u"id").toString() : edited;
+        a.update(QStringLiteral("attendance"), editedId,
+                 {{QStringLiteral("check_out"), QStringLiteral("2025-03-10T18:00:00")}});
+        const QString added = a.insert(QStringLiteral("attendance"),
+                                       {{QStringLiteral("member_id"), QStringLiteral("m1")},
+                                        {QStringLiteral("check_in"), Timestamp::now().toString()}});
+        a.run();
+
+        LogLines log;
+        b.run();
+        QCOMPARE(log.contains(QStringLiteral("Resuming the download of a run that stopped half-way")),
+                 mergedAtStop > 0);
+        qint64 downloaded = 0;
+        const QRegularExpression line(QStringLiteral("^Downloading (\\d+) changes for table attendance$"));
+        for (const QString &text : log.lines()) {
+            if (const auto match = line.match(text); match.hasMatch())
+                downloaded += match.captured(1).toLongLong();
+        }
+        // Without a commit before the stop the run starts over: the edited
+        // row comes once, in its new form.
+        QCOMPARE(downloaded, mergedAtStop > 0 ? 3400 - mergedAtStop + 2 : 3401);
+        QCOMPARE(b.count(QStringLiteral("attendance")), 3401);
+        QCOMPARE(b.row(QStringLiteral("attendance"), editedId)->value(u"check_out").toString(),
+                 QStringLiteral("2025-03-10T18:00:00"));
+        QVERIFY(b.row(QStringLiteral("attendance"), added));
+        QSet<QString> remote;
+        for (const QJsonValue &row : backendRows(*m_backend, token(user), QStringLiteral("attendance")))
+            remote.insert(row.toObject().value("id").toString());
+        QSet<QString> local;
+        for (const Row &row : b.rows(QStringLiteral("attendance")))
+            local.insert(row.value(u"id").toString());
+        QCOMPARE(local, remote);
+        QCOMPARE(b.count(QStringLiteral("sync_resume")), 0);
+        QCOMPARE(b.sync().rowsDone(), downloaded);
+        QCOMPARE(b.sync().tablesDone(), b.sync().tablesTotal());
+
+        // The cursor stands after them all: with no overlap nothing comes again.
+        b.sync().setSafetyOverlap(std::chrono::milliseconds(0));
+        log.clear();
+        b.run();
+        QVERIFY(log.contains(QStringLiteral("No new changes from server for table attendance")));
     }
 
     // A downloaded row with a column the local table lacks fails that

@@ -10,14 +10,26 @@ namespace {
 
 const QString kMembers = QStringLiteral("members");
 
+// The `plan_name` column of a member row `m`: the plans of its live active
+// memberships, in the order they were taken out (then by id), so a member's
+// card keeps its colour from one load to the next. SQLite has no ORDER BY
+// inside GROUP_CONCAT here; it concatenates in the order of the subquery.
+QString planNamesColumn()
+{
+    return QStringList{
+        QStringLiteral("  (SELECT GROUP_CONCAT(name, ', ') FROM ("),
+        QStringLiteral("    SELECT p.name FROM memberships ms JOIN plans p ON ms.plan_id = p.id"),
+        QStringLiteral("    WHERE ms.member_id = m.id AND ms.status = 'active' AND ms.is_deleted = 0"),
+        QStringLiteral("    ORDER BY ms.created_at, ms.id)) AS plan_name"),
+    }.join(QLatin1Char('\n'));
+}
+
 // The rows of searchByName() for the rowids of one JSON array argument.
 QString namesByRowidSql()
 {
     return QStringList{
         QStringLiteral("SELECT m.id, m.name, COALESCE(m.uuid, m.id) AS card_code, m.photo_path, m.status,"),
-        QStringLiteral("  (SELECT GROUP_CONCAT(p.name, ', ') FROM memberships ms"),
-        QStringLiteral("    JOIN plans p ON ms.plan_id = p.id"),
-        QStringLiteral("    WHERE ms.member_id = m.id AND ms.status = 'active' AND ms.is_deleted = 0) AS plan_name"),
+        planNamesColumn(),
         QStringLiteral("FROM members m WHERE m.rowid IN (SELECT value FROM json_each(?)) AND m.is_deleted = 0"),
         QStringLiteral("ORDER BY m.name COLLATE NOCASE, m.id"),
     }.join(QLatin1Char('\n'));
@@ -43,18 +55,15 @@ QVariantList searchArgs(const QString &search)
 
 QString MemberQueries::pageSql(bool searching)
 {
-    QString condition = QStringLiteral("m.is_deleted = 0");
-    if (searching)
-        condition += QStringLiteral(" AND (m.name LIKE ? OR m.email LIKE ? OR m.phone LIKE ?)");
+    // The page of members is taken first (off idx_members_page_live) and the
+    // plan names are read for its rows alone, so a page costs the same at any
+    // number of members. Ties of created_at go by id.
     return QStringList{
-        QStringLiteral("SELECT m.*, GROUP_CONCAT(p.name, ', ') as plan_name"),
-        QStringLiteral("FROM members m"),
-        QStringLiteral("LEFT JOIN memberships ms ON m.id = ms.member_id AND ms.status = 'active'"),
-        QStringLiteral("LEFT JOIN plans p ON ms.plan_id = p.id"),
-        QStringLiteral("WHERE ") + condition,
-        QStringLiteral("GROUP BY m.id"),
-        QStringLiteral("ORDER BY m.created_at DESC"),
-        QStringLiteral("LIMIT ? OFFSET ?"),
+        QStringLiteral("SELECT m.*,"),
+        planNamesColumn(),
+        QStringLiteral("FROM (SELECT * FROM members WHERE ") + plainCondition(searching),
+        QStringLiteral("  ORDER BY created_at DESC, id LIMIT ? OFFSET ?) m"),
+        QStringLiteral("ORDER BY m.created_at DESC, m.id"),
     }.join(QLatin1Char('\n'));
 }
 
@@ -78,7 +87,14 @@ QCoro::Task<QList<Row>> MemberQueries::searchByName(QString text, int limit) con
 
 QCoro::Task<qint64> MemberQueries::count(QString search) const
 {
-    return countRows(*m_db, kMembers, plainCondition(!search.isEmpty()), searchArgs(search));
+    if (search.isEmpty())
+        return countRows(*m_db, kMembers, plainCondition(false), {});
+    // A search reads every live row's name, e-mail and phone: one pass over
+    // the table. Without ANALYZE the planner would walk a partial index of
+    // live members instead and visit each row out of order, several times
+    // slower at 100,000 members.
+    const QString sql = QStringLiteral("SELECT COUNT(*) FROM members NOT INDEXED WHERE ") + plainCondition(true);
+    return m_db->run([sql, args = searchArgs(search)](SqlConnection &c) { return countFrom(c.rawQuery(sql, args)); });
 }
 
 PagedSource<Member> MemberQueries::pagedSource() const

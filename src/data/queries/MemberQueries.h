@@ -14,8 +14,9 @@ class MemberQueries
 public:
     explicit MemberQueries(LocalDatabase &db = LocalDatabase::instance()) : m_db(&db) {}
 
-    // 100 members from `offset`, newest first, each with `plan_name`: the
-    // ", "-joined names of the plans of its active memberships (none: NULL).
+    // 100 members from `offset`, newest first (then by id), each with
+    // `plan_name`: the ", "-joined names of the plans of its live active
+    // memberships, oldest membership first (then by id); none: NULL.
     // A non-empty search matches name, e-mail or phone with LIKE.
     QCoro::Task<QList<Member>> page(QString search, qint64 offset) const;
     // Members matching the search (the plain table, no join).

@@ -30,6 +30,10 @@ const QStringList &indexStatements()
     static const QStringList statements{
         // The card-code lookup of a check-in.
         QStringLiteral("CREATE INDEX IF NOT EXISTS idx_members_card_code ON members(COALESCE(uuid, id) COLLATE NOCASE)"),
+        // The members page, newest first with ties by id, read off the index
+        // (then only its 100 rows are visited).
+        QStringLiteral("CREATE INDEX IF NOT EXISTS idx_members_page_live ON members(created_at DESC, id) "
+                       "WHERE is_deleted = 0"),
         // A member's active subscription; the plan names of the members page.
         QStringLiteral("CREATE INDEX IF NOT EXISTS idx_memberships_member_status ON memberships(member_id, status, plan_id)"),
         // The subscriptions list "All", newest first, with or without a name

@@ -1,0 +1,153 @@
+#!/usr/bin/env python3
+"""Turns the JSON files of run-all.sh into the one table of bench/README.md.
+
+Each program ran several times (run-<n>/<program>.json); a figure is the
+median over the runs of each run's own median. Columns: ours, the baseline it
+is compared with (the same statement straight on SQLite, ReadBarcode alone,
+the bare insert), their ratio, and for the largest scale of a read the growth
+of ours from the smallest scale.
+"""
+
+import json
+import pathlib
+import statistics
+import sys
+
+# Counter names: (ours, baseline, unit) in the order they are looked for.
+COUNTERS = [
+    ("ours_ms", "direct_ms", "ms"),
+    ("median_ms", "direct_median_ms", "ms"),
+    ("median_us", "direct_median_us", "µs"),
+    ("median_us", "readbarcode_median_us", "µs"),
+    ("tracked_ms", "direct_ms", "ms"),
+    ("median_us", None, "µs"),
+    ("median_ms", None, "ms"),
+]
+
+
+def number(value):
+    """Three significant digits, whole numbers from 1,000 on."""
+    return f"{value:,.0f}" if value >= 1000 else f"{value:.3g}"
+
+
+def split_scale(name):
+    """'Members/first/100000' -> ('Members/first', 100000.0); no scale -> (name, None).
+    Google Benchmark's own parts (iterations:9, manual_time) are left out."""
+    name = "/".join(p for p in name.split("/") if ":" not in p and p not in ("manual_time", "real_time"))
+    head, _, tail = name.rpartition("/")
+    try:
+        return head, float(tail)
+    except ValueError:
+        return name, None
+
+
+def figures(entry):
+    counters = {k: v for k, v in entry.items() if isinstance(v, (int, float))}
+    for ours, base, unit in COUNTERS:
+        if ours in counters and (base is None or base in counters):
+            return counters[ours], counters.get(base) if base else None, unit
+    return None
+
+
+def read_runs(folder, program):
+    runs = []
+    for path in sorted(folder.glob(f"run-*/{program}.json")):
+        try:
+            runs.append(json.loads(path.read_text())["benchmarks"])
+        except (ValueError, KeyError):
+            continue
+    return runs
+
+
+def sync_rows(runs, sizes):
+    """bench_sync: each benchmark's time against PlainInsert of the same rows."""
+    times = {}
+    extra = {}
+    for run in runs:
+        for entry in run:
+            name, _, index = entry["name"].partition("/")
+            index = int(index.split("/")[0]) if index else 0
+            rows = sizes[index] if index < len(sizes) else index
+            times.setdefault((name, rows), []).append(entry["real_time"])
+            if "client_mb" in entry:
+                extra.setdefault((name, rows), []).append(entry["client_mb"])
+    out = []
+    names = ["PlainInsertPerPage", "Merge", "MergeOneTransaction", "Upload", "DownloadAndMerge"]
+    for name in names:
+        previous = None
+        for rows in sizes:
+            if (name, rows) not in times:
+                continue
+            ours = statistics.median(times[(name, rows)])
+            plain = times.get(("PlainInsert", rows))
+            base = statistics.median(plain) if plain else None
+            growth = f"×{ours / previous[1]:.2f} for ×{rows / previous[0]:g} rows" if previous else ""
+            mb = extra.get((name, rows))
+            note = f", client +{statistics.median(mb):.0f} MB" if mb else ""
+            out.append((f"{name} vs PlainInsert{note}", f"{rows:,}", ours, base, "ms", growth))
+            previous = (rows, ours)
+    return out
+
+
+def program_rows(runs):
+    medians = {}
+    order = []
+    for run in runs:
+        for entry in run:
+            if entry.get("run_type") == "aggregate":
+                continue
+            got = figures(entry)
+            if not got:
+                continue
+            if entry["name"] not in medians:
+                order.append(entry["name"])
+            medians.setdefault(entry["name"], []).append(got)
+    by_read = {}
+    for name in order:
+        read, scale = split_scale(name)
+        by_read.setdefault(read, []).append((scale, name))
+    out = []
+    for read, scaled in by_read.items():
+        scaled.sort(key=lambda s: (s[0] is None, s[0] or 0))
+        smallest = None
+        for i, (scale, name) in enumerate(scaled):
+            got = medians[name]
+            ours = statistics.median(g[0] for g in got)
+            bases = [g[1] for g in got if g[1] is not None]
+            base = statistics.median(bases) if bases else None
+            unit = got[0][2]
+            growth = ""
+            if smallest and i == len(scaled) - 1 and scale is not None:
+                growth = f"×{ours / smallest[1]:.2f} for ×{scale / smallest[0]:g}"
+            if scale is not None and smallest is None:
+                smallest = (scale, ours)
+            out.append((read, f"{scale:g}" if scale is not None else "", ours, base, unit, growth))
+    return out
+
+
+def main():
+    folder = pathlib.Path(sys.argv[1])
+    commands = {}
+    for program in sys.argv[2:]:
+        path = folder / f"{program}.command"
+        if path.exists():
+            commands[program] = path.read_text().strip()
+    print("| program | read | scale | ours | baseline | ratio | growth of ours | command |")
+    print("|---|---|---|---:|---:|---:|---|---|")
+    for program, command in commands.items():
+        runs = read_runs(folder, program)
+        if not runs:
+            continue
+        if program == "bench_sync":
+            sizes = [int(s) for s in command.split("--rows=")[1].split()[0].split(",")]
+            rows = sync_rows(runs, sizes)
+        else:
+            rows = program_rows(runs)
+        for read, scale, ours, base, unit, growth in rows:
+            ratio = f"{ours / base:.2f}" if base else ""
+            base_text = f"{number(base)} {unit}" if base else ""
+            print(f"| {program} | {read} | {scale} | {number(ours)} {unit} | {base_text} | {ratio} | {growth} | `{command}` |")
+
+
+if __name__ == "__main__":
+    main()
