@@ -160,6 +160,8 @@ int childRestore(const QString &archive, const QString &folder)
     test::await(restore.check(archive), kLongWait);
     test::await(restore.apply(), kLongWait);
     report(started, peakKb(RUSAGE_SELF));
+    // The restore starts a run of its own; it ends before the service goes.
+    test::await(sync.waitForIdle(), kLongWait);
     return 0;
 }
 
@@ -213,7 +215,8 @@ Result inChild(const QStringList &args)
         std::fprintf(stderr, "the %s run failed\n", qPrintable(args.value(1)));
         return {};
     }
-    const QList<QByteArray> parts = child.readAllStandardOutput().trimmed().split(' ');
+    // The figures are the child's last line; the program may say other things before.
+    const QList<QByteArray> parts = child.readAllStandardOutput().trimmed().split('\n').last().split(' ');
     return {parts.value(0).toDouble(), parts.value(1).toLong()};
 }
 
