@@ -356,6 +356,25 @@ QCoro::Task<void> SyncService::uploadTable(QString table, QString userId)
     qsizetype keptBack = 0;
     std::exception_ptr error;
     try {
+        // How many go up: the dirty rows, less those refused before and
+        // unchanged since (few, read by id).
+        QueryOptions counting;
+        counting.columns = {QStringLiteral("COUNT(*)")};
+        counting.where = dirty;
+        counting.args = {userId};
+        const QList<Row> counted = co_await m_database.query(table, counting);
+        qint64 sending = counted.isEmpty() ? 0 : counted.first().values().first().toLongLong();
+        for (const RefusedRow &known : before) {
+            QueryOptions one;
+            one.columns = {QStringLiteral("id"), QStringLiteral("updated_at")};
+            one.where = dirty + QStringLiteral(" AND id = ?");
+            one.args = {userId, known.id};
+            const QList<Row> found = co_await m_database.query(table, one);
+            if (!found.isEmpty() && m_refusals.find(table, known.id, found.first().value(u"updated_at")))
+                --sending;
+        }
+        if (sending > 0)
+            synclog::line(QStringLiteral("Uploading %1 changes for table %2").arg(sending).arg(table));
         QString afterId;
         for (bool first = true;; first = false) {
             // One batch read at a time, in id order off that index, so the
@@ -416,7 +435,6 @@ QCoro::Task<void> SyncService::uploadTable(QString table, QString userId)
 QCoro::Task<void> SyncService::uploadRows(QString table, QString userId, QList<Row> rows,
                                           QList<RefusedRow> *refused)
 {
-    synclog::line(QStringLiteral("Uploading %1 changes for table %2").arg(rows.size()).arg(table));
     const bool withPhotos = synctables::hasPhotos(table);
     TrackedWrites writes(m_database);
     for (qsizetype start = 0; start < rows.size(); start += kUploadBatchSize) {
