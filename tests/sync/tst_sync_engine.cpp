@@ -418,10 +418,12 @@ private slots:
         SyncHealth health(a.sync(), DataChanges::instance());
         LogLines log;
         const QString error = a.runError();
-        const QString expected =
-            QStringLiteral("The server refused 2 rows: equipment %1: updated_at is not a timestamp: "
-                           "\"not a date\"; equipment %2: updated_at is not a timestamp: \"yesterday\"")
-                .arg(first, second);
+        // Rows go up in id order, so the report lists them that way.
+        const QString firstReason = QStringLiteral("equipment %1: updated_at is not a timestamp: \"not a date\"").arg(first);
+        const QString secondReason = QStringLiteral("equipment %1: updated_at is not a timestamp: \"yesterday\"").arg(second);
+        const QString expected = QStringLiteral("The server refused 2 rows: ")
+            + (first < second ? firstReason + QStringLiteral("; ") + secondReason
+                              : secondReason + QStringLiteral("; ") + firstReason);
         QCOMPARE(error, expected);
         QVERIFY2(log.contains(
                      QStringLiteral("Row refused by the server: table equipment, id %1: updated_at is not a "
@@ -461,6 +463,11 @@ private slots:
         QCOMPARE(a.count(QStringLiteral("equipment"), QStringLiteral("dirty = 1")), 0);
         QVERIFY(a.sync().refusals().isEmpty());
         QCOMPARE(backendRows(*m_backend, accessToken, QStringLiteral("equipment")).size(), 700);
+        // The status has taken in the last run before it goes (its recount
+        // would otherwise outlive it).
+        QTRY_COMPARE(health.state(), QStringLiteral("synced"));
+        QTRY_COMPARE(health.pendingChanges(), 0);
+        QTest::qWait(200);
     }
 
     // A download stopped half-way goes on from the last committed page: the
