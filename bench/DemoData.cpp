@@ -31,34 +31,44 @@ constexpr qint64 kHour = 3'600'000'000LL;
 constexpr qint64 kMinute = 60'000'000LL;
 
 const QStringList kFirstNames = {
-    "Ahmad", "Mohammad", "Ali", "Hamid", "Farid", "Omid", "Jawad", "Sami", "Nasir", "Karim", "Yusuf", "Bilal",
-    "Zahra", "Maryam", "Fatima", "Laila", "Nadia", "Sara", "Hosna", "Parisa", "Shabnam", "Mina", "Roya", "Farzana",
-    "David", "Emma", "Lucas", "Sofia", "Daniel", "Olivia",
+    "Ahmad",   "Mohammad", "Ali",   "Hamid",   "Farid",  "Omid",  "Jawad", "Sami",  "Nasir",  "Karim",
+    "Yusuf",   "Bilal",    "Zahra", "Maryam",  "Fatima", "Laila", "Nadia", "Sara",  "Hosna",  "Parisa",
+    "Shabnam", "Mina",     "Roya",  "Farzana", "David",  "Emma",  "Lucas", "Sofia", "Daniel", "Olivia",
 };
 const QStringList kLastNames = {
-    "Karimi", "Ahmadi", "Rahimi", "Hosseini", "Sultani", "Noori", "Haidari", "Amiri", "Wardak", "Popal",
-    "Stanekzai", "Sadat", "Azizi", "Rezaei", "Jalali", "Yousufzai", "Miller", "Garcia", "Novak", "Schmidt",
+    "Karimi", "Ahmadi",    "Rahimi", "Hosseini",  "Sultani", "Noori",   "Haidari",
+    "Amiri",  "Wardak",    "Popal",  "Stanekzai", "Sadat",   "Azizi",   "Rezaei",
+    "Jalali", "Yousufzai", "Miller", "Garcia",    "Novak",   "Schmidt",
 };
 // Some members are registered in Persian script.
 const QStringList kPersianFirstNames = {"احمد", "زهرا", "مریم", "علی", "فاطمه", "حمید", "لیلا", "نادیه"};
 const QStringList kPersianLastNames = {"کریمی", "احمدی", "حسینی", "رحیمی", "نوری", "امیری"};
 // The front-desk gym's members written in Persian and in Pashto.
-const QStringList kFarsiGivenNames = {"احمد", "زهرا", "مریم", "علی", "فاطمه", "حمید", "لیلا", "نادیه",
-                                      "مهدی", "شیرین", "فرهاد", "نرگس", "رضا", "سمیرا", "کامران", "پرستو"};
-const QStringList kFarsiFamilyNames = {"کریمی", "احمدی", "حسینی", "رحیمی", "نوری", "امیری",
+const QStringList kFarsiGivenNames = {"احمد", "زهرا",  "مریم",  "علی",  "فاطمه", "حمید",  "لیلا",   "نادیه",
+                                      "مهدی", "شیرین", "فرهاد", "نرگس", "رضا",   "سمیرا", "کامران", "پرستو"};
+const QStringList kFarsiFamilyNames = {"کریمی", "احمدی", "حسینی", "رحیمی", "نوری",  "امیری",
                                        "رضایی", "محمدی", "جعفری", "صادقی", "طاهری", "عزیزی"};
-const QStringList kPashtoGivenNames = {"زلمی", "میرویس", "ایمل", "خوشحال", "اجمل", "شېرشاه", "وحید", "ننګیالی",
-                                       "ګلالۍ", "ځرغونه", "وږمه", "ملالۍ", "پلوشه", "نازو", "زرمینه", "سپوږمۍ"};
-const QStringList kPashtoFamilyNames = {"یوسفزی", "ستانکزی", "وردګ", "پوپل", "اڅکزی", "مومند",
-                                        "شینواری", "کاکړ", "ځدراڼ", "نورزی", "خټک", "غلزی"};
+const QStringList kPashtoGivenNames = {"زلمی",  "میرویس",  "ایمل",   "خوشحال", "اجمل", "شېرشاه",
+                                       "وحید",  "ننګیالی", "ګلالۍ",  "ځرغونه", "وږمه", "ملالۍ",
+                                       "پلوشه", "نازو",    "زرمینه", "سپوږمۍ"};
+const QStringList kPashtoFamilyNames = {"یوسفزی",  "ستانکزی", "وردګ",  "پوپل",  "اڅکزی", "مومند",
+                                        "شینواری", "کاکړ",    "ځدراڼ", "نورزی", "خټک",   "غلزی"};
 // Given names of women, in every script above.
 const QSet<QString> kWomenNames = {
-    "Zahra", "Maryam", "Fatima", "Laila", "Nadia", "Sara", "Hosna", "Parisa", "Shabnam", "Mina", "Roya", "Farzana",
-    "Emma", "Sofia", "Olivia", "زهرا", "مریم", "فاطمه", "لیلا", "نادیه", "شیرین", "نرگس", "سمیرا", "پرستو",
-    "ګلالۍ", "ځرغونه", "وږمه", "ملالۍ", "پلوشه", "نازو", "زرمینه", "سپوږمۍ",
+    "Zahra",   "Maryam", "Fatima", "Laila",  "Nadia", "Sara",  "Hosna", "Parisa", "Shabnam", "Mina",   "Roya",
+    "Farzana", "Emma",   "Sofia",  "Olivia", "زهرا",  "مریم",  "فاطمه", "لیلا",   "نادیه",   "شیرین",  "نرگس",
+    "سمیرا",   "پرستو",  "ګلالۍ",  "ځرغونه", "وږمه",  "ملالۍ", "پلوشه", "نازو",   "زرمینه",  "سپوږمۍ",
 };
-const QStringList kHealth = {"None", "None", "None", "Asthma", "Knee injury (2022)", "High blood pressure",
-                             "Type 2 diabetes", "Lower back pain", "Allergic to latex", ""};
+const QStringList kHealth = {"None",
+                             "None",
+                             "None",
+                             "Asthma",
+                             "Knee injury (2022)",
+                             "High blood pressure",
+                             "Type 2 diabetes",
+                             "Lower back pain",
+                             "Allergic to latex",
+                             ""};
 const QStringList kShifts = {"Morning", "Afternoon", "Evening", "Night", "Full Day"};
 
 struct PlanTemplate
@@ -76,8 +86,13 @@ const PlanTemplate kPlans[] = {
     {"Monthly Premium", "All areas and classes", 45.0, 30, true, {"Gym floor", "Classes", "Sauna"}, 24},
     {"Quarterly", "Three months, all areas", 120.0, 90, false, {"Gym floor", "Classes"}, 16},
     {"Half Year", "Six months, all areas", 220.0, 180, false, {"Gym floor", "Classes", "Sauna"}, 10},
-    {"Annual", "Twelve months, all areas, one guest pass a month", 400.0, 365, false,
-     {"Gym floor", "Classes", "Sauna", "Guest pass"}, 8},
+    {"Annual",
+     "Twelve months, all areas, one guest pass a month",
+     400.0,
+     365,
+     false,
+     {"Gym floor", "Classes", "Sauna", "Guest pass"},
+     8},
     {"Student Monthly", "With a valid student card", 18.0, 30, true, {"Gym floor"}, 12},
     {"Day Pass", "One visit", 3.0, 1, false, {}, 4},
     {"Personal Training", "Eight sessions with a coach", 90.0, 30, false, {"Coach", "Nutrition plan"}, 6},
@@ -89,18 +104,20 @@ struct ProductTemplate
     double price;
 };
 const ProductTemplate kProducts[] = {
-    {"Water 500 ml", 0.5}, {"Protein shake", 3.5}, {"Energy bar", 1.5}, {"Towel", 6.0}, {"Training gloves", 12.0},
-    {"Shaker bottle", 5.0}, {"Creatine 300 g", 25.0}, {"Whey protein 2 kg", 55.0}, {"Electrolyte drink", 1.25},
-    {"Resistance band", 8.0}, {"Jump rope", 7.5}, {"Lifting belt", 30.0},
+    {"Water 500 ml", 0.5},    {"Protein shake", 3.5},      {"Energy bar", 1.5},
+    {"Towel", 6.0},           {"Training gloves", 12.0},   {"Shaker bottle", 5.0},
+    {"Creatine 300 g", 25.0}, {"Whey protein 2 kg", 55.0}, {"Electrolyte drink", 1.25},
+    {"Resistance band", 8.0}, {"Jump rope", 7.5},          {"Lifting belt", 30.0},
 };
 
-const char *const kEquipment[] = {"Treadmill", "Rowing machine", "Bench press", "Dumbbell set", "Squat rack",
-                                  "Spin bike", "Cable crossover", "Leg press", "Elliptical", "Smith machine",
-                                  "Kettlebell set", "Pull-up station"};
+const char *const kEquipment[] = {"Treadmill",  "Rowing machine", "Bench press",     "Dumbbell set",
+                                  "Squat rack", "Spin bike",      "Cable crossover", "Leg press",
+                                  "Elliptical", "Smith machine",  "Kettlebell set",  "Pull-up station"};
 
 // Check-ins per hour of the day, doors open 06:00 to 22:00: the early-morning
 // and after-work peaks, a quiet middle of the day.
-constexpr int kHourWeights[24] = {0, 0, 0, 0, 0, 0, 16, 20, 14, 8, 6, 5, 4, 5, 6, 8, 12, 18, 22, 20, 13, 6, 0, 0};
+constexpr int kHourWeights[24] = {0, 0, 0, 0, 0,  0,  16, 20, 14, 8, 6, 5,
+                                  4, 5, 6, 8, 12, 18, 22, 20, 13, 6, 0, 0};
 
 // Friday is the weekend; Thursday evenings thin out a little.
 int weekdayWeight(int dayOfWeek)
@@ -114,8 +131,7 @@ public:
     explicit Dice(quint32 seed) : m_random(seed) {}
     int below(int n) { return n <= 0 ? 0 : int(m_random.bounded(n)); }
     bool chance(int percent) { return below(100) < percent; }
-    template<typename List>
-    const auto &pick(const List &list) { return list[below(int(std::size(list)))]; }
+    template <typename List> const auto &pick(const List &list) { return list[below(int(std::size(list)))]; }
     // A moment in the `days` days before `now`.
     Timestamp before(const Timestamp &now, int days) { return now.addMicros(-upTo(days * kDay)); }
     // A moment between `from` and `to`.
@@ -135,13 +151,19 @@ public:
         const qint64 roll = upTo(std::max<qint64>(sum, 1));
         if (sum <= 0)
             return first;
-        return std::upper_bound(totals.begin() + first, totals.begin() + last + 1, base + roll) - totals.begin();
+        return std::upper_bound(totals.begin() + first, totals.begin() + last + 1, base + roll) -
+               totals.begin();
     }
     // A part of `span` in millionths, for ranges whose ends vary.
-    qint64 share(qint64 span) { return span <= 0 ? (below(1'000'000), 0) : span / 1'000'000 * below(1'000'000); }
+    qint64 share(qint64 span)
+    {
+        return span <= 0 ? (below(1'000'000), 0) : span / 1'000'000 * below(1'000'000);
+    }
     QString phone()
     {
-        return QStringLiteral("07%1 %2 %3").arg(below(100), 2, 10, QLatin1Char('0')).arg(below(1000), 3, 10, QLatin1Char('0'))
+        return QStringLiteral("07%1 %2 %3")
+            .arg(below(100), 2, 10, QLatin1Char('0'))
+            .arg(below(1000), 3, 10, QLatin1Char('0'))
             .arg(below(1000), 3, 10, QLatin1Char('0'));
     }
 
@@ -229,8 +251,7 @@ Row synced(Row row, const Timestamp &updated, const std::optional<QString> &owne
 }
 
 // Running totals of weights, for Dice::weighted.
-template<typename Weight>
-QList<qint64> runningTotals(qsizetype count, Weight weight)
+template <typename Weight> QList<qint64> runningTotals(qsizetype count, Weight weight)
 {
     QList<qint64> totals;
     totals.reserve(count);
@@ -269,9 +290,11 @@ public:
     std::pair<qsizetype, qsizetype> within(const Timestamp &from, const Timestamp &to) const
     {
         const auto before = [](const Timestamp &a, const Timestamp &b) { return a.isBefore(b); };
-        const qsizetype first = std::lower_bound(m_starts.begin(), m_starts.end(), from, before) - m_starts.begin();
+        const qsizetype first =
+            std::lower_bound(m_starts.begin(), m_starts.end(), from, before) - m_starts.begin();
         const qsizetype end =
-            std::upper_bound(m_starts.begin(), m_starts.end(), to.addMicros(-kHour), before) - m_starts.begin();
+            std::upper_bound(m_starts.begin(), m_starts.end(), to.addMicros(-kHour), before) -
+            m_starts.begin();
         return {first, end - 1};
     }
 
@@ -302,7 +325,8 @@ class Generator
 {
 public:
     Generator(const DemoOptions &options, const DemoSink &sink)
-        : o(options), dice(options.seed), ids(options.idSeed), now(options.now), owner(options.userId), m_sink(sink)
+        : o(options), dice(options.seed), ids(options.idSeed), now(options.now), owner(options.userId),
+          m_sink(sink)
     {
     }
 
@@ -321,12 +345,25 @@ private:
     void putPaymentRecord(const QString &memberId, const QString &membershipId, double amount,
                           const QString &description, const Timestamp &at)
     {
-        const Invoice invoice{ids.next(QStringLiteral("invoices")), owner, memberId, membershipId, std::nullopt,
-                              amount, QStringLiteral("paid"), QStringLiteral("cash"), description, at.toString()};
+        const Invoice invoice{ids.next(QStringLiteral("invoices")),
+                              owner,
+                              memberId,
+                              membershipId,
+                              std::nullopt,
+                              amount,
+                              QStringLiteral("paid"),
+                              QStringLiteral("cash"),
+                              description,
+                              at.toString()};
         put(QStringLiteral("invoices"), synced(invoice.toRow(), at));
-        const Payment payment{ids.next(QStringLiteral("payments")), owner, invoice.id, amount,
-                              ids.next(QStringLiteral("payments.transaction_id")), QStringLiteral("cash"),
-                              QStringLiteral("completed"), at.toString()};
+        const Payment payment{ids.next(QStringLiteral("payments")),
+                              owner,
+                              invoice.id,
+                              amount,
+                              ids.next(QStringLiteral("payments.transaction_id")),
+                              QStringLiteral("cash"),
+                              QStringLiteral("completed"),
+                              at.toString()};
         put(QStringLiteral("payments"), synced(payment.toRow(), at));
     }
 
@@ -362,10 +399,18 @@ void Generator::spreadSubscriptions()
         const Plan &p = dice.pick(plans);
         const Timestamp start = dice.between(m.join_date, now);
         const int roll = dice.below(100);
-        const QString status = roll < 85 ? QStringLiteral("active") : roll < 95 ? QStringLiteral("canceled")
-                                                                                  : QStringLiteral("frozen");
-        const Membership ms{ids.next(QStringLiteral("memberships")), owner, m.id, p.id, start,
-                            start.addDays(p.duration), status, start, start};
+        const QString status = roll < 85   ? QStringLiteral("active")
+                               : roll < 95 ? QStringLiteral("canceled")
+                                           : QStringLiteral("frozen");
+        const Membership ms{ids.next(QStringLiteral("memberships")),
+                            owner,
+                            m.id,
+                            p.id,
+                            start,
+                            start.addDays(p.duration),
+                            status,
+                            start,
+                            start};
         put(QStringLiteral("memberships"), synced(ms.toRow(), start));
         putPaymentRecord(m.id, ms.id, p.price, QStringLiteral("Membership: ") + p.name, start);
     }
@@ -395,13 +440,17 @@ void Generator::spreadAttendance()
 // joined; a recurring plan covers up to six periods, one payment each.
 void Generator::frontDeskSubscription(int i)
 {
-    enum class State { Running, EndingSoon, Lapsed };
+    enum class State
+    {
+        Running,
+        EndingSoon,
+        Lapsed
+    };
     const qsizetype at = byJoining.at(i % members.size());
     Member &m = members[at];
     const bool latest = i < members.size();
-    const auto popularity = runningTotals(plans.size(), [](qsizetype k) {
-        return kPlans[k % std::size(kPlans)].popularity;
-    });
+    const auto popularity =
+        runningTotals(plans.size(), [](qsizetype k) { return kPlans[k % std::size(kPlans)].popularity; });
     const Plan &p = plans.at(dice.weighted(popularity));
     const int roll = dice.below(100);
     const int statusRoll = dice.below(100);
@@ -409,9 +458,9 @@ void Generator::frontDeskSubscription(int i)
     const qint64 since = now.microsSinceEpoch() - m.join_date.microsSinceEpoch(); // since joining
 
     State state = !latest || m.status != QLatin1String("active") ? State::Lapsed
-                  : roll < 70                                     ? State::Running
-                  : roll < 82                                     ? State::EndingSoon
-                                                                  : State::Lapsed;
+                  : roll < 70                                    ? State::Running
+                  : roll < 82                                    ? State::EndingSoon
+                                                                 : State::Lapsed;
     // What is left (or, lapsed, how long ago it ended) within the limits its
     // state and the member's joining date allow.
     const qint64 lapsedMost = std::min(60 * kDay, since - length);
@@ -435,8 +484,15 @@ void Generator::frontDeskSubscription(int i)
     const qint64 periods = p.is_recurring ? std::clamp<qint64>(covered / length, 1, 6) : 1;
     const Timestamp start = end.addMicros(-periods * length);
 
-    Membership ms{ids.next(QStringLiteral("memberships")), owner, m.id, p.id, start, end, QStringLiteral("active"),
-                  start, start};
+    Membership ms{ids.next(QStringLiteral("memberships")),
+                  owner,
+                  m.id,
+                  p.id,
+                  start,
+                  end,
+                  QStringLiteral("active"),
+                  start,
+                  start};
     QList<Timestamp> renewals;
     for (qint64 k = 1; k < periods; ++k) {
         // Renewed up to three days before the period ran out.
@@ -496,9 +552,18 @@ QMap<QString, qint64> Generator::run()
     for (int i = 0; i < o.sizes.plans; ++i) {
         const PlanTemplate &shape = kPlans[i % std::size(kPlans)];
         const Timestamp created = now.addDays(-730 - 10 + i);
-        Plan p{ids.next(QStringLiteral("plans")), owner, QString::fromUtf8(shape.name),
-               QString::fromUtf8(shape.description), shape.price, shape.days, shape.recurring, i % 7 != 6, i == 1,
-               shape.features, created, created};
+        Plan p{ids.next(QStringLiteral("plans")),
+               owner,
+               QString::fromUtf8(shape.name),
+               QString::fromUtf8(shape.description),
+               shape.price,
+               shape.days,
+               shape.recurring,
+               i % 7 != 6,
+               i == 1,
+               shape.features,
+               created,
+               created};
         if (i >= int(std::size(kPlans)))
             p.name += QStringLiteral(" %1").arg(i / std::size(kPlans) + 1);
         put(QStringLiteral("plans"), synced(p.toRow(), created));
@@ -535,8 +600,14 @@ QMap<QString, qint64> Generator::run()
     for (int i = 0; i < o.sizes.products; ++i) {
         const ProductTemplate &shape = kProducts[i % std::size(kProducts)];
         const Timestamp created = now.addDays(-700 + i * 3);
-        InventoryItem item{ids.next(QStringLiteral("inventory")), owner, QString::fromUtf8(shape.name),
-                           dice.below(120), shape.price, std::nullopt, std::nullopt, created};
+        InventoryItem item{ids.next(QStringLiteral("inventory")),
+                           owner,
+                           QString::fromUtf8(shape.name),
+                           dice.below(120),
+                           shape.price,
+                           std::nullopt,
+                           std::nullopt,
+                           created};
         if (i >= int(std::size(kProducts)))
             item.product_name += QStringLiteral(" (%1)").arg(i / std::size(kProducts) + 1);
         put(QStringLiteral("inventory"), synced(item.toRow(), created));
@@ -567,7 +638,8 @@ QMap<QString, qint64> Generator::run()
         if (!members.isEmpty() && dice.chance(60)) {
             qsizetype at = dice.below(int(members.size()));
             // At the front desk a locker goes to an active member without one.
-            for (qsizetype tried = 0; frontDesk && tried < members.size(); ++tried, at = (at + 1) % members.size()) {
+            for (qsizetype tried = 0; frontDesk && tried < members.size();
+                 ++tried, at = (at + 1) % members.size()) {
                 if (!holders.contains(at) && members.at(at).status == QLatin1String("active"))
                     break;
             }
@@ -576,9 +648,14 @@ QMap<QString, qint64> Generator::run()
                 holder = members.at(at).id;
             }
         }
-        const Locker l{ids.next(QStringLiteral("lockers")), owner,
-                       QStringLiteral("%1-%2").arg(QChar('A' + i / 50)).arg(i % 50 + 1, 2, 10, QLatin1Char('0')),
-                       holder, std::nullopt, created, created};
+        const Locker l{
+            ids.next(QStringLiteral("lockers")),
+            owner,
+            QStringLiteral("%1-%2").arg(QChar('A' + i / 50)).arg(i % 50 + 1, 2, 10, QLatin1Char('0')),
+            holder,
+            std::nullopt,
+            created,
+            created};
         put(QStringLiteral("lockers"), synced(l.toRow(), created));
     }
 
@@ -587,22 +664,40 @@ QMap<QString, qint64> Generator::run()
         const qint64 total = 1 + dice.below(8);
         const qint64 maintenance = dice.chance(20) ? 1 : 0;
         const qint64 broken = total > 2 && dice.chance(10) ? 1 : 0;
-        const Equipment e{ids.next(QStringLiteral("equipment")), owner,
-                          QString::fromUtf8(kEquipment[i % std::size(kEquipment)]), QStringLiteral("Main hall"),
-                          maintenance ? QStringLiteral("maintenance") : QStringLiteral("active"), total,
-                          total - maintenance - broken, maintenance, broken, 0, std::nullopt,
-                          dice.chance(50) ? std::optional<Timestamp>(dice.before(now, 180)) : std::nullopt, bought,
-                          bought, bought};
+        const Equipment e{ids.next(QStringLiteral("equipment")),
+                          owner,
+                          QString::fromUtf8(kEquipment[i % std::size(kEquipment)]),
+                          QStringLiteral("Main hall"),
+                          maintenance ? QStringLiteral("maintenance") : QStringLiteral("active"),
+                          total,
+                          total - maintenance - broken,
+                          maintenance,
+                          broken,
+                          0,
+                          std::nullopt,
+                          dice.chance(50) ? std::optional<Timestamp>(dice.before(now, 180)) : std::nullopt,
+                          bought,
+                          bought,
+                          bought};
         put(QStringLiteral("equipment"), synced(e.toRow(), bought));
     }
 
     for (int i = 0; i < o.sizes.staff; ++i) {
         const Timestamp hired = dice.before(now, 700);
-        const StaffMember s{ids.next(QStringLiteral("staff")), owner.value_or(QString()),
+        const StaffMember s{ids.next(QStringLiteral("staff")),
+                            owner.value_or(QString()),
                             dice.pick(kFirstNames) + QLatin1Char(' ') + dice.pick(kLastNames),
-                            i == 0 ? QStringLiteral("Manager") : i % 2 ? QStringLiteral("Coach") : QStringLiteral("Reception"),
-                            dice.pick(kShifts), 300.0 + 50 * dice.below(10), dice.phone(), std::nullopt, std::nullopt,
-                            hired, hired, 0};
+                            i == 0  ? QStringLiteral("Manager")
+                            : i % 2 ? QStringLiteral("Coach")
+                                    : QStringLiteral("Reception"),
+                            dice.pick(kShifts),
+                            300.0 + 50 * dice.below(10),
+                            dice.phone(),
+                            std::nullopt,
+                            std::nullopt,
+                            hired,
+                            hired,
+                            0};
         put(QStringLiteral("staff"), synced(s.toRow(), hired));
     }
     return written;

@@ -31,7 +31,8 @@ struct DemoSizes
 };
 
 // What kind of gym the generator draws.
-enum class DemoMix {
+enum class DemoMix
+{
     // Rows spread evenly over two years: for measuring at scale.
     Spread,
     // The gym a newcomer meets at the front desk: English, Persian and Pashto

@@ -54,13 +54,18 @@ public:
             const int columns = sqlite3_column_count(stmt);
             for (int c = 0; c < columns; ++c) {
                 switch (sqlite3_column_type(stmt, c)) {
-                case SQLITE_INTEGER: bytes += sqlite3_column_int64(stmt, c); break;
-                case SQLITE_FLOAT: bytes += qint64(sqlite3_column_double(stmt, c)); break;
+                case SQLITE_INTEGER:
+                    bytes += sqlite3_column_int64(stmt, c);
+                    break;
+                case SQLITE_FLOAT:
+                    bytes += qint64(sqlite3_column_double(stmt, c));
+                    break;
                 case SQLITE_TEXT:
                     bytes += sqlite3_column_text(stmt, c)[0];
                     bytes += sqlite3_column_bytes(stmt, c);
                     break;
-                default: break;
+                default:
+                    break;
                 }
             }
         }
@@ -93,8 +98,8 @@ private:
         if (found != m_statements.end())
             return *found;
         sqlite3_stmt *stmt = nullptr;
-        if (sqlite3_prepare_v3(m_db, sql.toUtf8().constData(), -1, SQLITE_PREPARE_PERSISTENT, &stmt, nullptr)
-            != SQLITE_OK)
+        if (sqlite3_prepare_v3(m_db, sql.toUtf8().constData(), -1, SQLITE_PREPARE_PERSISTENT, &stmt,
+                               nullptr) != SQLITE_OK)
             return nullptr;
         m_statements.insert(sql, stmt);
         return stmt;
@@ -106,8 +111,12 @@ private:
         case QMetaType::Int:
         case QMetaType::LongLong:
         case QMetaType::UInt:
-        case QMetaType::ULongLong: sqlite3_bind_int64(stmt, i, value.toLongLong()); break;
-        case QMetaType::Double: sqlite3_bind_double(stmt, i, value.toDouble()); break;
+        case QMetaType::ULongLong:
+            sqlite3_bind_int64(stmt, i, value.toLongLong());
+            break;
+        case QMetaType::Double:
+            sqlite3_bind_double(stmt, i, value.toDouble());
+            break;
         default: {
             const QByteArray text = value.toString().toUtf8();
             sqlite3_bind_text(stmt, i, text.constData(), int(text.size()), SQLITE_TRANSIENT);

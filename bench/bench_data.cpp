@@ -54,8 +54,9 @@ double directInsertSeconds(const QList<Row> &rows)
     schema::migrate(*connection);
     sqlite3 *db = connection->handle();
     const Row shape = tracking::forInsert(QStringLiteral("members"), rows.first(), WriteStamp::current());
-    QString sql = QStringLiteral("INSERT OR REPLACE INTO members (") + shape.columns().join(QLatin1String(", "))
-        + QStringLiteral(") VALUES (?") + QStringLiteral(", ?").repeated(shape.size() - 1) + QLatin1Char(')');
+    QString sql = QStringLiteral("INSERT OR REPLACE INTO members (") +
+                  shape.columns().join(QLatin1String(", ")) + QStringLiteral(") VALUES (?") +
+                  QStringLiteral(", ?").repeated(shape.size() - 1) + QLatin1Char(')');
 
     const auto start = std::chrono::steady_clock::now();
     const WriteStamp stamp = WriteStamp::current();
@@ -69,7 +70,8 @@ double directInsertSeconds(const QList<Row> &rows)
             if (v.isNull())
                 sqlite3_bind_null(stmt, i);
             else
-                sqlite3_bind_text16(stmt, i, v.toString().utf16(), int(v.toString().size() * 2), SQLITE_TRANSIENT);
+                sqlite3_bind_text16(stmt, i, v.toString().utf16(), int(v.toString().size() * 2),
+                                    SQLITE_TRANSIENT);
             ++i;
         }
         sqlite3_bind_int64(stmt, i++, 1);
@@ -138,8 +140,9 @@ void takeFlags(int &argc, char **argv)
             target = arg.mid(prefix.size()).toInt();
             return true;
         };
-        if (value("rows", flags.rows) || value("members", flags.populated.members)
-            || value("memberships", flags.populated.memberships) || value("attendance", flags.populated.attendance))
+        if (value("rows", flags.rows) || value("members", flags.populated.members) ||
+            value("memberships", flags.populated.memberships) ||
+            value("attendance", flags.populated.attendance))
             continue;
         argv[kept++] = argv[i];
     }

@@ -56,8 +56,9 @@ QCoro::Task<void> generate(LocalDatabase &db, bench::DemoOptions options, int &e
         std::fprintf(stderr, "trelvo-datagen: %s\n", qPrintable(e.message()));
         exitCode = 1;
     }
-    QMetaObject::invokeMethod(QCoreApplication::instance(), [&exitCode] { QCoreApplication::exit(exitCode); },
-                              Qt::QueuedConnection);
+    QMetaObject::invokeMethod(
+        QCoreApplication::instance(), [&exitCode] { QCoreApplication::exit(exitCode); },
+        Qt::QueuedConnection);
 }
 
 } // namespace
@@ -68,17 +69,23 @@ int main(int argc, char *argv[])
     QCoreApplication::setApplicationName(QStringLiteral("trelvo-datagen"));
 
     QCommandLineParser parser;
-    parser.setApplicationDescription(QStringLiteral("Writes a Trelvo database file full of plausible gym data."));
+    parser.setApplicationDescription(
+        QStringLiteral("Writes a Trelvo database file full of plausible gym data."));
     parser.addHelpOption();
-    parser.addOption({QStringLiteral("out"), QStringLiteral("The database file to write."), QStringLiteral("file")});
+    parser.addOption(
+        {QStringLiteral("out"), QStringLiteral("The database file to write."), QStringLiteral("file")});
     bench::DemoOptions options;
     for (const SizeOption &o : kSizeOptions)
         parser.addOption({QString::fromLatin1(o.name),
-                          QStringLiteral("How many %1 (default %2).").arg(QLatin1String(o.what)).arg(options.sizes.*o.field),
+                          QStringLiteral("How many %1 (default %2).")
+                              .arg(QLatin1String(o.what))
+                              .arg(options.sizes.*o.field),
                           QStringLiteral("n")});
-    parser.addOption({QStringLiteral("user-id"), QStringLiteral("The owner (user_id) of every row; default none."),
+    parser.addOption({QStringLiteral("user-id"),
+                      QStringLiteral("The owner (user_id) of every row; default none."),
                       QStringLiteral("id")});
-    parser.addOption({QStringLiteral("seed"), QStringLiteral("Seed of the random choices."), QStringLiteral("n")});
+    parser.addOption(
+        {QStringLiteral("seed"), QStringLiteral("Seed of the random choices."), QStringLiteral("n")});
     parser.addOption({QStringLiteral("replace"), QStringLiteral("Overwrite the file when it exists.")});
     parser.process(app);
 

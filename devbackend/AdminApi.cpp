@@ -14,8 +14,8 @@ namespace {
 
 HttpResponse message(int status, const QString &text)
 {
-    return HttpResponse::json(status,
-                              QJsonDocument(QJsonObject{{QStringLiteral("message"), text}}).toJson(QJsonDocument::Compact));
+    return HttpResponse::json(
+        status, QJsonDocument(QJsonObject{{QStringLiteral("message"), text}}).toJson(QJsonDocument::Compact));
 }
 
 HttpResponse jsonBody(int status, const QJsonObject &body)
@@ -25,10 +25,7 @@ HttpResponse jsonBody(int status, const QJsonObject &body)
 
 } // namespace
 
-AdminApi::AdminApi(Backend &backend)
-    : m_backend(backend)
-{
-}
+AdminApi::AdminApi(Backend &backend) : m_backend(backend) {}
 
 HttpResponse AdminApi::handle(const HttpRequest &request, const QByteArray &path)
 {
@@ -56,9 +53,10 @@ HttpResponse AdminApi::handle(const HttpRequest &request, const QByteArray &path
         if (path.startsWith("buckets/") && request.method == "PUT") {
             const QString bucket = QString::fromUtf8(percentDecode(path.mid(8), false));
             const bool isPublic = body.value(QLatin1String("public")).toBool();
-            const PgResult r = m_backend.adminConnection().exec(
-                "UPDATE storage.buckets SET public = $2::boolean, updated_at = now() WHERE id = $1 RETURNING id",
-                {bucket, isPublic ? "true" : "false"});
+            const PgResult r =
+                m_backend.adminConnection().exec("UPDATE storage.buckets SET public = $2::boolean, "
+                                                 "updated_at = now() WHERE id = $1 RETURNING id",
+                                                 {bucket, isPublic ? "true" : "false"});
             if (r.rows() == 0)
                 return message(404, QStringLiteral("Bucket not found"));
             return jsonBody(200, {{QStringLiteral("id"), bucket}, {QStringLiteral("public"), isPublic}});

@@ -23,7 +23,8 @@ namespace {
 // the current error shape, which the answer then names.
 bool wantsCurrentErrors(const HttpRequest &request)
 {
-    const QDate date = QDate::fromString(QString::fromLatin1(request.header("X-Supabase-Api-Version")), Qt::ISODate);
+    const QDate date =
+        QDate::fromString(QString::fromLatin1(request.header("X-Supabase-Api-Version")), Qt::ISODate);
     return date.isValid() && date >= QDate(2024, 1, 1);
 }
 
@@ -36,7 +37,9 @@ HttpResponse authError(const HttpRequest &request, int status, const QString &co
         response = HttpResponse::json(status, QJsonDocument(body).toJson(QJsonDocument::Compact));
         response.setHeader("X-Supabase-Api-Version", "2024-01-01");
     } else {
-        body = {{QStringLiteral("code"), status}, {QStringLiteral("error_code"), code}, {QStringLiteral("msg"), message}};
+        body = {{QStringLiteral("code"), status},
+                {QStringLiteral("error_code"), code},
+                {QStringLiteral("msg"), message}};
         response = HttpResponse::json(status, QJsonDocument(body).toJson(QJsonDocument::Compact));
     }
     response.setHeader("x-sb-error-code", code.toUtf8());
@@ -46,7 +49,8 @@ HttpResponse authError(const HttpRequest &request, int status, const QString &co
 // OAuth-style error, which the auth service uses for malformed grants.
 HttpResponse oauthError(const QString &error, const QString &description)
 {
-    const QJsonObject body{{QStringLiteral("error"), error}, {QStringLiteral("error_description"), description}};
+    const QJsonObject body{{QStringLiteral("error"), error},
+                           {QStringLiteral("error_description"), description}};
     return HttpResponse::json(400, QJsonDocument(body).toJson(QJsonDocument::Compact));
 }
 
@@ -112,7 +116,9 @@ UserRow readUser(const PgResult &r, int row = 0)
 
 QJsonObject userJson(const UserRow &user)
 {
-    auto timeOrNull = [](const QString &t) { return t.isEmpty() ? QJsonValue(QJsonValue::Null) : QJsonValue(isoTime(t)); };
+    auto timeOrNull = [](const QString &t) {
+        return t.isEmpty() ? QJsonValue(QJsonValue::Null) : QJsonValue(isoTime(t));
+    };
     return {{QStringLiteral("id"), user.id},
             {QStringLiteral("aud"), QStringLiteral("authenticated")},
             {QStringLiteral("role"), QStringLiteral("authenticated")},
@@ -133,10 +139,7 @@ QJsonObject userJson(const UserRow &user)
 
 } // namespace
 
-AuthApi::AuthApi(Backend &backend)
-    : m_backend(backend)
-{
-}
+AuthApi::AuthApi(Backend &backend) : m_backend(backend) {}
 
 QString AuthApi::addUser(PgConnection &admin, const QString &email, const QString &password, int iterations,
                          int jwtExpirySeconds)
@@ -144,7 +147,8 @@ QString AuthApi::addUser(PgConnection &admin, const QString &email, const QStrin
     if (email.trimmed().isEmpty() || password.isEmpty())
         throw AppError(QStringLiteral("A user needs an e-mail address and a password."));
     const QString hash = PasswordHash::make(password, iterations);
-    const PgParam expiry = jwtExpirySeconds < 0 ? PgParam::null() : PgParam(QByteArray::number(jwtExpirySeconds));
+    const PgParam expiry =
+        jwtExpirySeconds < 0 ? PgParam::null() : PgParam(QByteArray::number(jwtExpirySeconds));
     const PgResult r = admin.exec(
         "INSERT INTO auth.users (email, encrypted_password, jwt_expiry) VALUES ($1, $2, $3::integer) "
         "ON CONFLICT (lower(email)) DO UPDATE SET encrypted_password = EXCLUDED.encrypted_password, "
@@ -175,8 +179,9 @@ HttpResponse AuthApi::token(const HttpRequest &request)
     QJsonParseError parseError;
     const QJsonDocument doc = QJsonDocument::fromJson(request.body, &parseError);
     if (parseError.error != QJsonParseError::NoError || !doc.isObject())
-        return authError(request, 400, QStringLiteral("bad_json"),
-                         QStringLiteral("Could not parse request body as JSON: %1").arg(parseError.errorString()));
+        return authError(
+            request, 400, QStringLiteral("bad_json"),
+            QStringLiteral("Could not parse request body as JSON: %1").arg(parseError.errorString()));
     const QString grant = request.queryValue(QStringLiteral("grant_type"));
     if (grant == QLatin1String("password"))
         return passwordGrant(request, doc.object());
@@ -231,10 +236,11 @@ HttpResponse AuthApi::passwordGrant(const HttpRequest &request, const QJsonObjec
         return authError(request, 400, QStringLiteral("validation_failed"),
                          QStringLiteral("missing email or phone"));
     PgConnection &db = m_backend.adminConnection();
-    const PgResult found = db.exec(QByteArray("SELECT ") + kUserColumns + " FROM auth.users WHERE lower(email) = lower($1)",
-                                   {email});
+    const PgResult found = db.exec(
+        QByteArray("SELECT ") + kUserColumns + " FROM auth.users WHERE lower(email) = lower($1)", {email});
     // An unknown address costs the same hashing work as a wrong password.
-    static const QString decoy = PasswordHash::make(QStringLiteral("decoy"), m_backend.settings().pbkdf2Iterations);
+    static const QString decoy =
+        PasswordHash::make(QStringLiteral("decoy"), m_backend.settings().pbkdf2Iterations);
     const bool known = found.rows() == 1;
     const bool matches = PasswordHash::verify(password, known ? found.text(0, 2) : decoy);
     if (!known || !matches)
@@ -244,9 +250,11 @@ HttpResponse AuthApi::passwordGrant(const HttpRequest &request, const QJsonObjec
     const QString sessionId = QUuid::createUuid().toString(QUuid::WithoutBraces);
     const RefreshToken refresh = newRefreshToken(m_backend.jwt());
     PgTransaction transaction(db);
-    const PgResult updated = db.exec(QByteArray("UPDATE auth.users SET last_sign_in_at = now() WHERE id = $1::uuid "
-                                                "RETURNING ") + kUserColumns,
-                                     {found.text(0, 0)});
+    const PgResult updated =
+        db.exec(QByteArray("UPDATE auth.users SET last_sign_in_at = now() WHERE id = $1::uuid "
+                           "RETURNING ") +
+                    kUserColumns,
+                {found.text(0, 0)});
     db.exec("INSERT INTO auth.sessions (id, user_id, refreshed_at) VALUES ($1::uuid, $2::uuid, now())",
             {sessionId, found.text(0, 0)});
     db.exec("INSERT INTO auth.refresh_tokens (token_hash, session_id, seed) VALUES ($1, $2::uuid, $3)",
@@ -290,7 +298,8 @@ HttpResponse AuthApi::refreshGrant(const HttpRequest &request, const QJsonObject
         } else if (token.text(0, 3) != QLatin1String("t")) {
             // Reuse after the interval: someone else may hold the chain, so
             // the whole session ends.
-            db.exec("UPDATE auth.refresh_tokens SET revoked = true, updated_at = now() WHERE session_id = $1::uuid",
+            db.exec("UPDATE auth.refresh_tokens SET revoked = true, updated_at = now() WHERE session_id = "
+                    "$1::uuid",
                     {sessionId});
             db.exec("UPDATE auth.sessions SET not_after = now() WHERE id = $1::uuid", {sessionId});
             transaction.commit();
@@ -310,9 +319,10 @@ HttpResponse AuthApi::refreshGrant(const HttpRequest &request, const QJsonObject
         issued = fresh.token;
     }
     db.exec("UPDATE auth.sessions SET refreshed_at = now() WHERE id = $1::uuid", {sessionId});
-    const PgResult user = db.exec(QByteArray("SELECT ") + kUserColumns +
-                                      " FROM auth.users WHERE id = (SELECT user_id FROM auth.sessions WHERE id = $1::uuid)",
-                                  {sessionId});
+    const PgResult user =
+        db.exec(QByteArray("SELECT ") + kUserColumns +
+                    " FROM auth.users WHERE id = (SELECT user_id FROM auth.sessions WHERE id = $1::uuid)",
+                {sessionId});
     if (user.rows() == 0)
         return authError(request, 400, QStringLiteral("refresh_token_not_found"),
                          QStringLiteral("Invalid Refresh Token: Refresh Token Not Found"));
@@ -337,7 +347,8 @@ Authenticated requireUser(const HttpRequest &request, Backend &backend)
     if (authorization.isEmpty() || authorization.left(7).compare("bearer ", Qt::CaseInsensitive) != 0)
         return {authError(request, 401, QStringLiteral("no_authorization"),
                           QStringLiteral("This endpoint requires a valid Bearer token")),
-                {}, {}};
+                {},
+                {}};
     if (caller.kind != Caller::Kind::User) {
         QString reason;
         switch (caller.token.status) {
@@ -359,7 +370,8 @@ Authenticated requireUser(const HttpRequest &request, Backend &backend)
         }
         return {authError(request, 403, QStringLiteral("bad_jwt"),
                           QStringLiteral("invalid JWT: unable to parse or verify signature, ") + reason),
-                {}, {}};
+                {},
+                {}};
     }
     return {std::nullopt, caller.userId, caller.sessionId};
 }
@@ -376,7 +388,8 @@ HttpResponse AuthApi::logout(const HttpRequest &request)
     if (scope == QLatin1String("local")) {
         db.exec("DELETE FROM auth.sessions WHERE id = $1::uuid", {who.sessionId});
     } else if (scope == QLatin1String("others")) {
-        db.exec("DELETE FROM auth.sessions WHERE user_id = $1::uuid AND id <> $2::uuid", {who.userId, who.sessionId});
+        db.exec("DELETE FROM auth.sessions WHERE user_id = $1::uuid AND id <> $2::uuid",
+                {who.userId, who.sessionId});
     } else if (scope.isEmpty() || scope == QLatin1String("global")) {
         db.exec("DELETE FROM auth.sessions WHERE user_id = $1::uuid", {who.userId});
     } else {

@@ -28,7 +28,8 @@ ThreadConnections &connectionsFor(const Backend *backend)
 
 } // namespace
 
-Backend::Backend(BackendSettings settings, QByteArray jwtSecret, QByteArray dataConninfo, QByteArray adminConninfo)
+Backend::Backend(BackendSettings settings, QByteArray jwtSecret, QByteArray dataConninfo,
+                 QByteArray adminConninfo)
     : m_settings(std::move(settings)), m_jwt(std::move(jwtSecret)), m_dataConninfo(std::move(dataConninfo)),
       m_adminConninfo(std::move(adminConninfo))
 {

@@ -16,10 +16,10 @@ struct HttpRequest;
 
 struct BackendSettings
 {
-    QString publicUrl;      // http://127.0.0.1:<port>, known once listening
+    QString publicUrl; // http://127.0.0.1:<port>, known once listening
     QByteArray anonKey;
     int jwtExpirySeconds = 3600;
-    int maxRows = 1000;     // a hosted project's default response cap
+    int maxRows = 1000; // a hosted project's default response cap
     int pbkdf2Iterations = 600000;
     // How long a spent refresh token is still taken, as the hosted auth
     // service's default reuse interval.
@@ -33,7 +33,8 @@ struct BackendSettings
 class Backend
 {
 public:
-    Backend(BackendSettings settings, QByteArray jwtSecret, QByteArray dataConninfo, QByteArray adminConninfo);
+    Backend(BackendSettings settings, QByteArray jwtSecret, QByteArray dataConninfo,
+            QByteArray adminConninfo);
 
     const BackendSettings &settings() const { return m_settings; }
     void setPublicUrl(const QString &url) { m_settings.publicUrl = url; }
@@ -60,7 +61,12 @@ private:
 // Who is calling, from the Authorization header.
 struct Caller
 {
-    enum class Kind { Anonymous, User, BadToken };
+    enum class Kind
+    {
+        Anonymous,
+        User,
+        BadToken
+    };
     Kind kind = Kind::Anonymous;
     Jwt::Verified token;
     QString role = QStringLiteral("anon");

@@ -13,9 +13,9 @@ struct ActionName
 };
 
 constexpr ActionName kActions[] = {
-    {FaultRule::Action::Status, "status"},         {FaultRule::Action::StatusAfter, "status-after"},
-    {FaultRule::Action::Delay, "delay"},           {FaultRule::Action::Drop, "drop"},
-    {FaultRule::Action::DropAfter, "drop-after"},  {FaultRule::Action::HoldCommit, "hold-commit"},
+    {FaultRule::Action::Status, "status"},        {FaultRule::Action::StatusAfter, "status-after"},
+    {FaultRule::Action::Delay, "delay"},          {FaultRule::Action::Drop, "drop"},
+    {FaultRule::Action::DropAfter, "drop-after"}, {FaultRule::Action::HoldCommit, "hold-commit"},
 };
 
 } // namespace

@@ -27,7 +27,15 @@ namespace trelvo::devbackend {
 //                  before committing (a write that commits late)
 struct FaultRule
 {
-    enum class Action { Status, StatusAfter, Delay, Drop, DropAfter, HoldCommit };
+    enum class Action
+    {
+        Status,
+        StatusAfter,
+        Delay,
+        Drop,
+        DropAfter,
+        HoldCommit
+    };
 
     int id = 0;
     QByteArray method = "*";

@@ -85,7 +85,8 @@ void Gateway::dispatch(HttpRequest request, ReplySink sink, std::optional<FaultR
         try {
             reply.response = route(request);
         } catch (const std::exception &e) {
-            reply.response = gatewayError(500, QStringLiteral("Internal error: %1").arg(QString::fromUtf8(e.what())));
+            reply.response =
+                gatewayError(500, QStringLiteral("Internal error: %1").arg(QString::fromUtf8(e.what())));
         }
         if (m_logRequests || reply.response.status >= 500)
             std::printf("%s %s %d %lldms\n", request.method.constData(), request.path.constData(),

@@ -7,10 +7,7 @@
 
 namespace trelvo::devbackend {
 
-ReplySink::ReplySink(HttpConnection *connection)
-    : m_connection(connection)
-{
-}
+ReplySink::ReplySink(HttpConnection *connection) : m_connection(connection) {}
 
 void ReplySink::send(Reply reply) const
 {
@@ -249,7 +246,8 @@ void HttpConnection::deliver(Reply reply)
         // sees a body shorter than its Content-Length (or, without a body, a
         // head cut short).
         const qsizetype headEnd = bytes.indexOf("\r\n\r\n") + 4;
-        const qsizetype cut = reply.response.body.isEmpty() ? headEnd / 2 : headEnd + reply.response.body.size() / 2;
+        const qsizetype cut =
+            reply.response.body.isEmpty() ? headEnd / 2 : headEnd + reply.response.body.size() / 2;
         m_socket->write(bytes.left(cut));
         m_busy = true;
         // Closed a moment later, once the client has taken the partial answer:

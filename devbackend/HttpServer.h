@@ -16,7 +16,12 @@ class HttpConnection;
 
 // How a response reaches the client. The two drop modes exist for fault
 // injection: the client sees a connection that dies.
-enum class Delivery { Normal, DropWithoutAnswer, DropMidway };
+enum class Delivery
+{
+    Normal,
+    DropWithoutAnswer,
+    DropMidway
+};
 
 struct Reply
 {

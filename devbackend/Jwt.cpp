@@ -26,10 +26,7 @@ std::optional<QByteArray> fromBase64Url(const QByteArray &text)
 
 } // namespace
 
-Jwt::Jwt(QByteArray secret)
-    : m_secret(std::move(secret))
-{
-}
+Jwt::Jwt(QByteArray secret) : m_secret(std::move(secret)) {}
 
 QByteArray Jwt::sign(const QJsonObject &claims) const
 {

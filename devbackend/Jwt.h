@@ -10,7 +10,16 @@ namespace trelvo::devbackend {
 class Jwt
 {
 public:
-    enum class Status { Valid, Malformed, BadAlgorithm, BadSignature, Expired, NotYetValid, BadClaims };
+    enum class Status
+    {
+        Valid,
+        Malformed,
+        BadAlgorithm,
+        BadSignature,
+        Expired,
+        NotYetValid,
+        BadClaims
+    };
 
     struct Verified
     {

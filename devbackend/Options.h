@@ -12,7 +12,7 @@ struct Options
     QString dataDir;
     int port = 54321;
     QString anonKey = QStringLiteral("trelvo-local-anon-key");
-    QString jwtSecret;          // empty: generated once and kept in the data folder
+    QString jwtSecret; // empty: generated once and kept in the data folder
     int jwtExpirySeconds = 3600;
     QList<QPair<QString, QString>> addUsers; // e-mail, password
     bool addUsersOnly = false;
@@ -23,7 +23,7 @@ struct Options
     int maxRows = 1000;
     int pbkdf2Iterations = 600000;
     bool logRequests = false;
-    bool temporary = false;     // fresh database, deleted on exit
+    bool temporary = false; // fresh database, deleted on exit
     bool help = false;
 
     // Throws AppError with a sentence naming the bad argument.

@@ -13,13 +13,9 @@ PgException::PgException(PgError error)
 {
 }
 
-PgResult::PgResult(pg_result *result)
-    : m_result(result)
-{
-}
+PgResult::PgResult(pg_result *result) : m_result(result) {}
 
-PgResult::PgResult(PgResult &&other) noexcept
-    : m_result(other.m_result)
+PgResult::PgResult(PgResult &&other) noexcept : m_result(other.m_result)
 {
     other.m_result = nullptr;
 }
@@ -66,8 +62,7 @@ QString PgResult::columnName(int column) const
     return QString::fromUtf8(PQfname(m_result, column));
 }
 
-PgConnection::PgConnection(QByteArray conninfo)
-    : m_conninfo(std::move(conninfo))
+PgConnection::PgConnection(QByteArray conninfo) : m_conninfo(std::move(conninfo))
 {
     ensureConnected();
 }
@@ -137,8 +132,7 @@ void PgConnection::execScript(const QByteArray &sql)
     check(PQexec(m_conn, sql.constData()));
 }
 
-PgTransaction::PgTransaction(PgConnection &connection, bool readOnly)
-    : m_connection(connection)
+PgTransaction::PgTransaction(PgConnection &connection, bool readOnly) : m_connection(connection)
 {
     m_connection.exec(readOnly ? "BEGIN READ ONLY" : "BEGIN");
 }

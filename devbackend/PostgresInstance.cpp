@@ -57,7 +57,8 @@ void chownTree(const QString &path, uid_t uid, gid_t gid)
         throw AppError(QStringLiteral("Could not give %1 to the postgres user.").arg(path));
     if (!QFileInfo(path).isDir() || QFileInfo(path).isSymLink())
         return;
-    const QStringList entries = QDir(path).entryList(QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot);
+    const QStringList entries =
+        QDir(path).entryList(QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot);
     for (const QString &entry : entries)
         chownTree(path + QLatin1Char('/') + entry, uid, gid);
 }
@@ -134,10 +135,12 @@ void PostgresInstance::createCluster()
                   QStringLiteral("-E"), QStringLiteral("UTF8"), QStringLiteral("--locale=C"),
                   QStringLiteral("--auth-local=trust"), QStringLiteral("--auth-host=scram-sha-256"),
                   QStringLiteral("--no-instructions")});
-    if (!initdb.waitForFinished(180000) || initdb.exitStatus() != QProcess::NormalExit || initdb.exitCode() != 0) {
+    if (!initdb.waitForFinished(180000) || initdb.exitStatus() != QProcess::NormalExit ||
+        initdb.exitCode() != 0) {
         const QString output = QString::fromLocal8Bit(initdb.readAll()).trimmed();
         QDir(m_pgData).removeRecursively();
-        throw AppError(QStringLiteral("initdb failed: %1").arg(output.isEmpty() ? initdb.errorString() : output));
+        throw AppError(
+            QStringLiteral("initdb failed: %1").arg(output.isEmpty() ? initdb.errorString() : output));
     }
 }
 
@@ -171,18 +174,18 @@ bool PostgresInstance::launch(int port)
     m_server.setStandardErrorFile(m_logFile, QIODevice::Append);
     m_server.start(m_binDir + QStringLiteral("/postgres"),
                    {QStringLiteral("-D"), m_pgData, QStringLiteral("-p"), QString::number(port),
-                    QStringLiteral("-k"), m_socketDir, QStringLiteral("-c"), QStringLiteral("listen_addresses=127.0.0.1"),
-                    QStringLiteral("-c"), QStringLiteral("unix_socket_permissions=0700"),
-                    QStringLiteral("-c"), QStringLiteral("timezone=UTC"),
-                    QStringLiteral("-c"), QStringLiteral("log_timezone=UTC"),
+                    QStringLiteral("-k"), m_socketDir, QStringLiteral("-c"),
+                    QStringLiteral("listen_addresses=127.0.0.1"), QStringLiteral("-c"),
+                    QStringLiteral("unix_socket_permissions=0700"), QStringLiteral("-c"),
+                    QStringLiteral("timezone=UTC"), QStringLiteral("-c"), QStringLiteral("log_timezone=UTC"),
                     QStringLiteral("-c"), QStringLiteral("max_connections=60"),
                     // Tests write many small transactions; a crash may lose the
                     // last few commits but never corrupts the cluster.
                     QStringLiteral("-c"), QStringLiteral("synchronous_commit=off"),
                     // Planner statistics catch up within seconds after a bulk
                     // upload, as they would on a long-running server.
-                    QStringLiteral("-c"), QStringLiteral("autovacuum_naptime=2"),
-                    QStringLiteral("-c"), QStringLiteral("autovacuum_analyze_scale_factor=0.05")});
+                    QStringLiteral("-c"), QStringLiteral("autovacuum_naptime=2"), QStringLiteral("-c"),
+                    QStringLiteral("autovacuum_analyze_scale_factor=0.05")});
     if (!m_server.waitForStarted(30000))
         throw AppError(QStringLiteral("Could not start PostgreSQL: %1").arg(m_server.errorString()));
     return waitUntilReady();
@@ -259,10 +262,12 @@ QByteArray PostgresInstance::conninfo(const QString &user) const
     // Values are quoted for libpq; none of them comes from a request.
     auto quote = [](const QString &value) {
         QString v = value;
-        v.replace(QLatin1Char('\\'), QStringLiteral("\\\\")).replace(QLatin1Char('\''), QStringLiteral("\\'"));
+        v.replace(QLatin1Char('\\'), QStringLiteral("\\\\"))
+            .replace(QLatin1Char('\''), QStringLiteral("\\'"));
         return QLatin1Char('\'') + v + QLatin1Char('\'');
     };
-    return QStringLiteral("host=%1 port=%2 user=%3 dbname=postgres connect_timeout=10 options='-c timezone=UTC'")
+    return QStringLiteral(
+               "host=%1 port=%2 user=%3 dbname=postgres connect_timeout=10 options='-c timezone=UTC'")
         .arg(quote(m_socketDir))
         .arg(m_port)
         .arg(quote(user))

@@ -26,8 +26,9 @@ struct RequestError
 
 const QSet<QString> &reservedParams()
 {
-    static const QSet<QString> names{QStringLiteral("select"), QStringLiteral("order"),   QStringLiteral("limit"),
-                                     QStringLiteral("offset"), QStringLiteral("columns"), QStringLiteral("on_conflict")};
+    static const QSet<QString> names{QStringLiteral("select"),  QStringLiteral("order"),
+                                     QStringLiteral("limit"),   QStringLiteral("offset"),
+                                     QStringLiteral("columns"), QStringLiteral("on_conflict")};
     return names;
 }
 
@@ -134,16 +135,16 @@ QByteArray filterCondition(const TableInfo &table, const QString &column, const 
     const QString op = dot < 0 ? rest : rest.left(dot);
     const QString value = dot < 0 ? QString() : rest.mid(dot + 1);
     auto failed = [&]() {
-        return RequestError{RestApi::error(400, QStringLiteral("PGRST100"),
-                                           QStringLiteral("\"failed to parse filter (%1)\" (line 1, column 1)")
-                                               .arg(expression),
-                                           QStringLiteral("unexpected \"%1\" expecting a filter operator").arg(op))};
+        return RequestError{RestApi::error(
+            400, QStringLiteral("PGRST100"),
+            QStringLiteral("\"failed to parse filter (%1)\" (line 1, column 1)").arg(expression),
+            QStringLiteral("unexpected \"%1\" expecting a filter operator").arg(op))};
     };
     if (dot < 0)
         throw failed();
     static const QHash<QString, QByteArray> comparisons{
-        {QStringLiteral("eq"), "="},      {QStringLiteral("neq"), "<>"},       {QStringLiteral("gt"), ">"},
-        {QStringLiteral("gte"), ">="},    {QStringLiteral("lt"), "<"},         {QStringLiteral("lte"), "<="},
+        {QStringLiteral("eq"), "="},      {QStringLiteral("neq"), "<>"},      {QStringLiteral("gt"), ">"},
+        {QStringLiteral("gte"), ">="},    {QStringLiteral("lt"), "<"},        {QStringLiteral("lte"), "<="},
         {QStringLiteral("like"), "LIKE"}, {QStringLiteral("ilike"), "ILIKE"},
     };
     QByteArray condition;
@@ -167,9 +168,10 @@ QByteArray filterCondition(const TableInfo &table, const QString &column, const 
             throw failed();
         // The list travels as one JSON array parameter, cast to the column's
         // own type (taken from the catalog, never from the request).
-        const QByteArray list = QJsonDocument(QJsonArray::fromStringList(*values)).toJson(QJsonDocument::Compact);
-        condition = col + " = ANY (ARRAY(SELECT json_array_elements_text(" + sql.bind(list) + "::json))::" +
-                    table.typeOf(column).toUtf8() + "[])";
+        const QByteArray list =
+            QJsonDocument(QJsonArray::fromStringList(*values)).toJson(QJsonDocument::Compact);
+        condition = col + " = ANY (ARRAY(SELECT json_array_elements_text(" + sql.bind(list) +
+                    "::json))::" + table.typeOf(column).toUtf8() + "[])";
     } else {
         throw failed();
     }
@@ -204,10 +206,11 @@ public:
     bool atEnd() const { return m_pos >= m_text.size(); }
     [[noreturn]] void fail() const
     {
-        throw RequestError{RestApi::error(400, QStringLiteral("PGRST100"),
-                                          QStringLiteral("\"failed to parse logic tree (%1)\" (line 1, column %2)")
-                                              .arg(m_text)
-                                              .arg(m_pos + 1))};
+        throw RequestError{
+            RestApi::error(400, QStringLiteral("PGRST100"),
+                           QStringLiteral("\"failed to parse logic tree (%1)\" (line 1, column %2)")
+                               .arg(m_text)
+                               .arg(m_pos + 1))};
     }
 
 private:
@@ -225,7 +228,8 @@ private:
         bool negate = false;
         if (m_text.mid(m_pos, 4) == QLatin1String("not.")) {
             const qsizetype after = m_pos + 4;
-            if (m_text.mid(after, 4) == QLatin1String("and(") || m_text.mid(after, 3) == QLatin1String("or(")) {
+            if (m_text.mid(after, 4) == QLatin1String("and(") ||
+                m_text.mid(after, 3) == QLatin1String("or(")) {
                 negate = true;
                 m_pos = after;
             }
@@ -314,8 +318,8 @@ QByteArray logicCondition(const TableInfo &table, const QString &name, const QSt
 
 QByteArray whereClause(const TableInfo &table, const HttpRequest &request, Sql &sql)
 {
-    static const QSet<QString> logicParams{QStringLiteral("or"), QStringLiteral("and"), QStringLiteral("not.or"),
-                                           QStringLiteral("not.and")};
+    static const QSet<QString> logicParams{QStringLiteral("or"), QStringLiteral("and"),
+                                           QStringLiteral("not.or"), QStringLiteral("not.and")};
     QList<QByteArray> conditions;
     for (const auto &[name, value] : request.queryItems()) {
         if (reservedParams().contains(name) || name == QLatin1String("apikey"))
@@ -366,10 +370,10 @@ QByteArray orderClause(const TableInfo &table, const QString &order)
             else if (modifier == QLatin1String("nullslast"))
                 term += " NULLS LAST";
             else
-                throw RequestError{RestApi::error(400, QStringLiteral("PGRST100"),
-                                                  QStringLiteral("\"failed to parse order (%1)\" (line 1, column 1)")
-                                                      .arg(order),
-                                                  QStringLiteral("unexpected \"%1\"").arg(modifier))};
+                throw RequestError{RestApi::error(
+                    400, QStringLiteral("PGRST100"),
+                    QStringLiteral("\"failed to parse order (%1)\" (line 1, column 1)").arg(order),
+                    QStringLiteral("unexpected \"%1\"").arg(modifier))};
         }
         terms << term;
     }
@@ -384,9 +388,9 @@ std::optional<qint64> nonNegative(const HttpRequest &request, const QString &nam
     bool ok = false;
     const qint64 value = text.toLongLong(&ok);
     if (!ok || value < 0)
-        throw RequestError{RestApi::error(400, QStringLiteral("PGRST100"),
-                                          QStringLiteral("\"failed to parse %1 parameter (%2)\" (line 1, column 1)")
-                                              .arg(name, text))};
+        throw RequestError{RestApi::error(
+            400, QStringLiteral("PGRST100"),
+            QStringLiteral("\"failed to parse %1 parameter (%2)\" (line 1, column 1)").arg(name, text))};
     return value;
 }
 
@@ -412,8 +416,9 @@ Window requestedWindow(const HttpRequest &request, int maxRows)
                 if (end < w.start)
                     throw RequestError{RestApi::error(
                         416, QStringLiteral("PGRST103"), QStringLiteral("Requested range not satisfiable"),
-                        QStringLiteral("The lower boundary must be lower than or equal to the upper boundary in "
-                                       "the Range header."))};
+                        QStringLiteral(
+                            "The lower boundary must be lower than or equal to the upper boundary in "
+                            "the Range header."))};
                 count = end - w.start + 1;
             }
         }
@@ -442,13 +447,10 @@ void applyTimeZone(PgConnection &connection, const QHash<QString, QString> &pref
 
 } // namespace
 
-RestApi::RestApi(Backend &backend)
-    : m_backend(backend)
-{
-}
+RestApi::RestApi(Backend &backend) : m_backend(backend) {}
 
-HttpResponse RestApi::error(int status, const QString &code, const QString &message, const QJsonValue &details,
-                            const QJsonValue &hint)
+HttpResponse RestApi::error(int status, const QString &code, const QString &message,
+                            const QJsonValue &details, const QJsonValue &hint)
 {
     const QJsonObject body{{QStringLiteral("code"), code},
                            {QStringLiteral("details"), details},
@@ -467,9 +469,10 @@ HttpResponse RestApi::fromPgError(const PgError &pg, bool authenticated)
     if (c.startsWith("08"))
         status = 503;
     else if (c.startsWith("09") || c.startsWith("25") || c.startsWith("2D") || c.startsWith("38") ||
-             c.startsWith("39") || c.startsWith("3B") || c.startsWith("40") || c == "53400" || c.startsWith("54") ||
-             c.startsWith("55") || c.startsWith("57") || c.startsWith("58") || c.startsWith("F0") ||
-             c.startsWith("HV") || c.startsWith("XX") || c == "42P17" || (c.startsWith("P0") && c != "P0001"))
+             c.startsWith("39") || c.startsWith("3B") || c.startsWith("40") || c == "53400" ||
+             c.startsWith("54") || c.startsWith("55") || c.startsWith("57") || c.startsWith("58") ||
+             c.startsWith("F0") || c.startsWith("HV") || c.startsWith("XX") || c == "42P17" ||
+             (c.startsWith("P0") && c != "P0001"))
         status = c == "57P01" ? 503 : 500;
     else if (c.startsWith("0L") || c.startsWith("0P") || c.startsWith("28"))
         status = 403;
@@ -487,7 +490,8 @@ HttpResponse RestApi::fromPgError(const PgError &pg, bool authenticated)
              pg.message.endsWith(QLatin1String("does not exist")))
         status = 401;
     auto orNull = [](const QString &s) { return s.isEmpty() ? QJsonValue(QJsonValue::Null) : QJsonValue(s); };
-    HttpResponse response = error(status, QString::fromUtf8(c), pg.message, orNull(pg.detail), orNull(pg.hint));
+    HttpResponse response =
+        error(status, QString::fromUtf8(c), pg.message, orNull(pg.detail), orNull(pg.hint));
     if (status == 401)
         response.setHeader("WWW-Authenticate", "Bearer");
     return response;
@@ -531,11 +535,13 @@ HttpResponse RestApi::handle(const HttpRequest &request, const QByteArray &path)
         return response;
     }
     if (tableName.isEmpty() || tableName.contains(QLatin1Char('/')))
-        return error(404, QStringLiteral("PGRST125"), QStringLiteral("Invalid path specified in request URL"));
+        return error(404, QStringLiteral("PGRST125"),
+                     QStringLiteral("Invalid path specified in request URL"));
     const TableInfo *table = m_backend.schema().table(tableName);
     if (!table)
-        return error(404, QStringLiteral("PGRST205"),
-                     QStringLiteral("Could not find the table 'public.%1' in the schema cache").arg(tableName));
+        return error(
+            404, QStringLiteral("PGRST205"),
+            QStringLiteral("Could not find the table 'public.%1' in the schema cache").arg(tableName));
     try {
         if (request.method == "GET")
             return select(request, *table, caller);
@@ -548,8 +554,8 @@ HttpResponse RestApi::handle(const HttpRequest &request, const QByteArray &path)
     } catch (const PgException &e) {
         return fromPgError(e.error(), caller.isAuthenticated());
     } catch (const AppError &e) {
-        return error(503, QStringLiteral("PGRST000"), QStringLiteral("Database connection error. Retrying the connection."),
-                     e.message());
+        return error(503, QStringLiteral("PGRST000"),
+                     QStringLiteral("Database connection error. Retrying the connection."), e.message());
     }
 }
 
@@ -565,8 +571,8 @@ HttpResponse RestApi::select(const HttpRequest &request, const TableInfo &table,
     const QList<PgParam> filterParams = sql.params;
     const QByteArray limit = " LIMIT " + sql.bind(QByteArray::number(window.count)) + " OFFSET " +
                              sql.bind(QByteArray::number(window.start));
-    const QByteArray query = "SELECT coalesce(json_agg(_t), '[]')::text, count(*) FROM (SELECT " + columns + from +
-                             where + order + limit + ") _t";
+    const QByteArray query = "SELECT coalesce(json_agg(_t), '[]')::text, count(*) FROM (SELECT " + columns +
+                             from + where + order + limit + ") _t";
 
     PgConnection &db = m_backend.dataConnection();
     PgTransaction transaction(db, true);
@@ -594,7 +600,8 @@ HttpResponse RestApi::select(const HttpRequest &request, const TableInfo &table,
         response.setHeader("Content-Range", "*/" + totalText);
     else
         response.setHeader("Content-Range", QByteArray::number(window.start) + '-' +
-                                                QByteArray::number(window.start + returned - 1) + '/' + totalText);
+                                                QByteArray::number(window.start + returned - 1) + '/' +
+                                                totalText);
     if (total && returned > 0 && (window.start > 0 || window.start + returned < *total))
         response.status = 206;
     if (!applied.isEmpty())
@@ -696,7 +703,8 @@ HttpResponse RestApi::insert(const HttpRequest &request, const TableInfo &table,
     }
     const bool representation = returning == QLatin1String("representation");
     if (representation)
-        statement = "WITH _written AS (" + statement + " RETURNING *) SELECT coalesce(json_agg(_w), '[]')::text "
+        statement = "WITH _written AS (" + statement +
+                    " RETURNING *) SELECT coalesce(json_agg(_w), '[]')::text "
                     "FROM _written _w";
     const QByteArray payload = doc.isArray() ? request.body : '[' + request.body + ']';
 

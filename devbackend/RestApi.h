@@ -23,7 +23,8 @@ public:
     HttpResponse handle(const HttpRequest &request, const QByteArray &path);
 
     static HttpResponse error(int status, const QString &code, const QString &message,
-                              const QJsonValue &details = QJsonValue::Null, const QJsonValue &hint = QJsonValue::Null);
+                              const QJsonValue &details = QJsonValue::Null,
+                              const QJsonValue &hint = QJsonValue::Null);
     static HttpResponse fromPgError(const PgError &error, bool authenticated);
 
 private:

@@ -92,10 +92,12 @@ HttpResponse objectResponse(const PgResult &row)
     HttpResponse response;
     response.status = 200;
     response.body = row.bytes(0, 0);
-    response.setHeader("Content-Type",
-                       metadata.value(QLatin1String("mimetype")).toString(QStringLiteral("application/octet-stream")).toUtf8());
-    response.setHeader("Cache-Control",
-                       metadata.value(QLatin1String("cacheControl")).toString(QStringLiteral("no-cache")).toUtf8());
+    response.setHeader("Content-Type", metadata.value(QLatin1String("mimetype"))
+                                           .toString(QStringLiteral("application/octet-stream"))
+                                           .toUtf8());
+    response.setHeader(
+        "Cache-Control",
+        metadata.value(QLatin1String("cacheControl")).toString(QStringLiteral("no-cache")).toUtf8());
     response.setHeader("ETag", metadata.value(QLatin1String("eTag")).toString().toUtf8());
     const QDateTime modified =
         QDateTime::fromString(metadata.value(QLatin1String("lastModified")).toString(), Qt::ISODateWithMs);
@@ -106,10 +108,7 @@ HttpResponse objectResponse(const PgResult &row)
 
 } // namespace
 
-StorageApi::StorageApi(Backend &backend)
-    : m_backend(backend)
-{
-}
+StorageApi::StorageApi(Backend &backend) : m_backend(backend) {}
 
 HttpResponse StorageApi::error(int statusCode, const QString &code, const QString &message)
 {
@@ -117,17 +116,18 @@ HttpResponse StorageApi::error(int statusCode, const QString &code, const QStrin
                            {QStringLiteral("code"), code},
                            {QStringLiteral("error"), code},
                            {QStringLiteral("message"), message}};
-    return HttpResponse::json(statusCode >= 500 ? 500 : 400, QJsonDocument(body).toJson(QJsonDocument::Compact));
+    return HttpResponse::json(statusCode >= 500 ? 500 : 400,
+                              QJsonDocument(body).toJson(QJsonDocument::Compact));
 }
 
 HttpResponse StorageApi::handle(const HttpRequest &request, const QByteArray &path)
 {
     auto notFound = [&]() {
-        const QJsonObject body{
-            {QStringLiteral("statusCode"), QStringLiteral("404")},
-            {QStringLiteral("error"), QStringLiteral("Not Found")},
-            {QStringLiteral("message"), QStringLiteral("Route %1:/storage/v1/%2 not found")
-                                            .arg(QString::fromUtf8(request.method), QString::fromUtf8(path))}};
+        const QJsonObject body{{QStringLiteral("statusCode"), QStringLiteral("404")},
+                               {QStringLiteral("error"), QStringLiteral("Not Found")},
+                               {QStringLiteral("message"),
+                                QStringLiteral("Route %1:/storage/v1/%2 not found")
+                                    .arg(QString::fromUtf8(request.method), QString::fromUtf8(path))}};
         return HttpResponse::json(404, QJsonDocument(body).toJson(QJsonDocument::Compact));
     };
     if (!path.startsWith("object/"))
@@ -139,7 +139,8 @@ HttpResponse StorageApi::handle(const HttpRequest &request, const QByteArray &pa
                 return notFound();
             const ObjectPath object = splitObjectPath(rest.mid(7));
             if (!validKey(object.name))
-                return error(400, QStringLiteral("InvalidKey"), QStringLiteral("Invalid key: %1").arg(object.name));
+                return error(400, QStringLiteral("InvalidKey"),
+                             QStringLiteral("Invalid key: %1").arg(object.name));
             return downloadPublic(object.bucket, object.name);
         }
         if (rest.startsWith("authenticated/")) {
@@ -151,7 +152,8 @@ HttpResponse StorageApi::handle(const HttpRequest &request, const QByteArray &pa
         if (object.bucket.isEmpty())
             return notFound();
         if (!validKey(object.name))
-            return error(400, QStringLiteral("InvalidKey"), QStringLiteral("Invalid key: %1").arg(object.name));
+            return error(400, QStringLiteral("InvalidKey"),
+                         QStringLiteral("Invalid key: %1").arg(object.name));
         if (request.method == "GET")
             return download(request, object.bucket, object.name);
         if (request.method == "POST")
@@ -166,7 +168,8 @@ HttpResponse StorageApi::handle(const HttpRequest &request, const QByteArray &pa
     }
 }
 
-HttpResponse StorageApi::upload(const HttpRequest &request, const QString &bucket, const QString &name, bool update)
+HttpResponse StorageApi::upload(const HttpRequest &request, const QString &bucket, const QString &name,
+                                bool update)
 {
     const Caller caller = resolveCaller(request, m_backend);
     if (caller.kind == Caller::Kind::BadToken)
@@ -208,18 +211,20 @@ HttpResponse StorageApi::upload(const HttpRequest &request, const QString &bucke
     // Bucket lookup as the owner, as the hosted storage service does; the
     // object row itself is written as the caller.
     PgConnection &admin = m_backend.adminConnection();
-    const PgResult bucketRow = admin.exec("SELECT file_size_limit FROM storage.buckets WHERE id = $1", {bucket});
+    const PgResult bucketRow =
+        admin.exec("SELECT file_size_limit FROM storage.buckets WHERE id = $1", {bucket});
     if (bucketRow.rows() == 0)
         return bucketNotFound();
     const qint64 limit =
         bucketRow.isNull(0, 0) ? m_backend.settings().maxObjectBytes : bucketRow.text(0, 0).toLongLong();
     if (data.size() > limit)
-        return error(413, QStringLiteral("EntityTooLarge"), QStringLiteral("The object exceeded the maximum allowed size"));
+        return error(413, QStringLiteral("EntityTooLarge"),
+                     QStringLiteral("The object exceeded the maximum allowed size"));
 
     const QString now = QDateTime::currentDateTimeUtc().toString(Qt::ISODateWithMs);
     const QJsonObject metadata{
-        {QStringLiteral("eTag"),
-         QStringLiteral("\"%1\"").arg(QString::fromLatin1(QCryptographicHash::hash(data, QCryptographicHash::Md5).toHex()))},
+        {QStringLiteral("eTag"), QStringLiteral("\"%1\"").arg(QString::fromLatin1(
+                                     QCryptographicHash::hash(data, QCryptographicHash::Md5).toHex()))},
         {QStringLiteral("size"), double(data.size())},
         {QStringLiteral("mimetype"), QString::fromUtf8(mimeType)},
         {QStringLiteral("cacheControl"), cacheControl},
@@ -245,7 +250,8 @@ HttpResponse StorageApi::upload(const HttpRequest &request, const QString &bucke
                              "metadata = EXCLUDED.metadata, owner = EXCLUDED.owner, updated_at = now()";
             statement += " RETURNING id";
         }
-        const PgResult written = db.exec(statement, {bucket, name, owner, metadataJson, PgParam::bytes(data)});
+        const PgResult written =
+            db.exec(statement, {bucket, name, owner, metadataJson, PgParam::bytes(data)});
         if (written.rows() == 0)
             return objectNotFound();
         if (request.commitDelayMs > 0)
@@ -256,9 +262,11 @@ HttpResponse StorageApi::upload(const HttpRequest &request, const QString &bucke
         return HttpResponse::json(200, QJsonDocument(body).toJson(QJsonDocument::Compact));
     } catch (const PgException &e) {
         if (e.error().sqlState == "23505")
-            return error(409, QStringLiteral("ResourceAlreadyExists"), QStringLiteral("The resource already exists"));
+            return error(409, QStringLiteral("ResourceAlreadyExists"),
+                         QStringLiteral("The resource already exists"));
         if (e.error().sqlState == "42501")
-            return error(403, QStringLiteral("AccessDenied"), QStringLiteral("new row violates row-level security policy"));
+            return error(403, QStringLiteral("AccessDenied"),
+                         QStringLiteral("new row violates row-level security policy"));
         throw;
     }
 }
@@ -272,8 +280,9 @@ HttpResponse StorageApi::download(const HttpRequest &request, const QString &buc
     PgTransaction transaction(db, true);
     actAs(db, caller);
     // Row-level security hides objects outside the caller's bucket.
-    const PgResult row = db.exec("SELECT data, metadata::text FROM storage.objects WHERE bucket_id = $1 AND name = $2",
-                                 {bucket, name}, true);
+    const PgResult row =
+        db.exec("SELECT data, metadata::text FROM storage.objects WHERE bucket_id = $1 AND name = $2",
+                {bucket, name}, true);
     transaction.commit();
     if (row.rows() == 0)
         return objectNotFound();
@@ -286,8 +295,9 @@ HttpResponse StorageApi::downloadPublic(const QString &bucket, const QString &na
     const PgResult bucketRow = admin.exec("SELECT public FROM storage.buckets WHERE id = $1", {bucket});
     if (bucketRow.rows() == 0 || bucketRow.text(0, 0) != QLatin1String("t"))
         return bucketNotFound();
-    const PgResult row = admin.exec(
-        "SELECT data, metadata::text FROM storage.objects WHERE bucket_id = $1 AND name = $2", {bucket, name}, true);
+    const PgResult row =
+        admin.exec("SELECT data, metadata::text FROM storage.objects WHERE bucket_id = $1 AND name = $2",
+                   {bucket, name}, true);
     if (row.rows() == 0)
         return objectNotFound();
     return objectResponse(row);

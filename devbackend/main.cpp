@@ -72,9 +72,10 @@ QByteArray loadOrCreateSecret(const QString &dataDir, const QString &given)
 
 void applySchema(PgConnection &admin)
 {
-    const QByteArray script = "BEGIN;\n" + readResource(QStringLiteral(":/devbackend/sql/platform.sql")) + "\n" +
-                              readResource(QStringLiteral(":/devbackend/backend/schema.sql")) + "\n" +
-                              readResource(QStringLiteral(":/devbackend/backend/storage.sql")) + "\nCOMMIT;\n";
+    const QByteArray script = "BEGIN;\n" + readResource(QStringLiteral(":/devbackend/sql/platform.sql")) +
+                              "\n" + readResource(QStringLiteral(":/devbackend/backend/schema.sql")) + "\n" +
+                              readResource(QStringLiteral(":/devbackend/backend/storage.sql")) +
+                              "\nCOMMIT;\n";
     try {
         admin.execScript("SET client_min_messages = warning");
         admin.execScript(script);
@@ -120,7 +121,8 @@ int run(QCoreApplication &app, const Options &options)
     settings.pbkdf2Iterations = options.pbkdf2Iterations;
     settings.adminEnabled = options.enableAdmin;
     Backend backend(settings, loadOrCreateSecret(dataDir, options.jwtSecret),
-                    postgres.conninfo(QStringLiteral("authenticator")), postgres.conninfo(QStringLiteral("postgres")));
+                    postgres.conninfo(QStringLiteral("authenticator")),
+                    postgres.conninfo(QStringLiteral("postgres")));
     {
         PgConnection admin(postgres.conninfo(QStringLiteral("postgres")));
         applySchema(admin);
@@ -136,8 +138,9 @@ int run(QCoreApplication &app, const Options &options)
     int status = 0;
     {
         Gateway gateway(backend, options.logRequests);
-        HttpServer server([&gateway](HttpRequest request, ReplySink sink) { gateway.handle(std::move(request), sink); },
-                          HttpLimits());
+        HttpServer server(
+            [&gateway](HttpRequest request, ReplySink sink) { gateway.handle(std::move(request), sink); },
+            HttpLimits());
         const int port = server.listen(quint16(options.port));
         if (port < 0)
             throw AppError(QStringLiteral("Could not listen on 127.0.0.1:%1.").arg(options.port));

@@ -36,10 +36,10 @@
 
 #include "DemoData.h"
 
+#include <QApplication>
 #include <QCommandLineParser>
 #include <QDir>
 #include <QEventLoop>
-#include <QApplication>
 #include <QGuiApplication>
 #include <QMouseEvent>
 #include <QPointer>
@@ -59,13 +59,13 @@ Q_IMPORT_QML_PLUGIN(TrelvoPlugin)
 namespace {
 
 const QString kShotUser = QStringLiteral("00000000-0000-4000-8000-000000000001");
-const QStringList kDialogs = {QStringLiteral("product-sales"), QStringLiteral("payments"), QStringLiteral("attendance"),
-                              QStringLiteral("barcode"), QStringLiteral("barcode-save"), QStringLiteral("gallery"),
-                              QStringLiteral("product-add"), QStringLiteral("product-edit"), QStringLiteral("product-sell"),
-                              QStringLiteral("staff-add"), QStringLiteral("staff-edit"), QStringLiteral("equipment-form"),
-                              QStringLiteral("equipment-edit"), QStringLiteral("equipment-status"),
-                              QStringLiteral("sync-options"), QStringLiteral("about"),
-                              QStringLiteral("restore-confirm")};
+const QStringList kDialogs = {
+    QStringLiteral("product-sales"),  QStringLiteral("payments"),         QStringLiteral("attendance"),
+    QStringLiteral("barcode"),        QStringLiteral("barcode-save"),     QStringLiteral("gallery"),
+    QStringLiteral("product-add"),    QStringLiteral("product-edit"),     QStringLiteral("product-sell"),
+    QStringLiteral("staff-add"),      QStringLiteral("staff-edit"),       QStringLiteral("equipment-form"),
+    QStringLiteral("equipment-edit"), QStringLiteral("equipment-status"), QStringLiteral("sync-options"),
+    QStringLiteral("about"),          QStringLiteral("restore-confirm")};
 
 // Whose dialogs --dialog opens: the newest member (first in the members grid)
 // and the product with the most sales.
@@ -100,7 +100,8 @@ Timestamp hoursAgo(double hours)
     return Timestamp::now().addMicros(-qint64(hours * 3'600'000'000.0));
 }
 
-QString addMember(SqlConnection &c, const QString &name, const QString &email, const QString &shift, double hoursOld)
+QString addMember(SqlConnection &c, const QString &name, const QString &email, const QString &shift,
+                  double hoursOld)
 {
     const QString id = trelvo::newId();
     const Timestamp joined = hoursAgo(hoursOld);
@@ -122,20 +123,22 @@ QString addMember(SqlConnection &c, const QString &name, const QString &email, c
 
 // A subscription from `startDays` ago lasting `days`, with its invoice and one
 // payment per status given (the first for the full price).
-void addSubscription(SqlConnection &c, const QString &memberId, const Row &plan, double startDays, const QString &status,
+void addSubscription(SqlConnection &c, const QString &memberId, const Row &plan, double startDays,
+                     const QString &status,
                      const QStringList &paymentStatuses = {QStringLiteral("completed")})
 {
     const Timestamp start = Timestamp::now().addMicros(-qint64(startDays * 86'400'000'000.0));
     const QString id = trelvo::newId();
     const double price = plan.value(u"price").toDouble();
-    c.insert(QStringLiteral("memberships"),
-             synced(Row{{QStringLiteral("id"), id},
-                        {QStringLiteral("member_id"), memberId},
-                        {QStringLiteral("plan_id"), plan.value(u"id")},
-                        {QStringLiteral("start_date"), start.toString()},
-                        {QStringLiteral("end_date"), start.addDays(plan.value(u"duration").toInt()).toString()},
-                        {QStringLiteral("status"), status}},
-                    start));
+    c.insert(
+        QStringLiteral("memberships"),
+        synced(Row{{QStringLiteral("id"), id},
+                   {QStringLiteral("member_id"), memberId},
+                   {QStringLiteral("plan_id"), plan.value(u"id")},
+                   {QStringLiteral("start_date"), start.toString()},
+                   {QStringLiteral("end_date"), start.addDays(plan.value(u"duration").toInt()).toString()},
+                   {QStringLiteral("status"), status}},
+               start));
     const QString invoiceId = trelvo::newId();
     c.insert(QStringLiteral("invoices"),
              synced(Row{{QStringLiteral("id"), invoiceId},
@@ -144,7 +147,8 @@ void addSubscription(SqlConnection &c, const QString &memberId, const Row &plan,
                         {QStringLiteral("amount"), price},
                         {QStringLiteral("status"), QStringLiteral("paid")},
                         {QStringLiteral("payment_method"), QStringLiteral("cash")},
-                        {QStringLiteral("description"), QStringLiteral("Membership: ") + plan.value(u"name").toString()}},
+                        {QStringLiteral("description"),
+                         QStringLiteral("Membership: ") + plan.value(u"name").toString()}},
                     start));
     for (int i = 0; i < paymentStatuses.size(); ++i) {
         const Timestamp paid = start.addMicros(qint64(i) * 26 * 3'600'000'000LL);
@@ -154,7 +158,9 @@ void addSubscription(SqlConnection &c, const QString &memberId, const Row &plan,
                             {QStringLiteral("invoice_id"), invoiceId},
                             {QStringLiteral("amount"), i == 0 ? price : 12.5},
                             {QStringLiteral("transaction_id"), trelvo::newId()},
-                            {QStringLiteral("provider"), paymentStatus == QLatin1String("pending") ? QVariant() : QVariant(QStringLiteral("cash"))},
+                            {QStringLiteral("provider"), paymentStatus == QLatin1String("pending")
+                                                             ? QVariant()
+                                                             : QVariant(QStringLiteral("cash"))},
                             {QStringLiteral("status"), paymentStatus}},
                         paid));
     }
@@ -176,7 +182,8 @@ QVariantMap addEquipment(SqlConnection &c)
     const Sample samples[] = {
         {"Treadmill T5", "Cardio row, by the windows", "active", 6, 1, 1, 1, 12},
         {"دوچرخه ثابت", "", "good", 4, 0, 0, 0, -1},
-        {"Cable crossover station with double adjustable pulleys", "Main hall", "Out of order", 2, 0, 3, 0, 40},
+        {"Cable crossover station with double adjustable pulleys", "Main hall", "Out of order", 2, 0, 3, 0,
+         40},
     };
     QVariantMap newest;
     double hours = 1;
@@ -206,7 +213,8 @@ QVariantMap addEquipment(SqlConnection &c)
 QStringList buyersOf(SqlConnection &c)
 {
     QStringList ids;
-    for (const Row &row : c.rawQuery(QStringLiteral("SELECT id FROM members WHERE is_deleted = 0 ORDER BY created_at DESC LIMIT 12")))
+    for (const Row &row : c.rawQuery(
+             QStringLiteral("SELECT id FROM members WHERE is_deleted = 0 ORDER BY created_at DESC LIMIT 12")))
         ids << row.value(u"id").toString();
     return ids;
 }
@@ -219,12 +227,14 @@ void addDashboardActivity(SqlConnection &c, const QStringList &members)
     if (members.isEmpty())
         return;
     const Timestamp::Fields today = Timestamp::now().fields();
-    const QList<Row> products = c.rawQuery(QStringLiteral("SELECT id, price FROM inventory WHERE is_deleted = 0"));
+    const QList<Row> products =
+        c.rawQuery(QStringLiteral("SELECT id, price FROM inventory WHERE is_deleted = 0"));
     for (int month = 1; month <= today.month; ++month) {
         const int lastDay = month == today.month ? today.day : 28;
         const int count = 4 + (month * 5) % 7;
         for (int i = 0; i < count; ++i) {
-            Timestamp at = Timestamp::fromFields({today.year, month, 1 + (i * 7 + month) % lastDay, 9 + i % 10, 15});
+            Timestamp at =
+                Timestamp::fromFields({today.year, month, 1 + (i * 7 + month) % lastDay, 9 + i % 10, 15});
             // Nothing later than the moment the screen is taken.
             if (at.isAfter(Timestamp::now()))
                 at = hoursAgo(0.5 + i);
@@ -238,14 +248,15 @@ void addDashboardActivity(SqlConnection &c, const QStringList &members)
                 continue;
             const Row &product = products.at((i + month) % products.size());
             const qint64 quantity = 1 + (i + month) % 4;
-            c.insert(QStringLiteral("product_sales"),
-                     synced(Row{{QStringLiteral("id"), trelvo::newId()},
-                                {QStringLiteral("product_id"), product.value(u"id")},
-                                {QStringLiteral("member_id"), members.at(i % members.size())},
-                                {QStringLiteral("quantity"), quantity},
-                                {QStringLiteral("total"), double(quantity) * product.value(u"price").toDouble()},
-                                {QStringLiteral("sold_at"), at.toString()}},
-                            at));
+            c.insert(
+                QStringLiteral("product_sales"),
+                synced(Row{{QStringLiteral("id"), trelvo::newId()},
+                           {QStringLiteral("product_id"), product.value(u"id")},
+                           {QStringLiteral("member_id"), members.at(i % members.size())},
+                           {QStringLiteral("quantity"), quantity},
+                           {QStringLiteral("total"), double(quantity) * product.value(u"price").toDouble()},
+                           {QStringLiteral("sold_at"), at.toString()}},
+                       at));
         }
     }
     for (int day = 0; day < 7; ++day) {
@@ -267,26 +278,37 @@ void addDashboardActivity(SqlConnection &c, const QStringList &members)
 Showcase writeDemo(SqlConnection &c)
 {
     trelvo::bench::DemoOptions options;
-    options.sizes = {.members = 26, .memberships = 34, .attendance = 180, .plans = 6, .products = 8, .sales = 45,
-                     .lockers = 12, .equipment = 6, .staff = 4};
+    options.sizes = {.members = 26,
+                     .memberships = 34,
+                     .attendance = 180,
+                     .plans = 6,
+                     .products = 8,
+                     .sales = 45,
+                     .lockers = 12,
+                     .equipment = 6,
+                     .staff = 4};
     options.userId = kShotUser;
     options.seed = 1404;
     trelvo::bench::writeDemoData(c, options);
 
-    const QList<Row> plans = c.rawQuery(QStringLiteral("SELECT id, name, price, duration FROM plans ORDER BY created_at"));
+    const QList<Row> plans =
+        c.rawQuery(QStringLiteral("SELECT id, name, price, duration FROM plans ORDER BY created_at"));
     auto plan = [&](int i) { return plans.at(i % plans.size()); };
 
     Showcase shown;
     shown.memberName = QStringLiteral("Karim Ahmadi");
-    shown.memberId = addMember(c, shown.memberName, QStringLiteral("karim.ahmadi@example.com"), QStringLiteral("Evening"), 1);
+    shown.memberId = addMember(c, shown.memberName, QStringLiteral("karim.ahmadi@example.com"),
+                               QStringLiteral("Evening"), 1);
     addSubscription(c, shown.memberId, plan(1), 10, QStringLiteral("active"),
                     {QStringLiteral("completed"), QStringLiteral("pending"), QStringLiteral("failed")});
-    addSubscription(c, shown.memberId, plan(0), 75, QStringLiteral("active"), {QStringLiteral("Paid"), QStringLiteral("refunded")});
-    const QString zahra = addMember(c, QStringLiteral("زهرا کریمی"), QStringLiteral("zahra.karimi@example.com"),
-                                    QStringLiteral("Morning"), 2);
+    addSubscription(c, shown.memberId, plan(0), 75, QStringLiteral("active"),
+                    {QStringLiteral("Paid"), QStringLiteral("refunded")});
+    const QString zahra = addMember(c, QStringLiteral("زهرا کریمی"),
+                                    QStringLiteral("zahra.karimi@example.com"), QStringLiteral("Morning"), 2);
     addSubscription(c, zahra, plan(2), 20, QStringLiteral("frozen"));
-    const QString omid = addMember(c, QStringLiteral("Omid Sultani"), QStringLiteral("omid.sultani@example.com"),
-                                   QStringLiteral("Afternoon"), 3);
+    const QString omid =
+        addMember(c, QStringLiteral("Omid Sultani"), QStringLiteral("omid.sultani@example.com"),
+                  QStringLiteral("Afternoon"), 3);
     addSubscription(c, omid, plan(0), 27, QStringLiteral("active")); // ends in three days
     const QString laila = addMember(c, QStringLiteral("لیلا نوری"), QStringLiteral("laila.noori@example.com"),
                                     QStringLiteral("Full Day"), 4);
@@ -295,22 +317,21 @@ Showcase writeDemo(SqlConnection &c)
     // The first member's visits over the last three weeks, at varied hours.
     for (int day = 0; day < 20; day += 2) {
         const Timestamp visit = hoursAgo(day * 24 + 2 + (day * 7) % 11);
-        c.insert(QStringLiteral("attendance"),
-                 synced(Row{{QStringLiteral("id"), trelvo::newId()},
-                            {QStringLiteral("member_id"), shown.memberId},
-                            {QStringLiteral("check_in"), visit.toString()}},
-                        visit));
+        c.insert(QStringLiteral("attendance"), synced(Row{{QStringLiteral("id"), trelvo::newId()},
+                                                          {QStringLiteral("member_id"), shown.memberId},
+                                                          {QStringLiteral("check_in"), visit.toString()}},
+                                                      visit));
     }
-    c.insert(QStringLiteral("lockers"),
-             synced(Row{{QStringLiteral("id"), trelvo::newId()},
-                        {QStringLiteral("name"), QStringLiteral("VIP-01")},
-                        {QStringLiteral("member_id"), shown.memberId}},
-                    hoursAgo(1)));
+    c.insert(QStringLiteral("lockers"), synced(Row{{QStringLiteral("id"), trelvo::newId()},
+                                                   {QStringLiteral("name"), QStringLiteral("VIP-01")},
+                                                   {QStringLiteral("member_id"), shown.memberId}},
+                                               hoursAgo(1)));
 
     // The best-selling product gets a few fresh sales, to the showcase members too.
-    const QList<Row> best = c.rawQuery(QStringLiteral(
-        "SELECT i.id, i.product_name, i.price FROM inventory i LEFT JOIN product_sales ps ON ps.product_id = i.id "
-        "GROUP BY i.id ORDER BY COUNT(ps.id) DESC, i.product_name LIMIT 1"));
+    const QList<Row> best =
+        c.rawQuery(QStringLiteral("SELECT i.id, i.product_name, i.price FROM inventory i LEFT JOIN "
+                                  "product_sales ps ON ps.product_id = i.id "
+                                  "GROUP BY i.id ORDER BY COUNT(ps.id) DESC, i.product_name LIMIT 1"));
     if (!best.isEmpty()) {
         shown.productId = best.first().value(u"id").toString();
         shown.productName = best.first().value(u"product_name").toString();
@@ -383,7 +404,8 @@ bool openSectionDialog(QQuickWindow *window, const QString &kind)
     QVariant entry;
     if (!kind.endsWith(QLatin1String("-add"))) {
         for (const QVariant &e : entries) {
-            if (kind != QLatin1String("product-sell") || e.toMap().value(QStringLiteral("can_sell")).toBool()) {
+            if (kind != QLatin1String("product-sell") ||
+                e.toMap().value(QStringLiteral("can_sell")).toBool()) {
                 entry = e;
                 break;
             }
@@ -393,7 +415,8 @@ bool openSectionDialog(QQuickWindow *window, const QString &kind)
             return false;
         }
     }
-    QQuickItem *screen = findItem(window->contentItem(), products ? QStringLiteral("productsScreen") : QStringLiteral("staffScreen"));
+    QQuickItem *screen = findItem(window->contentItem(), products ? QStringLiteral("productsScreen")
+                                                                  : QStringLiteral("staffScreen"));
     if (!screen) {
         std::fprintf(stderr, "--dialog %s: give the section's --tab\n", qPrintable(kind));
         return false;
@@ -409,11 +432,12 @@ bool openDialog(QQmlEngine &engine, QQuickWindow *window, const QString &kind, c
         return openSectionDialog(window, kind);
     if (kind.startsWith(QLatin1String("staff-")))
         return openSectionDialog(window, kind);
-    if (kind == QLatin1String("sync-options") || kind == QLatin1String("about")
-        || kind == QLatin1String("restore-confirm")) {
-        static const QHash<QString, QString> names = {{QStringLiteral("sync-options"), QStringLiteral("syncOptionsDialog")},
-                                                      {QStringLiteral("about"), QStringLiteral("aboutDialog")},
-                                                      {QStringLiteral("restore-confirm"), QStringLiteral("restoreConfirmDialog")}};
+    if (kind == QLatin1String("sync-options") || kind == QLatin1String("about") ||
+        kind == QLatin1String("restore-confirm")) {
+        static const QHash<QString, QString> names = {
+            {QStringLiteral("sync-options"), QStringLiteral("syncOptionsDialog")},
+            {QStringLiteral("about"), QStringLiteral("aboutDialog")},
+            {QStringLiteral("restore-confirm"), QStringLiteral("restoreConfirmDialog")}};
         QQuickItem *screen = findItem(window->contentItem(), QStringLiteral("settingsScreen"));
         QObject *dialog = screen ? screen->findChild<QObject *>(names.value(kind)) : nullptr;
         if (!dialog) {
@@ -421,22 +445,24 @@ bool openDialog(QQmlEngine &engine, QQuickWindow *window, const QString &kind, c
             return false;
         }
         if (kind == QLatin1String("restore-confirm")) {
-            const QVariantMap sample{{QStringLiteral("members"), 150}, {QStringLiteral("payments"), 1240},
+            const QVariantMap sample{{QStringLiteral("members"), 150},
+                                     {QStringLiteral("payments"), 1240},
                                      {QStringLiteral("checkIns"), 8315},
                                      {QStringLiteral("newestChange"), Timestamp::now().toString()}};
             return QMetaObject::invokeMethod(dialog, "ask", Q_ARG(QVariant, sample));
         }
         return QMetaObject::invokeMethod(dialog, "open");
     }
-    static const QHash<QString, QString> types = {{QStringLiteral("product-sales"), QStringLiteral("ProductSalesDialog")},
-                                                  {QStringLiteral("payments"), QStringLiteral("PaymentHistoryDialog")},
-                                                  {QStringLiteral("attendance"), QStringLiteral("AttendanceHistoryDialog")},
-                                                  {QStringLiteral("barcode"), QStringLiteral("BarcodeDialog")},
-                                                  {QStringLiteral("barcode-save"), QStringLiteral("BarcodeDialog")},
-                                                  {QStringLiteral("gallery"), QStringLiteral("PhotoSourceMenu")},
-                                                  {QStringLiteral("equipment-form"), QStringLiteral("EquipmentForm")},
-                                                  {QStringLiteral("equipment-edit"), QStringLiteral("EquipmentForm")},
-                                                  {QStringLiteral("equipment-status"), QStringLiteral("ManageStatusDialog")}};
+    static const QHash<QString, QString> types = {
+        {QStringLiteral("product-sales"), QStringLiteral("ProductSalesDialog")},
+        {QStringLiteral("payments"), QStringLiteral("PaymentHistoryDialog")},
+        {QStringLiteral("attendance"), QStringLiteral("AttendanceHistoryDialog")},
+        {QStringLiteral("barcode"), QStringLiteral("BarcodeDialog")},
+        {QStringLiteral("barcode-save"), QStringLiteral("BarcodeDialog")},
+        {QStringLiteral("gallery"), QStringLiteral("PhotoSourceMenu")},
+        {QStringLiteral("equipment-form"), QStringLiteral("EquipmentForm")},
+        {QStringLiteral("equipment-edit"), QStringLiteral("EquipmentForm")},
+        {QStringLiteral("equipment-status"), QStringLiteral("ManageStatusDialog")}};
     QQmlComponent component(&engine);
     component.setData(QStringLiteral("import Trelvo\n%1 {}\n").arg(types.value(kind)).toUtf8(),
                       QUrl(QStringLiteral("qrc:/qt/qml/Trelvo/tools/ShotDialog.qml")));
@@ -468,7 +494,8 @@ bool openDialog(QQmlEngine &engine, QQuickWindow *window, const QString &kind, c
         return true;
     }
     const bool product = kind == QLatin1String("product-sales");
-    return QMetaObject::invokeMethod(dialog, "show", Q_ARG(QVariant, product ? shown.productId : shown.memberId),
+    return QMetaObject::invokeMethod(dialog, "show",
+                                     Q_ARG(QVariant, product ? shown.productId : shown.memberId),
                                      Q_ARG(QVariant, product ? shown.productName : shown.memberName));
 }
 
@@ -501,18 +528,23 @@ int main(int argc, char *argv[])
     parser.addOption({QStringLiteral("tab"), QStringLiteral("Main layout tab index."), QStringLiteral("n")});
     parser.addOption({QStringLiteral("wait"), QStringLiteral("Milliseconds to let the screen settle."),
                       QStringLiteral("ms"), QStringLiteral("1200")});
-    parser.addOption({QStringLiteral("demo"), QStringLiteral("Fill the sandbox with a small demo gym (signs in).")});
-    parser.addOption({QStringLiteral("dialog"),
-                      QStringLiteral("Open a dialog for the demo's first member: product-sales, payments, attendance, barcode, "
-                                     "barcode-save or gallery; or on a section (with --tab): product-add, product-edit, "
-                                     "product-sell, staff-add, staff-edit, sync-options, about, restore-confirm; or equipment-form, "
-                                     "equipment-edit or equipment-status."),
-                      QStringLiteral("name")});
-    parser.addOption({QStringLiteral("sign-in"),
-                      QStringLiteral("Sign in on the login screen with this e-mail (and --password) against the "
-                                     "configured backend, then show what follows."),
-                      QStringLiteral("email")});
-    parser.addOption({QStringLiteral("password"), QStringLiteral("Password for --sign-in."), QStringLiteral("text")});
+    parser.addOption(
+        {QStringLiteral("demo"), QStringLiteral("Fill the sandbox with a small demo gym (signs in).")});
+    parser.addOption(
+        {QStringLiteral("dialog"),
+         QStringLiteral(
+             "Open a dialog for the demo's first member: product-sales, payments, attendance, barcode, "
+             "barcode-save or gallery; or on a section (with --tab): product-add, product-edit, "
+             "product-sell, staff-add, staff-edit, sync-options, about, restore-confirm; or equipment-form, "
+             "equipment-edit or equipment-status."),
+         QStringLiteral("name")});
+    parser.addOption(
+        {QStringLiteral("sign-in"),
+         QStringLiteral("Sign in on the login screen with this e-mail (and --password) against the "
+                        "configured backend, then show what follows."),
+         QStringLiteral("email")});
+    parser.addOption(
+        {QStringLiteral("password"), QStringLiteral("Password for --sign-in."), QStringLiteral("text")});
     parser.process(app);
     if (!parser.isSet(QStringLiteral("out"))) {
         std::fprintf(stderr, "--out is required\n");
@@ -528,8 +560,10 @@ int main(int argc, char *argv[])
     }
 
     const QString dialogKind = parser.value(QStringLiteral("dialog"));
-    if (parser.isSet(QStringLiteral("dialog")) && (!kDialogs.contains(dialogKind) || !parser.isSet(QStringLiteral("demo")))) {
-        std::fprintf(stderr, "--dialog needs --demo and one of: %s\n", qPrintable(kDialogs.join(QStringLiteral(", "))));
+    if (parser.isSet(QStringLiteral("dialog")) &&
+        (!kDialogs.contains(dialogKind) || !parser.isSet(QStringLiteral("demo")))) {
+        std::fprintf(stderr, "--dialog needs --demo and one of: %s\n",
+                     qPrintable(kDialogs.join(QStringLiteral(", "))));
         return 2;
     }
 

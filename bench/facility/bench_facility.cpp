@@ -89,7 +89,8 @@ Files &filesFor(double scale)
     const QString directPath = folder.filePath(base + QStringLiteral("-direct.db"));
     if (!QFile::exists(oursPath)) {
         std::fprintf(stderr, "generating %d products, %d sales, %d equipment rows, %d staff...\n",
-                     options.sizes.products, options.sizes.sales, options.sizes.equipment, options.sizes.staff);
+                     options.sizes.products, options.sizes.sales, options.sizes.equipment,
+                     options.sizes.staff);
         LocalDatabase db(oursPath);
         auto job = [options](SqlConnection &c) { return bench::writeDemoData(c, options); };
         test::await(db.transaction(std::move(job)), 3'600'000);
@@ -99,21 +100,30 @@ Files &filesFor(double scale)
     }
     if (!QFile::exists(directPath))
         QFile::copy(oursPath, directPath);
-    Files made{std::make_unique<LocalDatabase>(oursPath), std::make_unique<bench::DirectSql>(directPath), {}, {}};
+    Files made{
+        std::make_unique<LocalDatabase>(oursPath), std::make_unique<bench::DirectSql>(directPath), {}, {}};
     made.direct->execute("PRAGMA journal_mode = WAL");
     made.direct->execute("PRAGMA synchronous = FULL");
     // The same indexes as the program's file: the comparison is of the code, not of the schema.
     for (const QString &sql : queries::indexStatements())
         made.direct->execute(sql.toUtf8().constData());
     test::await(made.ours->open(), 600'000);
-    for (const Row &row : test::await(made.ours->rawQuery(QStringLiteral("SELECT id FROM inventory LIMIT 50"))))
+    for (const Row &row :
+         test::await(made.ours->rawQuery(QStringLiteral("SELECT id FROM inventory LIMIT 50"))))
         made.productIds << row.values().first().toString();
     for (const Row &row : test::await(made.ours->rawQuery(QStringLiteral("SELECT id FROM members LIMIT 50"))))
         made.memberIds << row.values().first().toString();
     return files.emplace(scale, std::move(made)).first->second;
 }
 
-enum class Kind { ProductsFirst, ProductsPage, EquipmentFirst, StaffList, Sale };
+enum class Kind
+{
+    ProductsFirst,
+    ProductsPage,
+    EquipmentFirst,
+    StaffList,
+    Sale
+};
 
 struct Measure
 {
@@ -123,18 +133,20 @@ struct Measure
 };
 
 const Measure kMeasures[] = {
-    {"Products/first", Kind::ProductsFirst, 0},     {"Products/page2", Kind::ProductsPage, 100},
-    {"Products/page10", Kind::ProductsPage, 900},   {"Equipment/first", Kind::EquipmentFirst, 0},
-    {"Staff/list", Kind::StaffList, 0},             {"Sale", Kind::Sale, 0},
+    {"Products/first", Kind::ProductsFirst, 0},   {"Products/page2", Kind::ProductsPage, 100},
+    {"Products/page10", Kind::ProductsPage, 900}, {"Equipment/first", Kind::EquipmentFirst, 0},
+    {"Staff/list", Kind::StaffList, 0},           {"Sale", Kind::Sale, 0},
 };
 
 // The statements the program's queries build for these reads.
-const QString kProductPage =
-    QStringLiteral("SELECT * FROM \"inventory\" WHERE is_deleted = 0 ORDER BY created_at DESC LIMIT ? OFFSET ?");
-const QString kProductCount = QStringLiteral("SELECT COUNT(*) as count FROM \"inventory\" WHERE is_deleted = 0");
-const QString kEquipmentPage =
-    QStringLiteral("SELECT * FROM \"equipment\" WHERE is_deleted = 0 ORDER BY purchase_date DESC LIMIT ? OFFSET ?");
-const QString kEquipmentCount = QStringLiteral("SELECT COUNT(*) as count FROM \"equipment\" WHERE is_deleted = 0");
+const QString kProductPage = QStringLiteral(
+    "SELECT * FROM \"inventory\" WHERE is_deleted = 0 ORDER BY created_at DESC LIMIT ? OFFSET ?");
+const QString kProductCount =
+    QStringLiteral("SELECT COUNT(*) as count FROM \"inventory\" WHERE is_deleted = 0");
+const QString kEquipmentPage = QStringLiteral(
+    "SELECT * FROM \"equipment\" WHERE is_deleted = 0 ORDER BY purchase_date DESC LIMIT ? OFFSET ?");
+const QString kEquipmentCount =
+    QStringLiteral("SELECT COUNT(*) as count FROM \"equipment\" WHERE is_deleted = 0");
 const QString kStaffList = QStringLiteral("SELECT * FROM \"staff\" WHERE is_deleted = 0");
 
 int saleNumber = 0;
@@ -164,7 +176,7 @@ double ours(Files &f, ProductListState &products, StaffListState &staff, const M
     case Kind::Sale: {
         const int n = saleNumber++;
         test::await(products.repository().recordSale(f.productIds.at(n % f.productIds.size()),
-                                                      f.memberIds.at(n % f.memberIds.size()), 1, 2.5),
+                                                     f.memberIds.at(n % f.memberIds.size()), 1, 2.5),
                     600'000);
         break;
     }
@@ -178,13 +190,15 @@ double direct(Files &f, const Measure &m)
     const auto start = Clock::now();
     switch (m.kind) {
     case Kind::ProductsFirst:
-        benchmark::DoNotOptimize(sql.rows(kProductPage, {qint64(100), qint64(0)}) + sql.scalar(kProductCount, {}));
+        benchmark::DoNotOptimize(sql.rows(kProductPage, {qint64(100), qint64(0)}) +
+                                 sql.scalar(kProductCount, {}));
         break;
     case Kind::ProductsPage:
         benchmark::DoNotOptimize(sql.rows(kProductPage, {qint64(100), m.offset}));
         break;
     case Kind::EquipmentFirst:
-        benchmark::DoNotOptimize(sql.rows(kEquipmentPage, {qint64(100), qint64(0)}) + sql.scalar(kEquipmentCount, {}));
+        benchmark::DoNotOptimize(sql.rows(kEquipmentPage, {qint64(100), qint64(0)}) +
+                                 sql.scalar(kEquipmentCount, {}));
         break;
     case Kind::StaffList:
         benchmark::DoNotOptimize(sql.rows(kStaffList, {}));
@@ -193,15 +207,17 @@ double direct(Files &f, const Measure &m)
         const int n = saleNumber++;
         const QString at = Timestamp::now().toString();
         sql.execute("BEGIN IMMEDIATE");
-        sql.rows(QStringLiteral("UPDATE inventory SET quantity = quantity - ?, dirty = 1, change_type = 'update', "
-                                "updated_at = ? WHERE id = ? AND is_deleted = 0 AND quantity >= ? RETURNING 1"),
-                 {qint64(1), at, f.productIds.at(n % f.productIds.size()), qint64(1)});
-        sql.rows(QStringLiteral("INSERT INTO product_sales (id, user_id, product_id, member_id, quantity, total, "
-                                "sold_at, created_at, updated_at, is_deleted, dirty, change_type) "
-                                "VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?, 0, 1, 'insert')"),
-                 {QStringLiteral("direct-%1-%2").arg(n).arg(QDateTime::currentMSecsSinceEpoch()),
-                  QStringLiteral("bench-user"), f.productIds.at(n % f.productIds.size()),
-                  f.memberIds.at(n % f.memberIds.size()), qint64(1), 2.5, at, at, at});
+        sql.rows(
+            QStringLiteral("UPDATE inventory SET quantity = quantity - ?, dirty = 1, change_type = 'update', "
+                           "updated_at = ? WHERE id = ? AND is_deleted = 0 AND quantity >= ? RETURNING 1"),
+            {qint64(1), at, f.productIds.at(n % f.productIds.size()), qint64(1)});
+        sql.rows(
+            QStringLiteral("INSERT INTO product_sales (id, user_id, product_id, member_id, quantity, total, "
+                           "sold_at, created_at, updated_at, is_deleted, dirty, change_type) "
+                           "VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?, 0, 1, 'insert')"),
+            {QStringLiteral("direct-%1-%2").arg(n).arg(QDateTime::currentMSecsSinceEpoch()),
+             QStringLiteral("bench-user"), f.productIds.at(n % f.productIds.size()),
+             f.memberIds.at(n % f.memberIds.size()), qint64(1), 2.5, at, at, at});
         sql.execute("COMMIT");
         break;
     }

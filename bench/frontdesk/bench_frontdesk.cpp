@@ -152,12 +152,16 @@ public:
         sqlite3_busy_timeout(m_db, 5000);
         if (syncOff)
             sqlite3_exec(m_db, "PRAGMA synchronous = OFF", nullptr, nullptr, nullptr);
-        prepare(&m_member, "SELECT * FROM members WHERE COALESCE(uuid, id) = ? COLLATE NOCASE AND is_deleted = 0 LIMIT 1");
-        prepare(&m_membership, "SELECT * FROM memberships WHERE member_id = ? AND status = ? AND end_date >= ? "
-                               "AND is_deleted = 0 ORDER BY end_date DESC LIMIT 1");
-        prepare(&m_insert, "INSERT OR REPLACE INTO attendance (id, user_id, member_id, check_in, check_out, "
-                           "created_at, dirty, change_type, updated_at, is_deleted) VALUES (?, ?, ?, ?, NULL, ?, 1, "
-                           "'insert', ?, 0)");
+        prepare(
+            &m_member,
+            "SELECT * FROM members WHERE COALESCE(uuid, id) = ? COLLATE NOCASE AND is_deleted = 0 LIMIT 1");
+        prepare(&m_membership,
+                "SELECT * FROM memberships WHERE member_id = ? AND status = ? AND end_date >= ? "
+                "AND is_deleted = 0 ORDER BY end_date DESC LIMIT 1");
+        prepare(&m_insert,
+                "INSERT OR REPLACE INTO attendance (id, user_id, member_id, check_in, check_out, "
+                "created_at, dirty, change_type, updated_at, is_deleted) VALUES (?, ?, ?, ?, NULL, ?, 1, "
+                "'insert', ?, 0)");
     }
     ~DirectCheckIn()
     {
@@ -174,7 +178,8 @@ public:
             sqlite3_reset(m_member);
             return false;
         }
-        const QString memberId = QString::fromUtf8(reinterpret_cast<const char *>(sqlite3_column_text(m_member, 0)));
+        const QString memberId =
+            QString::fromUtf8(reinterpret_cast<const char *>(sqlite3_column_text(m_member, 0)));
         sqlite3_reset(m_member);
         const QString now = Timestamp::now().toString();
         bind(m_membership, 1, memberId);
@@ -284,7 +289,8 @@ double readBarcodeAlone(QThreadPool &pool, const ZXing::ImageView &view, const Z
 // ReadBarcode alone on a pool thread of its own.
 void frameDecode(benchmark::State &state)
 {
-    const QImage picture = test::cameraPicture(QStringLiteral("0b7d2f7e-5a61-4c0e-9d35-2b8f3c1a9e44"), {1280, 720}, 360);
+    const QImage picture =
+        test::cameraPicture(QStringLiteral("0b7d2f7e-5a61-4c0e-9d35-2b8f3c1a9e44"), {1280, 720}, 360);
     const QVideoFrame frame = test::videoFrame(picture, QVideoFrameFormat::Format_BGRA8888);
     const QImage bgra = picture.convertToFormat(QImage::Format_ARGB32); // the frame's bytes: B, G, R, A
     const ZXing::ImageView view(bgra.constBits(), bgra.width(), bgra.height(), ZXing::ImageFormat::BGRX,
@@ -451,12 +457,18 @@ void memberSearch(benchmark::State &state)
     sqlite3_close_v2(raw);
     std::vector<double> afterWrite;
     for (int n = 0; n < 5; ++n) {
-        const QString id = test::await(db.rawQuery(QStringLiteral("SELECT id FROM members LIMIT 1 OFFSET ?"), {n}))
-                               .first().values().first().toString();
-        test::await(db.update(QStringLiteral("members"), Row{{QStringLiteral("updated_at"), QString::number(n)}},
+        const QString id =
+            test::await(db.rawQuery(QStringLiteral("SELECT id FROM members LIMIT 1 OFFSET ?"), {n}))
+                .first()
+                .values()
+                .first()
+                .toString();
+        test::await(db.update(QStringLiteral("members"),
+                              Row{{QStringLiteral("updated_at"), QString::number(n)}},
                               QStringLiteral("id = ?"), {id}));
         const auto start = Clock::now();
-        benchmark::DoNotOptimize(test::await(members.searchByName(typed.at(n), MemberSearchSource::kDefaultLimit)));
+        benchmark::DoNotOptimize(
+            test::await(members.searchByName(typed.at(n), MemberSearchSource::kDefaultLimit)));
         afterWrite.push_back(micros(Clock::now() - start));
     }
     state.counters["after_write_ms"] = median(afterWrite) / 1000;
@@ -478,8 +490,8 @@ void takeFlags(int &argc, char **argv)
             target = arg.mid(prefix.size()).toInt();
             return true;
         };
-        if (value("members", flags.members) || value("memberships", flags.memberships)
-            || value("attendance-small", flags.attendanceSmall) || value("attendance", flags.attendance))
+        if (value("members", flags.members) || value("memberships", flags.memberships) ||
+            value("attendance-small", flags.attendanceSmall) || value("attendance", flags.attendance))
             continue;
         if (arg.startsWith(QLatin1String("--files="))) {
             flags.files = arg.mid(8);
@@ -512,31 +524,55 @@ int main(int argc, char **argv)
 
     const QString smallLabel = QStringLiteral("CheckIn/%1").arg(flags.attendanceSmall);
     const QString bigLabel = QStringLiteral("CheckIn/%1").arg(flags.attendance);
-    benchmark::RegisterBenchmark(smallLabel.toStdString().c_str(), [smallLabel](benchmark::State &s) {
-        checkIn(s, smallFile, true, smallLabel);
-    })->UseManualTime()->Unit(benchmark::kMicrosecond)->Iterations(400);
-    benchmark::RegisterBenchmark(bigLabel.toStdString().c_str(), [bigLabel](benchmark::State &s) {
-        checkIn(s, bigFile, true, bigLabel);
-    })->UseManualTime()->Unit(benchmark::kMicrosecond)->Iterations(400);
+    benchmark::RegisterBenchmark(
+        smallLabel.toStdString().c_str(),
+        [smallLabel](benchmark::State &s) { checkIn(s, smallFile, true, smallLabel); })
+        ->UseManualTime()
+        ->Unit(benchmark::kMicrosecond)
+        ->Iterations(400);
+    benchmark::RegisterBenchmark(bigLabel.toStdString().c_str(),
+                                 [bigLabel](benchmark::State &s) { checkIn(s, bigFile, true, bigLabel); })
+        ->UseManualTime()
+        ->Unit(benchmark::kMicrosecond)
+        ->Iterations(400);
     const QString smallNoSync = QStringLiteral("CheckInNoSync/%1").arg(flags.attendanceSmall);
     const QString bigNoSync = QStringLiteral("CheckInNoSync/%1").arg(flags.attendance);
-    benchmark::RegisterBenchmark(smallNoSync.toStdString().c_str(), [smallNoSync](benchmark::State &s) {
-        checkIn(s, smallFile, true, smallNoSync, true);
-    })->UseManualTime()->Unit(benchmark::kMicrosecond)->Iterations(1000);
-    benchmark::RegisterBenchmark(bigNoSync.toStdString().c_str(), [bigNoSync](benchmark::State &s) {
-        checkIn(s, bigFile, true, bigNoSync, true);
-    })->UseManualTime()->Unit(benchmark::kMicrosecond)->Iterations(1000);
-    benchmark::RegisterBenchmark("CheckInWithoutIndexes", [](benchmark::State &s) {
-        checkIn(s, plainFile, false, QStringLiteral("plain"));
-    })->UseManualTime()->Unit(benchmark::kMicrosecond)->Iterations(100);
+    benchmark::RegisterBenchmark(
+        smallNoSync.toStdString().c_str(),
+        [smallNoSync](benchmark::State &s) { checkIn(s, smallFile, true, smallNoSync, true); })
+        ->UseManualTime()
+        ->Unit(benchmark::kMicrosecond)
+        ->Iterations(1000);
+    benchmark::RegisterBenchmark(
+        bigNoSync.toStdString().c_str(),
+        [bigNoSync](benchmark::State &s) { checkIn(s, bigFile, true, bigNoSync, true); })
+        ->UseManualTime()
+        ->Unit(benchmark::kMicrosecond)
+        ->Iterations(1000);
+    benchmark::RegisterBenchmark(
+        "CheckInWithoutIndexes",
+        [](benchmark::State &s) { checkIn(s, plainFile, false, QStringLiteral("plain")); })
+        ->UseManualTime()
+        ->Unit(benchmark::kMicrosecond)
+        ->Iterations(100);
     benchmark::RegisterBenchmark("FrameDecode/1280x720", frameDecode)
-        ->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(200);
+        ->UseManualTime()
+        ->Unit(benchmark::kMillisecond)
+        ->Iterations(200);
     benchmark::RegisterBenchmark("TypedCode", typedCode)
-        ->UseManualTime()->Unit(benchmark::kMicrosecond)->Iterations(400);
+        ->UseManualTime()
+        ->Unit(benchmark::kMicrosecond)
+        ->Iterations(400);
     benchmark::RegisterBenchmark("MemberSearch", memberSearch)
-        ->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(241);
+        ->UseManualTime()
+        ->Unit(benchmark::kMillisecond)
+        ->Iterations(241);
     benchmark::RegisterBenchmark("MembersFirstPage", membersFirstPage)
-        ->Arg(0)->Arg(1)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(10);
+        ->Arg(0)
+        ->Arg(1)
+        ->UseManualTime()
+        ->Unit(benchmark::kMillisecond)
+        ->Iterations(10);
     benchmark::Initialize(&argc, argv);
     benchmark::RunSpecifiedBenchmarks();
     benchmark::Shutdown();

@@ -37,8 +37,8 @@
 
 #include <algorithm>
 #include <chrono>
-#include <ctime>
 #include <cstdio>
+#include <ctime>
 #include <map>
 #include <memory>
 
@@ -61,7 +61,8 @@ QTemporaryDir *workDir = nullptr;
 const char *const kReferenceIndexes[] = {
     "CREATE INDEX IF NOT EXISTS idx_ref_members_created ON members(is_deleted, created_at)",
     "CREATE INDEX IF NOT EXISTS idx_ref_memberships_member ON memberships(member_id, status, plan_id)",
-    "CREATE INDEX IF NOT EXISTS idx_ref_lockers_created ON lockers(is_deleted, created_at, name COLLATE NOCASE)",
+    "CREATE INDEX IF NOT EXISTS idx_ref_lockers_created ON lockers(is_deleted, created_at, name COLLATE "
+    "NOCASE)",
 };
 
 struct Files
@@ -78,9 +79,11 @@ Files &filesFor(int members)
         return found->second;
     const QDir folder(filesDir.isEmpty() ? workDir->path() : filesDir);
     const QString oursPath = folder.filePath(QStringLiteral("members-%1-%2.db").arg(members).arg(lockers));
-    const QString directPath = folder.filePath(QStringLiteral("members-%1-%2-reference.db").arg(members).arg(lockers));
+    const QString directPath =
+        folder.filePath(QStringLiteral("members-%1-%2-reference.db").arg(members).arg(lockers));
     if (!QFile::exists(oursPath)) {
-        std::fprintf(stderr, "generating %d members, %d subscriptions, %d lockers...\n", members, members * 2, lockers);
+        std::fprintf(stderr, "generating %d members, %d subscriptions, %d lockers...\n", members, members * 2,
+                     lockers);
         LocalDatabase db(oursPath);
         bench::DemoOptions options;
         options.sizes.members = members;
@@ -106,7 +109,11 @@ Files &filesFor(int members)
     return files.emplace(members, std::move(made)).first->second;
 }
 
-enum class List { Members, Lockers };
+enum class List
+{
+    Members,
+    Lockers
+};
 
 struct Read
 {
@@ -117,12 +124,9 @@ struct Read
 };
 
 const Read kReads[] = {
-    {"Members/first", List::Members, "", 0},
-    {"Members/page2", List::Members, "", 100},
-    {"Members/page10", List::Members, "", 900},
-    {"Members/search", List::Members, "ali", 0},
-    {"Lockers/first", List::Lockers, "", 0},
-    {"Lockers/page2", List::Lockers, "", 100},
+    {"Members/first", List::Members, "", 0},    {"Members/page2", List::Members, "", 100},
+    {"Members/page10", List::Members, "", 900}, {"Members/search", List::Members, "ali", 0},
+    {"Lockers/first", List::Lockers, "", 0},    {"Lockers/page2", List::Lockers, "", 100},
 };
 
 // The page and its count through the program's queries, timed inside the
@@ -249,7 +253,8 @@ int main(int argc, char **argv)
     for (const Read &read : kReads) {
         for (int scale : scales) {
             const std::string name = std::string(read.name) + "/" + std::to_string(scale);
-            benchmark::RegisterBenchmark(name.c_str(), [read, scale](benchmark::State &s) { ListRead(s, read, scale); })
+            benchmark::RegisterBenchmark(name.c_str(),
+                                         [read, scale](benchmark::State &s) { ListRead(s, read, scale); })
                 ->UseManualTime()
                 ->Unit(benchmark::kMillisecond)
                 ->Iterations(scale >= 100000 ? 9 : 25);
@@ -266,8 +271,8 @@ int main(int argc, char **argv)
             const double a = oursMedians[{name, low}];
             const double b = oursMedians[{name, high}];
             if (a > 0 && b > 0)
-                std::printf("growth %s: %d -> %d members, ours %.2f ms -> %.2f ms (x%.1f)\n", read.name, low, high, a,
-                            b, b / a);
+                std::printf("growth %s: %d -> %d members, ours %.2f ms -> %.2f ms (x%.1f)\n", read.name, low,
+                            high, a, b, b / a);
         }
     }
     files.clear();

@@ -36,8 +36,8 @@
 
 #include <algorithm>
 #include <chrono>
-#include <ctime>
 #include <cstdio>
+#include <ctime>
 #include <map>
 #include <memory>
 
@@ -78,9 +78,11 @@ Files &filesFor(int subscriptions)
         return found->second;
     const QDir folder(filesDir.isEmpty() ? workDir->path() : filesDir);
     const QString oursPath = folder.filePath(QStringLiteral("subscriptions-%1.db").arg(subscriptions));
-    const QString directPath = folder.filePath(QStringLiteral("subscriptions-%1-reference.db").arg(subscriptions));
+    const QString directPath =
+        folder.filePath(QStringLiteral("subscriptions-%1-reference.db").arg(subscriptions));
     if (!QFile::exists(oursPath)) {
-        std::fprintf(stderr, "generating %d subscriptions, %d members...\n", subscriptions, subscriptions / 2);
+        std::fprintf(stderr, "generating %d subscriptions, %d members...\n", subscriptions,
+                     subscriptions / 2);
         LocalDatabase db(oursPath);
         bench::DemoOptions options;
         options.sizes.memberships = subscriptions;
@@ -147,15 +149,23 @@ std::pair<QString, QVariantList> statement(const Read &read, const Timestamp &no
     if (read.search[0] != '\0') {
         const QString pattern = QLatin1Char('%') + QString::fromLatin1(read.search) + QLatin1Char('%');
         switch (read.list) {
-        case SubscriptionList::All: args = {pattern}; break;
-        case SubscriptionList::ExpiringSoon: args = {active, nowText, weekAhead, pattern}; break;
-        case SubscriptionList::Expired: args = {nowText, expired, pattern}; break;
+        case SubscriptionList::All:
+            args = {pattern};
+            break;
+        case SubscriptionList::ExpiringSoon:
+            args = {active, nowText, weekAhead, pattern};
+            break;
+        case SubscriptionList::Expired:
+            args = {nowText, expired, pattern};
+            break;
         }
         sql = SubscriptionQueries::searchSql(read.list);
     } else {
         sql = QStringLiteral("SELECT * FROM \"memberships\" WHERE ");
         switch (read.list) {
-        case SubscriptionList::All: sql += QStringLiteral("is_deleted = 0 ORDER BY created_at DESC"); break;
+        case SubscriptionList::All:
+            sql += QStringLiteral("is_deleted = 0 ORDER BY created_at DESC");
+            break;
         case SubscriptionList::ExpiringSoon:
             sql += QStringLiteral("status = ? AND end_date > ? AND end_date <= ? AND is_deleted = 0");
             args = {active, nowText, weekAhead};
@@ -278,7 +288,8 @@ int main(int argc, char **argv)
     for (const Read &read : kReads) {
         for (int scale : scales) {
             const std::string name = std::string(read.name) + "/" + std::to_string(scale);
-            benchmark::RegisterBenchmark(name.c_str(), [read, scale](benchmark::State &s) { ListRead(s, read, scale); })
+            benchmark::RegisterBenchmark(name.c_str(),
+                                         [read, scale](benchmark::State &s) { ListRead(s, read, scale); })
                 ->UseManualTime()
                 ->Unit(benchmark::kMillisecond)
                 ->Iterations(scale >= 100000 ? 15 : 41);
@@ -287,7 +298,8 @@ int main(int argc, char **argv)
     const int top = *std::max_element(scales.begin(), scales.end());
     for (const Read &read : {kReads[0], kReads[3]}) {
         const std::string name = std::string("Overhead/") + read.name + "/" + std::to_string(top);
-        benchmark::RegisterBenchmark(name.c_str(), [read, top](benchmark::State &s) { Overhead(s, read, top); })
+        benchmark::RegisterBenchmark(name.c_str(),
+                                     [read, top](benchmark::State &s) { Overhead(s, read, top); })
             ->UseManualTime()
             ->Unit(benchmark::kMillisecond)
             ->Iterations(41);
@@ -303,8 +315,8 @@ int main(int argc, char **argv)
             const double a = oursMedians[{name, low}];
             const double b = oursMedians[{name, high}];
             if (a > 0 && b > 0)
-                std::printf("growth %s: %d -> %d subscriptions, ours %.2f ms -> %.2f ms (x%.1f)\n", read.name, low,
-                            high, a, b, b / a);
+                std::printf("growth %s: %d -> %d subscriptions, ours %.2f ms -> %.2f ms (x%.1f)\n", read.name,
+                            low, high, a, b, b / a);
         }
     }
     files.clear();

@@ -115,7 +115,8 @@ int runTool(const QString &program, const QStringList &args, const QString &fold
     process.setProcessChannelMode(QProcess::ForwardedErrorChannel);
     process.start(program, args);
     if (!process.waitForFinished(kLongWait) || process.exitCode() != 0) {
-        std::fprintf(stderr, "%s failed: %s\n", qPrintable(program), process.readAllStandardOutput().constData());
+        std::fprintf(stderr, "%s failed: %s\n", qPrintable(program),
+                     process.readAllStandardOutput().constData());
         return 1;
     }
     return 0;
@@ -172,13 +173,14 @@ int childPlainBackup(const Gym &gym, const QString &out)
     QDir().mkpath(work);
     QFile::remove(out);
     const auto started = Clock::now();
-    if (runTool(QStringLiteral("sqlite3"), {gym.database(), QStringLiteral(".backup '%1/gym_management.db'").arg(work)})
-        || runTool(QStringLiteral("zip"), {QStringLiteral("-q"), QStringLiteral("-r"), out,
-                                           QStringLiteral("gym_management.db")},
-                   work)
-        || runTool(QStringLiteral("zip"), {QStringLiteral("-q"), QStringLiteral("-r"), out,
-                                           QStringLiteral("members")},
-                   QFileInfo(gym.photos()).absolutePath()))
+    if (runTool(QStringLiteral("sqlite3"),
+                {gym.database(), QStringLiteral(".backup '%1/gym_management.db'").arg(work)}) ||
+        runTool(QStringLiteral("zip"),
+                {QStringLiteral("-q"), QStringLiteral("-r"), out, QStringLiteral("gym_management.db")},
+                work) ||
+        runTool(QStringLiteral("zip"),
+                {QStringLiteral("-q"), QStringLiteral("-r"), out, QStringLiteral("members")},
+                QFileInfo(gym.photos()).absolutePath()))
         return 1;
     report(started, peakKb(RUSAGE_CHILDREN));
     QDir(work).removeRecursively();
@@ -190,9 +192,11 @@ int childPlainRestore(const QString &archive, const QString &folder)
     QDir(folder).removeRecursively();
     QDir().mkpath(folder);
     const auto started = Clock::now();
-    if (runTool(QStringLiteral("unzip"), {QStringLiteral("-q"), archive, QStringLiteral("-d"), folder + "/unpacked"})
-        || runTool(QStringLiteral("sqlite3"), {folder + QStringLiteral("/restored.db"),
-                                               QStringLiteral(".restore '%1/unpacked/gym_management.db'").arg(folder)}))
+    if (runTool(QStringLiteral("unzip"),
+                {QStringLiteral("-q"), archive, QStringLiteral("-d"), folder + "/unpacked"}) ||
+        runTool(QStringLiteral("sqlite3"),
+                {folder + QStringLiteral("/restored.db"),
+                 QStringLiteral(".restore '%1/unpacked/gym_management.db'").arg(folder)}))
         return 1;
     report(started, peakKb(RUSAGE_CHILDREN));
     return 0;
@@ -222,8 +226,9 @@ Result inChild(const QStringList &args)
 
 void printPair(const char *what, const Result &ours, const Result &plain)
 {
-    std::printf("%-34s ours %9.1f ms %7.1f MB peak | plain %9.1f ms %7.1f MB peak | time x%.2f\n", what, ours.ms,
-                ours.peakKb / 1024.0, plain.ms, plain.peakKb / 1024.0, plain.ms > 0 ? ours.ms / plain.ms : 0);
+    std::printf("%-34s ours %9.1f ms %7.1f MB peak | plain %9.1f ms %7.1f MB peak | time x%.2f\n", what,
+                ours.ms, ours.peakKb / 1024.0, plain.ms, plain.peakKb / 1024.0,
+                plain.ms > 0 ? ours.ms / plain.ms : 0);
 }
 
 double directStatusMs(const QString &database)
@@ -236,7 +241,8 @@ double directStatusMs(const QString &database)
         const auto started = Clock::now();
         for (const QString &table : tables) {
             sqlite3_stmt *stmt = nullptr;
-            const QByteArray sql = QStringLiteral("SELECT COUNT(*) FROM \"%1\" WHERE dirty = 1").arg(table).toUtf8();
+            const QByteArray sql =
+                QStringLiteral("SELECT COUNT(*) FROM \"%1\" WHERE dirty = 1").arg(table).toUtf8();
             sqlite3_prepare_v2(db, sql.constData(), -1, &stmt, nullptr);
             sqlite3_step(stmt);
             sqlite3_finalize(stmt);
@@ -257,8 +263,10 @@ void measureStatus(const Gym &gym, const QString &work)
     LocalDatabase db(path);
     test::await(db.open(), kLongWait);
     for (const char *table : {"members", "attendance", "payments"})
-        test::await(db.execute(QStringLiteral("UPDATE %1 SET dirty = 1 WHERE rowid % 500 = 0").arg(QLatin1String(table))),
-                    kLongWait);
+        test::await(
+            db.execute(
+                QStringLiteral("UPDATE %1 SET dirty = 1 WHERE rowid % 500 = 0").arg(QLatin1String(table))),
+            kLongWait);
     SyncService sync(SyncSetup{&db, nullptr, work + QStringLiteral("/status/prefs.ini"),
                                work + QStringLiteral("/status/Documents")});
     SyncHealth health(sync, DataChanges::instance());
@@ -311,8 +319,8 @@ int main(int argc, char **argv)
     const int photoKb = intFlag(args, QStringLiteral("photo-kb"), 100);
     QTemporaryDir temporary;
     const QString work = filesDir.isEmpty() ? temporary.path() : filesDir;
-    const Gym gym = makeGym(work + QStringLiteral("/gym-%1-%2-%3").arg(members).arg(photos).arg(photoKb), members,
-                            photos, photoKb);
+    const Gym gym = makeGym(work + QStringLiteral("/gym-%1-%2-%3").arg(members).arg(photos).arg(photoKb),
+                            members, photos, photoKb);
     const QString out = work + QStringLiteral("/out");
     QDir().mkpath(out);
 
@@ -328,7 +336,8 @@ int main(int argc, char **argv)
     printPair("backup (a fifth of the photos)", few, plainBackup);
     printPair("backup (every photo)", backup, plainBackup);
     const Result restore = inChild({"--job", "restore", archive, out + "/restored"});
-    const Result plainRestore = inChild({"--job", "plain-restore", out + "/plain.zip", out + "/plain-restored"});
+    const Result plainRestore =
+        inChild({"--job", "plain-restore", out + "/plain.zip", out + "/plain-restored"});
     printPair("restore", restore, plainRestore);
     measureStatus(gym, out);
     return 0;

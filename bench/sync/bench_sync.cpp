@@ -64,7 +64,7 @@ QList<int> g_sizes{10000, 100000};
 QTemporaryDir *g_work = nullptr;
 int g_files = 0;
 std::optional<test::DevBackendTestClient> g_backend;
-std::map<std::pair<std::string, int>, double> g_seconds; // (benchmark, rows) -> seconds
+std::map<std::pair<std::string, int>, double> g_seconds;  // (benchmark, rows) -> seconds
 std::map<std::pair<std::string, int>, double> g_clientMb; // (benchmark, rows) -> client_mb
 
 QString freshPath()
@@ -134,8 +134,10 @@ void plainInsert(benchmark::State &state, bool perPage)
         auto connection = SqlConnection::open(freshPath());
         schema::migrate(*connection);
         // The rows as values, made before the clock starts.
-        const QStringList columns = {"id", "user_id", "member_id", "membership_id", "product_id", "amount", "status",
-                                     "payment_method", "description", "created_at", "updated_at", "is_deleted", "dirty"};
+        const QStringList columns = {"id",          "user_id",    "member_id",  "membership_id",
+                                     "product_id",  "amount",     "status",     "payment_method",
+                                     "description", "created_at", "updated_at", "is_deleted",
+                                     "dirty"};
         QList<QVariantList> rows;
         for (const QJsonValue &value : json) {
             const QJsonObject o = value.toObject();
@@ -144,7 +146,8 @@ void plainInsert(benchmark::State &state, bool perPage)
                 row.append(c == QLatin1String("dirty") ? QVariant(qint64(0)) : o.value(c).toVariant());
             rows.append(row);
         }
-        const QString sql = QStringLiteral("INSERT INTO invoices (") + columns.join(',') + QStringLiteral(") VALUES (?") +
+        const QString sql = QStringLiteral("INSERT INTO invoices (") + columns.join(',') +
+                            QStringLiteral(") VALUES (?") +
                             QStringLiteral(",?").repeated(columns.size() - 1) + QLatin1Char(')');
         sqlite3 *db = connection->handle();
         QElapsedTimer clock;
@@ -180,8 +183,14 @@ void plainInsert(benchmark::State &state, bool perPage)
     }
 }
 
-void PlainInsert(benchmark::State &state) { plainInsert(state, false); }
-void PlainInsertPerPage(benchmark::State &state) { plainInsert(state, true); }
+void PlainInsert(benchmark::State &state)
+{
+    plainInsert(state, false);
+}
+void PlainInsertPerPage(benchmark::State &state)
+{
+    plainInsert(state, true);
+}
 
 void Merge(benchmark::State &state)
 {
@@ -333,8 +342,14 @@ void UploadThenDownload(benchmark::State &state, bool download)
     }
 }
 
-void Upload(benchmark::State &state) { UploadThenDownload(state, false); }
-void DownloadAndMerge(benchmark::State &state) { UploadThenDownload(state, true); }
+void Upload(benchmark::State &state)
+{
+    UploadThenDownload(state, false);
+}
+void DownloadAndMerge(benchmark::State &state)
+{
+    UploadThenDownload(state, true);
+}
 
 // The fixture's backend, or one of our own.
 std::unique_ptr<QProcess> startBackend()
@@ -346,10 +361,11 @@ std::unique_ptr<QProcess> startBackend()
     process->setProcessChannelMode(QProcess::ForwardedErrorChannel);
     process->setStandardOutputFile(g_work->filePath(QStringLiteral("backend.log")));
     process->start(QStringLiteral(TRELVO_DEVBACKEND_EXE),
-                   {QStringLiteral("--data"), g_work->filePath(QStringLiteral("backend")), QStringLiteral("--port"),
-                    QStringLiteral("0"), QStringLiteral("--ready-file"), ready, QStringLiteral("--enable-admin"),
-                    QStringLiteral("--pbkdf2-iterations"), QStringLiteral("1000"), QStringLiteral("--temporary"),
-                    QStringLiteral("--exit-with-pid"), QString::number(QCoreApplication::applicationPid())});
+                   {QStringLiteral("--data"), g_work->filePath(QStringLiteral("backend")),
+                    QStringLiteral("--port"), QStringLiteral("0"), QStringLiteral("--ready-file"), ready,
+                    QStringLiteral("--enable-admin"), QStringLiteral("--pbkdf2-iterations"),
+                    QStringLiteral("1000"), QStringLiteral("--temporary"), QStringLiteral("--exit-with-pid"),
+                    QString::number(QCoreApplication::applicationPid())});
     for (int i = 0; i < 1200 && !QFile::exists(ready); ++i)
         QThread::msleep(100);
     qputenv("TRELVO_TEST_BACKEND_READY", ready.toUtf8());
@@ -360,7 +376,8 @@ void summary()
 {
     std::printf("\nrows        benchmark            seconds   rows/s    x PlainInsert   growth from the size "
                 "before\n");
-    for (const char *name : {"PlainInsert", "PlainInsertPerPage", "Merge", "MergeOneTransaction", "Upload", "DownloadAndMerge"}) {
+    for (const char *name : {"PlainInsert", "PlainInsertPerPage", "Merge", "MergeOneTransaction", "Upload",
+                             "DownloadAndMerge"}) {
         for (qsizetype i = 0; i < g_sizes.size(); ++i) {
             const int rows = g_sizes.at(i);
             const auto it = g_seconds.find({name, rows});

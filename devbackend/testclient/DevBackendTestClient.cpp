@@ -32,7 +32,8 @@ QJsonValue DevBackendTestClient::Response::json() const
 }
 
 DevBackendTestClient::DevBackendTestClient(QUrl url, QString anonKey)
-    : m_url(std::move(url)), m_anonKey(std::move(anonKey)), m_network(std::make_shared<QNetworkAccessManager>())
+    : m_url(std::move(url)), m_anonKey(std::move(anonKey)),
+      m_network(std::make_shared<QNetworkAccessManager>())
 {
 }
 
@@ -50,10 +51,9 @@ DevBackendTestClient DevBackendTestClient::fromEnvironment()
                                 ready.value(QLatin1String("anonKey")).toString());
 }
 
-DevBackendTestClient::Response DevBackendTestClient::send(const QByteArray &method, const QByteArray &pathAndQuery,
-                                                          const QByteArray &body,
-                                                          const QList<QPair<QByteArray, QByteArray>> &headers,
-                                                          bool withApiKey)
+DevBackendTestClient::Response
+DevBackendTestClient::send(const QByteArray &method, const QByteArray &pathAndQuery, const QByteArray &body,
+                           const QList<QPair<QByteArray, QByteArray>> &headers, bool withApiKey)
 {
     const QUrl url = QUrl::fromEncoded(m_url.toEncoded() + pathAndQuery, QUrl::StrictMode);
     QNetworkRequest request(url);
@@ -81,9 +81,8 @@ DevBackendTestClient::Response DevBackendTestClient::send(const QByteArray &meth
     bool hasLength = false;
     const qint64 length = response.header("Content-Length").toLongLong(&hasLength);
     if (response.networkError.isEmpty() && hasLength && length != response.body.size())
-        response.networkError = QStringLiteral("The answer was cut short (%1 of %2 bytes)")
-                                    .arg(response.body.size())
-                                    .arg(length);
+        response.networkError =
+            QStringLiteral("The answer was cut short (%1 of %2 bytes)").arg(response.body.size()).arg(length);
     reply->deleteLater();
     return response;
 }
@@ -107,9 +106,11 @@ DevBackendTestClient::User DevBackendTestClient::createUser(const QString &prefi
 
 DevBackendTestClient::Session DevBackendTestClient::signIn(const User &user)
 {
-    const QJsonObject body{{QStringLiteral("email"), user.email}, {QStringLiteral("password"), user.password}};
-    const Response r = send("POST", "/auth/v1/token?grant_type=password",
-                            QJsonDocument(body).toJson(QJsonDocument::Compact), {{"Content-Type", "application/json"}});
+    const QJsonObject body{{QStringLiteral("email"), user.email},
+                           {QStringLiteral("password"), user.password}};
+    const Response r =
+        send("POST", "/auth/v1/token?grant_type=password", QJsonDocument(body).toJson(QJsonDocument::Compact),
+             {{"Content-Type", "application/json"}});
     if (r.status != 200)
         throw std::runtime_error("Test sign-in failed: " + r.body.toStdString());
     const QJsonObject session = r.json().toObject();
@@ -121,8 +122,9 @@ DevBackendTestClient::Session DevBackendTestClient::signIn(const User &user)
 void DevBackendTestClient::setBucketPublic(const QString &bucket, bool isPublic)
 {
     const QJsonObject body{{QStringLiteral("public"), isPublic}};
-    const Response r = send("PUT", "/admin/v1/buckets/" + QUrl::toPercentEncoding(bucket),
-                            QJsonDocument(body).toJson(QJsonDocument::Compact), {{"Content-Type", "application/json"}});
+    const Response r =
+        send("PUT", "/admin/v1/buckets/" + QUrl::toPercentEncoding(bucket),
+             QJsonDocument(body).toJson(QJsonDocument::Compact), {{"Content-Type", "application/json"}});
     if (r.status != 200)
         throw std::runtime_error("Could not change the bucket: " + r.body.toStdString());
 }

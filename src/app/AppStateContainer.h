@@ -40,8 +40,7 @@ public:
 
     // Holders added by later features register here, keyed by type name, so
     // the container stays the one owner without knowing every feature.
-    template<typename T>
-    T *holder()
+    template <typename T> T *holder()
     {
         const QByteArray key = T::staticMetaObject.className();
         if (auto *existing = m_holders.value(key))

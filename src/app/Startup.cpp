@@ -24,8 +24,8 @@
 #include <QGuiApplication>
 #include <QQmlApplicationEngine>
 #include <QQuickItem>
-#include <QQuickWindow>
 #include <QQuickStyle>
+#include <QQuickWindow>
 #include <QTimer>
 #include <QUrl>
 
@@ -73,7 +73,8 @@ void startBackgroundServices()
 void refreshListsAfterSync(const QStringList &tables)
 {
     auto touched = [&tables](std::initializer_list<QLatin1String> names) {
-        return std::any_of(names.begin(), names.end(), [&](QLatin1String name) { return tables.contains(name); });
+        return std::any_of(names.begin(), names.end(),
+                           [&](QLatin1String name) { return tables.contains(name); });
     };
     AppStateContainer &state = AppStateContainer::instance();
     const QLatin1String members("members"), memberships("memberships"), plans("plans"), lockers("lockers");

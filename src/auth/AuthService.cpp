@@ -32,8 +32,8 @@ QString AuthService::passwordDigest(const QString &password)
 {
     QByteArray salt(kSaltBytes, Qt::Uninitialized);
     QRandomGenerator::system()->fillRange(reinterpret_cast<quint32 *>(salt.data()), kSaltBytes / 4);
-    const QByteArray key = QPasswordDigestor::deriveKeyPbkdf2(QCryptographicHash::Sha256, password.toUtf8(), salt,
-                                                              kPbkdf2Iterations, kKeyBytes);
+    const QByteArray key = QPasswordDigestor::deriveKeyPbkdf2(QCryptographicHash::Sha256, password.toUtf8(),
+                                                              salt, kPbkdf2Iterations, kKeyBytes);
     return QStringLiteral("pbkdf2-sha256$%1$%2$%3")
         .arg(kPbkdf2Iterations)
         .arg(QString::fromLatin1(salt.toBase64()), QString::fromLatin1(key.toBase64()));
@@ -62,7 +62,8 @@ QCoro::Task<QVariantMap> AuthService::signIn(QString email, QString password)
         TrackedWrites writes;
         const QString table = QStringLiteral("users");
         co_await writes.insert(table, user);
-        co_return QVariantMap{{QStringLiteral("success"), true}, {QStringLiteral("token"), session->accessToken}};
+        co_return QVariantMap{{QStringLiteral("success"), true},
+                              {QStringLiteral("token"), session->accessToken}};
     } catch (const AuthError &e) {
         authFailed = true;
         error = e.message();

@@ -64,8 +64,9 @@ QCoro::Task<QVariantMap> AuthState::login(QString email, QString password)
         co_return result;
     const auto user = m_client.currentUser();
     if (!user) {
-        co_return QVariantMap{{QStringLiteral("success"), false},
-                              {QStringLiteral("error"), QStringLiteral("Login succeeded but user not found.")}};
+        co_return QVariantMap{
+            {QStringLiteral("success"), false},
+            {QStringLiteral("error"), QStringLiteral("Login succeeded but user not found.")}};
     }
     co_await SessionStore::setLoggedIn();
     co_await SessionStore::setUserId(user->id);

@@ -12,7 +12,8 @@ namespace trelvo {
 
 QCoro::Task<bool> SessionStore::isLoggedIn()
 {
-    auto future = runPreferenceTask([] { return QSettings().value(QLatin1String(kLoggedInKey), false).toBool(); });
+    auto future =
+        runPreferenceTask([] { return QSettings().value(QLatin1String(kLoggedInKey), false).toBool(); });
     co_return co_await future;
 }
 

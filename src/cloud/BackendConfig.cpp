@@ -10,8 +10,7 @@ namespace trelvo {
 
 namespace {
 
-template<std::size_t N>
-QString decode(const std::uint16_t (&mask)[N], const std::uint16_t (&data)[N])
+template <std::size_t N> QString decode(const std::uint16_t (&mask)[N], const std::uint16_t (&data)[N])
 {
     QString text;
     text.reserve(int(N) - 1);

@@ -85,7 +85,8 @@ bool isExpiredToken(int status, const QByteArray &body)
     if (status != 400 && status != 401 && status != 403)
         return false;
     const auto [message, code] = parseError(body);
-    return code == QLatin1String("PGRST303") || message.contains(QLatin1String("expired"), Qt::CaseInsensitive);
+    return code == QLatin1String("PGRST303") ||
+           message.contains(QLatin1String("expired"), Qt::CaseInsensitive);
 }
 
 // A refusal of the refresh token itself; a timeout or too many requests
@@ -219,7 +220,8 @@ void CloudClient::throwFor(Kind kind, const Answer &answer) const
     throw CloudError(message, answer.status, code);
 }
 
-QCoro::Task<CloudClient::Answer> CloudClient::sendAuthorized(Kind kind, QByteArray verb, QUrl url, QByteArray body,
+QCoro::Task<CloudClient::Answer> CloudClient::sendAuthorized(Kind kind, QByteArray verb, QUrl url,
+                                                             QByteArray body,
                                                              QList<std::pair<QByteArray, QByteArray>> headers)
 {
     ensureUrlAllowed();
@@ -275,9 +277,10 @@ QCoro::Task<void> CloudClient::refreshSession()
         throw AuthError(QStringLiteral("Not signed in"), 401, QStringLiteral("no_session"));
     m_refreshInFlight = true;
     try {
-        QNetworkRequest req = request(endpoint(QStringLiteral("/auth/v1/token"),
-                                               {{QStringLiteral("grant_type"), QStringLiteral("refresh_token")}}),
-                                      false);
+        QNetworkRequest req =
+            request(endpoint(QStringLiteral("/auth/v1/token"),
+                             {{QStringLiteral("grant_type"), QStringLiteral("refresh_token")}}),
+                    false);
         req.setHeader(QNetworkRequest::ContentTypeHeader, QStringLiteral("application/json;charset=UTF-8"));
         req.setRawHeader("X-Supabase-Api-Version", "2024-01-01");
         const QByteArray body =
@@ -321,9 +324,9 @@ QCoro::Task<void> CloudClient::signOut()
     co_await forgetSession();
     if (!m_urlAllowed)
         co_return;
-    QNetworkRequest req =
-        request(endpoint(QStringLiteral("/auth/v1/logout"), {{QStringLiteral("scope"), QStringLiteral("local")}}),
-                false);
+    QNetworkRequest req = request(
+        endpoint(QStringLiteral("/auth/v1/logout"), {{QStringLiteral("scope"), QStringLiteral("local")}}),
+        false);
     req.setRawHeader("Authorization", "Bearer " + token.toUtf8());
     const QByteArray post("POST");
     const Answer answer = co_await send(post, req, QByteArray());
@@ -403,8 +406,8 @@ QCoro::Task<void> CloudClient::upsert(QString table, QJsonArray rows, QStringLis
 
 // ---------------------------------------------------------------- storage
 
-QCoro::Task<void> CloudClient::uploadObject(QString bucket, QString name, QByteArray data, QString contentType,
-                                            bool upsert)
+QCoro::Task<void> CloudClient::uploadObject(QString bucket, QString name, QByteArray data,
+                                            QString contentType, bool upsert)
 {
     ensureUrlAllowed();
     co_await ensureFreshSession();
@@ -414,20 +417,22 @@ QCoro::Task<void> CloudClient::uploadObject(QString bucket, QString name, QByteA
         // A multipart body cannot be re-sent, so it is built for each attempt.
         auto *multipart = new QHttpMultiPart(QHttpMultiPart::FormDataType);
         QHttpPart cache;
-        cache.setHeader(QNetworkRequest::ContentDispositionHeader, QStringLiteral("form-data; name=\"cacheControl\""));
+        cache.setHeader(QNetworkRequest::ContentDispositionHeader,
+                        QStringLiteral("form-data; name=\"cacheControl\""));
         cache.setBody("3600");
         multipart->append(cache);
         QHttpPart file;
-        file.setHeader(QNetworkRequest::ContentDispositionHeader,
-                       QStringLiteral("form-data; name=\"\"; filename=\"%1\"")
-                           .arg(name.section(QLatin1Char('/'), -1).replace(QLatin1Char('"'), QLatin1Char('_'))));
+        file.setHeader(
+            QNetworkRequest::ContentDispositionHeader,
+            QStringLiteral("form-data; name=\"\"; filename=\"%1\"")
+                .arg(name.section(QLatin1Char('/'), -1).replace(QLatin1Char('"'), QLatin1Char('_'))));
         file.setHeader(QNetworkRequest::ContentTypeHeader, contentType);
         file.setBody(data);
         multipart->append(file);
         QNetworkRequest req = request(url, true);
         req.setRawHeader("x-upsert", upsert ? "true" : "false");
-        std::unique_ptr<QNetworkReply, void (*)(QNetworkReply *)> reply(m_network.post(req, multipart),
-                                                                       [](QNetworkReply *r) { r->deleteLater(); });
+        std::unique_ptr<QNetworkReply, void (*)(QNetworkReply *)> reply(
+            m_network.post(req, multipart), [](QNetworkReply *r) { r->deleteLater(); });
         multipart->setParent(reply.get());
         co_await reply.get();
         Answer answer{reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt(),

@@ -96,7 +96,12 @@ signals:
     void sessionEnded(const QString &reason);
 
 private:
-    enum class Kind { Auth, Rest, Storage };
+    enum class Kind
+    {
+        Auth,
+        Rest,
+        Storage
+    };
     struct Answer
     {
         int status = 0;

@@ -19,8 +19,8 @@ std::optional<CloudSession> CloudSession::fromTokenResponse(const QJsonObject &j
     if (expiresAt.isDouble()) {
         session.expiresAt = qint64(expiresAt.toDouble());
     } else {
-        session.expiresAt =
-            QDateTime::currentSecsSinceEpoch() + qint64(json.value(QLatin1String("expires_in")).toDouble(3600));
+        session.expiresAt = QDateTime::currentSecsSinceEpoch() +
+                            qint64(json.value(QLatin1String("expires_in")).toDouble(3600));
     }
     const QJsonObject user = json.value(QLatin1String("user")).toObject();
     session.user.id = user.value(QLatin1String("id")).toString();
@@ -45,7 +45,8 @@ QByteArray CloudSession::publicJson() const
         .toJson(QJsonDocument::Compact);
 }
 
-std::optional<CloudSession> CloudSession::fromStored(const QByteArray &publicJson, const QByteArray &secretJson)
+std::optional<CloudSession> CloudSession::fromStored(const QByteArray &publicJson,
+                                                     const QByteArray &secretJson)
 {
     const QJsonObject pub = QJsonDocument::fromJson(publicJson).object();
     const QJsonObject secret = QJsonDocument::fromJson(secretJson).object();

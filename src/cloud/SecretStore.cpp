@@ -23,8 +23,9 @@ void SecretStore::fallBackToMemory(const QString &reason)
     if (m_memoryOnly)
         return;
     m_memoryOnly = true;
-    std::printf("No credential store available (%s); the backend session is kept in memory for this run only\n",
-                qPrintable(reason));
+    std::printf(
+        "No credential store available (%s); the backend session is kept in memory for this run only\n",
+        qPrintable(reason));
     std::fflush(stdout);
 }
 

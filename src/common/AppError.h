@@ -11,8 +11,7 @@ namespace trelvo {
 class AppError : public std::runtime_error
 {
 public:
-    explicit AppError(const QString &message)
-        : std::runtime_error(message.toStdString()), m_message(message)
+    explicit AppError(const QString &message) : std::runtime_error(message.toStdString()), m_message(message)
     {
     }
 

@@ -13,8 +13,7 @@ namespace trelvo {
 // Awaits a QtConcurrent job. QtConcurrent wraps exceptions other than
 // QException in QUnhandledException; the job's own exception is rethrown here
 // as it was thrown (an AppError stays an AppError).
-template<typename T>
-QCoro::Task<T> awaitFuture(QFuture<T> future)
+template <typename T> QCoro::Task<T> awaitFuture(QFuture<T> future)
 {
     std::exception_ptr inner;
     try {

@@ -32,7 +32,8 @@ std::unique_ptr<SqlConnection> openFile(const QString &path)
         schema::migrate(*connection);
         return connection;
     } catch (const DatabaseError &e) {
-        throw DatabaseError(QStringLiteral("Could not open the database %1: %2").arg(path, e.message()), e.code());
+        throw DatabaseError(QStringLiteral("Could not open the database %1: %2").arg(path, e.message()),
+                            e.code());
     }
 }
 
@@ -223,8 +224,8 @@ QCoro::Task<void> LocalDatabase::open()
 
 QCoro::Task<QList<Row>> LocalDatabase::query(QString table, QueryOptions options)
 {
-    return awaitResult(submit<QList<Row>>(
-        [table = std::move(table), options = std::move(options)](SqlConnection &c) { return c.query(table, options); }));
+    return awaitResult(submit<QList<Row>>([table = std::move(table), options = std::move(options)](
+                                              SqlConnection &c) { return c.query(table, options); }));
 }
 
 QCoro::Task<QList<Row>> LocalDatabase::rawQuery(QString sql, QVariantList args)
@@ -235,30 +236,28 @@ QCoro::Task<QList<Row>> LocalDatabase::rawQuery(QString sql, QVariantList args)
 
 QCoro::Task<qint64> LocalDatabase::insert(QString table, Row row, ConflictRule rule)
 {
-    return awaitResult(submit<qint64>(
-        [table = std::move(table), row = std::move(row), rule](SqlConnection &c) { return c.insert(table, row, rule); }));
+    return awaitResult(submit<qint64>([table = std::move(table), row = std::move(row),
+                                       rule](SqlConnection &c) { return c.insert(table, row, rule); }));
 }
 
 QCoro::Task<qint64> LocalDatabase::update(QString table, Row values, QString where, QVariantList args)
 {
-    return awaitResult(submit<qint64>([table = std::move(table), values = std::move(values), where = std::move(where),
-                                       args = std::move(args)](SqlConnection &c) {
-        return c.update(table, values, where, args);
-    }));
+    return awaitResult(submit<qint64>(
+        [table = std::move(table), values = std::move(values), where = std::move(where),
+         args = std::move(args)](SqlConnection &c) { return c.update(table, values, where, args); }));
 }
 
 QCoro::Task<qint64> LocalDatabase::remove(QString table, QString where, QVariantList args)
 {
-    return awaitResult(submit<qint64>(
-        [table = std::move(table), where = std::move(where), args = std::move(args)](SqlConnection &c) {
-            return c.remove(table, where, args);
-        }));
+    return awaitResult(
+        submit<qint64>([table = std::move(table), where = std::move(where),
+                        args = std::move(args)](SqlConnection &c) { return c.remove(table, where, args); }));
 }
 
 QCoro::Task<void> LocalDatabase::execute(QString sql, QVariantList args)
 {
-    return awaitResult(
-        submit<void>([sql = std::move(sql), args = std::move(args)](SqlConnection &c) { c.execute(sql, args); }));
+    return awaitResult(submit<void>(
+        [sql = std::move(sql), args = std::move(args)](SqlConnection &c) { c.execute(sql, args); }));
 }
 
 } // namespace trelvo

@@ -87,13 +87,12 @@ public:
     // result: commits when fn returns, rolls back when it throws (the error is
     // rethrown to the caller). fn must not touch the caller's objects without
     // care: it runs on the worker thread while the caller waits.
-    template<typename F>
+    template <typename F>
     auto transaction(F fn, TransactionMode mode = TransactionMode::Immediate)
         -> QCoro::Task<std::invoke_result_t<F &, SqlConnection &>>;
 
     // Runs fn(SqlConnection &) on the worker without opening a transaction.
-    template<typename F>
-    auto run(F fn) -> QCoro::Task<std::invoke_result_t<F &, SqlConnection &>>;
+    template <typename F> auto run(F fn) -> QCoro::Task<std::invoke_result_t<F &, SqlConnection &>>;
 
 protected:
     // Called on the worker thread right before each attempt to open the file.
@@ -106,21 +105,18 @@ private:
 
     void enqueue(Job job);
 
-    template<typename R, typename F>
-    QFuture<R> submit(F fn);
+    template <typename R, typename F> QFuture<R> submit(F fn);
 
     // The only coroutine here: it awaits a job's future. Jobs are built in plain
     // functions, never inside a co_await expression (see the GCC note above).
-    template<typename R>
-    static QCoro::Task<R> awaitResult(QFuture<R> future);
+    template <typename R> static QCoro::Task<R> awaitResult(QFuture<R> future);
 
     QString m_path;
     FolderSetup m_setup;
     std::unique_ptr<Worker> m_worker;
 };
 
-template<typename R, typename F>
-QFuture<R> LocalDatabase::submit(F fn)
+template <typename R, typename F> QFuture<R> LocalDatabase::submit(F fn)
 {
     auto promise = std::make_shared<QPromise<R>>();
     QFuture<R> future = promise->future();
@@ -141,8 +137,7 @@ QFuture<R> LocalDatabase::submit(F fn)
     return future;
 }
 
-template<typename R>
-QCoro::Task<R> LocalDatabase::awaitResult(QFuture<R> future)
+template <typename R> QCoro::Task<R> LocalDatabase::awaitResult(QFuture<R> future)
 {
     if constexpr (std::is_void_v<R>)
         co_await future;
@@ -150,17 +145,16 @@ QCoro::Task<R> LocalDatabase::awaitResult(QFuture<R> future)
         co_return co_await future;
 }
 
-template<typename F>
-auto LocalDatabase::transaction(F fn, TransactionMode mode) -> QCoro::Task<std::invoke_result_t<F &, SqlConnection &>>
+template <typename F>
+auto LocalDatabase::transaction(F fn, TransactionMode mode)
+    -> QCoro::Task<std::invoke_result_t<F &, SqlConnection &>>
 {
     using R = std::invoke_result_t<F &, SqlConnection &>;
-    return awaitResult(submit<R>([fn = std::move(fn), mode](SqlConnection &c) mutable -> R {
-        return c.transaction(fn, mode);
-    }));
+    return awaitResult(submit<R>(
+        [fn = std::move(fn), mode](SqlConnection &c) mutable -> R { return c.transaction(fn, mode); }));
 }
 
-template<typename F>
-auto LocalDatabase::run(F fn) -> QCoro::Task<std::invoke_result_t<F &, SqlConnection &>>
+template <typename F> auto LocalDatabase::run(F fn) -> QCoro::Task<std::invoke_result_t<F &, SqlConnection &>>
 {
     using R = std::invoke_result_t<F &, SqlConnection &>;
     return awaitResult(submit<R>(std::move(fn)));

@@ -41,12 +41,23 @@ void RowReader::typeError(const QString &column, const char *expected) const
         found = "no such column";
     } else {
         switch (kind(m_row.value(column))) {
-        case Kind::Null: found = "NULL"; break;
-        case Kind::Integer: found = "INTEGER"; break;
-        case Kind::Real: found = "REAL"; break;
-        case Kind::Text: found = "TEXT"; break;
-        case Kind::Blob: found = "BLOB"; break;
-        case Kind::Other: break;
+        case Kind::Null:
+            found = "NULL";
+            break;
+        case Kind::Integer:
+            found = "INTEGER";
+            break;
+        case Kind::Real:
+            found = "REAL";
+            break;
+        case Kind::Text:
+            found = "TEXT";
+            break;
+        case Kind::Blob:
+            found = "BLOB";
+            break;
+        case Kind::Other:
+            break;
         }
     }
     throw AppError(QStringLiteral("Type error in %1.%2: expected %3, found %4")
@@ -70,9 +81,12 @@ std::optional<QString> RowReader::optionalText(const QString &column) const
 {
     const QVariant value = m_row.value(column);
     switch (kind(value)) {
-    case Kind::Null: return std::nullopt;
-    case Kind::Text: return value.toString();
-    default: typeError(column, "TEXT or NULL");
+    case Kind::Null:
+        return std::nullopt;
+    case Kind::Text:
+        return value.toString();
+    default:
+        typeError(column, "TEXT or NULL");
     }
 }
 
@@ -93,9 +107,12 @@ qint64 RowReader::integerOr(const QString &column, qint64 fallback) const
 {
     const QVariant value = m_row.value(column);
     switch (kind(value)) {
-    case Kind::Null: return fallback;
-    case Kind::Integer: return value.toLongLong();
-    default: typeError(column, "INTEGER or NULL");
+    case Kind::Null:
+        return fallback;
+    case Kind::Integer:
+        return value.toLongLong();
+    default:
+        typeError(column, "INTEGER or NULL");
     }
 }
 

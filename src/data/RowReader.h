@@ -41,7 +41,15 @@ public:
     std::optional<QStringList> optionalStringList(const QString &column) const;
 
 private:
-    enum class Kind { Null, Integer, Real, Text, Blob, Other };
+    enum class Kind
+    {
+        Null,
+        Integer,
+        Real,
+        Text,
+        Blob,
+        Other
+    };
     Kind kind(const QVariant &value) const;
     [[noreturn]] void typeError(const QString &column, const char *expected) const;
     [[noreturn]] void formatError(const QString &column, const QString &problem) const;

@@ -9,7 +9,8 @@ QVariant stringList(const std::optional<QStringList> &value)
 {
     if (!value)
         return QVariant();
-    return QString::fromUtf8(QJsonDocument(QJsonArray::fromStringList(*value)).toJson(QJsonDocument::Compact));
+    return QString::fromUtf8(
+        QJsonDocument(QJsonArray::fromStringList(*value)).toJson(QJsonDocument::Compact));
 }
 
 } // namespace trelvo::rowvalue

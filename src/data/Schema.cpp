@@ -12,8 +12,10 @@ namespace {
 // Every table ends with the same tracking columns.
 QString createTable(const char *name, const char *columns, const char *constraints = nullptr)
 {
-    QString sql = QStringLiteral("CREATE TABLE %1 (%2, is_deleted INTEGER DEFAULT 0, dirty INTEGER DEFAULT 0, change_type TEXT")
-                      .arg(QLatin1String(name), QLatin1String(columns));
+    QString sql =
+        QStringLiteral(
+            "CREATE TABLE %1 (%2, is_deleted INTEGER DEFAULT 0, dirty INTEGER DEFAULT 0, change_type TEXT")
+            .arg(QLatin1String(name), QLatin1String(columns));
     if (constraints)
         sql += QLatin1String(", ") + QLatin1String(constraints);
     return sql + QLatin1Char(')');
@@ -30,9 +32,10 @@ const char *const kLockerIndex =
 // Files made before the index was partial carry the older form: replaced once.
 void repairLockerIndex(SqlConnection &connection)
 {
-    const QList<Row> rows = connection.rawQuery(
-        QStringLiteral("SELECT sql FROM sqlite_master WHERE type = 'index' AND name = 'idx_lockers_unique_name_active'"));
-    if (rows.isEmpty() || rows.first().value(u"sql").toString().contains(QLatin1String("WHERE is_deleted = 0")))
+    const QList<Row> rows = connection.rawQuery(QStringLiteral(
+        "SELECT sql FROM sqlite_master WHERE type = 'index' AND name = 'idx_lockers_unique_name_active'"));
+    if (rows.isEmpty() ||
+        rows.first().value(u"sql").toString().contains(QLatin1String("WHERE is_deleted = 0")))
         return;
     connection.transaction([](SqlConnection &c) {
         c.execute(QStringLiteral("DROP INDEX idx_lockers_unique_name_active"));
@@ -45,11 +48,11 @@ void repairLockerIndex(SqlConnection &connection)
 const QStringList &tableNames()
 {
     static const QStringList names = {
-        QStringLiteral("users"),         QStringLiteral("clubs"),    QStringLiteral("members"),
-        QStringLiteral("attendance"),    QStringLiteral("invoices"), QStringLiteral("payments"),
-        QStringLiteral("staff"),         QStringLiteral("inventory"), QStringLiteral("notifications"),
-        QStringLiteral("plans"),         QStringLiteral("memberships"), QStringLiteral("lockers"),
-        QStringLiteral("equipment"),     QStringLiteral("product_sales"),
+        QStringLiteral("users"),      QStringLiteral("clubs"),         QStringLiteral("members"),
+        QStringLiteral("attendance"), QStringLiteral("invoices"),      QStringLiteral("payments"),
+        QStringLiteral("staff"),      QStringLiteral("inventory"),     QStringLiteral("notifications"),
+        QStringLiteral("plans"),      QStringLiteral("memberships"),   QStringLiteral("lockers"),
+        QStringLiteral("equipment"),  QStringLiteral("product_sales"),
     };
     return names;
 }
@@ -62,17 +65,19 @@ const QStringList &createStatements()
                     "created_at TEXT, updated_at TEXT"),
         createTable("clubs", "id TEXT PRIMARY KEY, name TEXT, user_id TEXT, created_at TEXT, updated_at TEXT",
                     "FOREIGN KEY (user_id) REFERENCES users(id)"),
-        createTable("members",
-                    "id TEXT PRIMARY KEY, user_id TEXT, uuid TEXT, name TEXT, email TEXT, phone TEXT, "
-                    "health_info TEXT, emergency_contact TEXT, status TEXT, photo_path TEXT, online_photo_path TEXT, "
-                    "shift TEXT, join_date TEXT, expiry_date TEXT, created_at TEXT, updated_at TEXT"),
+        createTable(
+            "members",
+            "id TEXT PRIMARY KEY, user_id TEXT, uuid TEXT, name TEXT, email TEXT, phone TEXT, "
+            "health_info TEXT, emergency_contact TEXT, status TEXT, photo_path TEXT, online_photo_path TEXT, "
+            "shift TEXT, join_date TEXT, expiry_date TEXT, created_at TEXT, updated_at TEXT"),
         createTable("attendance",
                     "id TEXT PRIMARY KEY, user_id TEXT, member_id TEXT, check_in TEXT, check_out TEXT, "
                     "created_at TEXT, updated_at TEXT",
                     "FOREIGN KEY (member_id) REFERENCES members(id)"),
         createTable("invoices",
                     "id TEXT PRIMARY KEY, user_id TEXT, member_id TEXT, membership_id TEXT, product_id TEXT, "
-                    "amount REAL, status TEXT, payment_method TEXT, description TEXT, created_at TEXT, updated_at TEXT",
+                    "amount REAL, status TEXT, payment_method TEXT, description TEXT, created_at TEXT, "
+                    "updated_at TEXT",
                     "FOREIGN KEY (member_id) REFERENCES members(id), "
                     "FOREIGN KEY (membership_id) REFERENCES memberships(id), "
                     "FOREIGN KEY (product_id) REFERENCES inventory(id)"),
@@ -80,35 +85,44 @@ const QStringList &createStatements()
                     "id TEXT PRIMARY KEY, user_id TEXT, invoice_id TEXT, amount REAL, transaction_id TEXT, "
                     "provider TEXT, status TEXT, created_at TEXT, updated_at TEXT",
                     "FOREIGN KEY (invoice_id) REFERENCES invoices(id)"),
-        createTable("staff",
-                    "id TEXT PRIMARY KEY, user_id TEXT, name TEXT, role TEXT, shift TEXT, salary REAL, phone TEXT, "
-                    "photo_path TEXT, online_photo_path TEXT, created_at TEXT, updated_at TEXT",
-                    "FOREIGN KEY (user_id) REFERENCES users(id)"),
+        createTable(
+            "staff",
+            "id TEXT PRIMARY KEY, user_id TEXT, name TEXT, role TEXT, shift TEXT, salary REAL, phone TEXT, "
+            "photo_path TEXT, online_photo_path TEXT, created_at TEXT, updated_at TEXT",
+            "FOREIGN KEY (user_id) REFERENCES users(id)"),
         createTable("inventory",
                     "id TEXT PRIMARY KEY, user_id TEXT, product_name TEXT, quantity INTEGER, price REAL, "
                     "photo_path TEXT, online_photo_path TEXT, created_at TEXT, updated_at TEXT"),
-        createTable("notifications",
-                    "id TEXT PRIMARY KEY, user_id TEXT, type TEXT, message TEXT, status TEXT, created_at TEXT, "
-                    "updated_at TEXT",
-                    "FOREIGN KEY (user_id) REFERENCES users(id)"),
-        createTable("plans",
-                    "id TEXT PRIMARY KEY, user_id TEXT, name TEXT, description TEXT, price REAL, duration INTEGER, "
-                    "is_recurring INTEGER, is_active INTEGER, recommended INTEGER, features TEXT, created_at TEXT, "
-                    "updated_at TEXT"),
-        createTable("memberships",
-                    "id TEXT PRIMARY KEY, user_id TEXT, member_id TEXT, plan_id TEXT, start_date TEXT, end_date TEXT, "
-                    "status TEXT, created_at TEXT, updated_at TEXT",
-                    "FOREIGN KEY (member_id) REFERENCES members(id), FOREIGN KEY (plan_id) REFERENCES plans(id)"),
-        createTable("lockers", "id TEXT PRIMARY KEY, user_id TEXT, name TEXT, member_id TEXT, created_at TEXT, updated_at TEXT",
-                    "FOREIGN KEY (member_id) REFERENCES members(id)"),
+        createTable(
+            "notifications",
+            "id TEXT PRIMARY KEY, user_id TEXT, type TEXT, message TEXT, status TEXT, created_at TEXT, "
+            "updated_at TEXT",
+            "FOREIGN KEY (user_id) REFERENCES users(id)"),
+        createTable(
+            "plans",
+            "id TEXT PRIMARY KEY, user_id TEXT, name TEXT, description TEXT, price REAL, duration INTEGER, "
+            "is_recurring INTEGER, is_active INTEGER, recommended INTEGER, features TEXT, created_at TEXT, "
+            "updated_at TEXT"),
+        createTable(
+            "memberships",
+            "id TEXT PRIMARY KEY, user_id TEXT, member_id TEXT, plan_id TEXT, start_date TEXT, end_date "
+            "TEXT, "
+            "status TEXT, created_at TEXT, updated_at TEXT",
+            "FOREIGN KEY (member_id) REFERENCES members(id), FOREIGN KEY (plan_id) REFERENCES plans(id)"),
+        createTable(
+            "lockers",
+            "id TEXT PRIMARY KEY, user_id TEXT, name TEXT, member_id TEXT, created_at TEXT, updated_at TEXT",
+            "FOREIGN KEY (member_id) REFERENCES members(id)"),
         QString::fromLatin1(kLockerIndex),
-        createTable("equipment",
-                    "id TEXT PRIMARY KEY, user_id TEXT, name TEXT, description TEXT, status TEXT, quantity INTEGER, "
-                    "quantity_active INTEGER DEFAULT 0, quantity_maintenance INTEGER DEFAULT 0, "
-                    "quantity_broken INTEGER DEFAULT 0, quantity_retired INTEGER DEFAULT 0, photo TEXT, "
-                    "last_maintenance_at TEXT, purchase_date TEXT, created_at TEXT, updated_at TEXT"),
+        createTable(
+            "equipment",
+            "id TEXT PRIMARY KEY, user_id TEXT, name TEXT, description TEXT, status TEXT, quantity INTEGER, "
+            "quantity_active INTEGER DEFAULT 0, quantity_maintenance INTEGER DEFAULT 0, "
+            "quantity_broken INTEGER DEFAULT 0, quantity_retired INTEGER DEFAULT 0, photo TEXT, "
+            "last_maintenance_at TEXT, purchase_date TEXT, created_at TEXT, updated_at TEXT"),
         createTable("product_sales",
-                    "id TEXT PRIMARY KEY, user_id TEXT, product_id TEXT, member_id TEXT, quantity INTEGER, total REAL, "
+                    "id TEXT PRIMARY KEY, user_id TEXT, product_id TEXT, member_id TEXT, quantity INTEGER, "
+                    "total REAL, "
                     "sold_at TEXT, created_at TEXT, updated_at TEXT",
                     "FOREIGN KEY (product_id) REFERENCES inventory(id) ON DELETE CASCADE, "
                     "FOREIGN KEY (member_id) REFERENCES members(id) ON DELETE CASCADE"),
@@ -177,7 +191,8 @@ void migrate(SqlConnection &connection)
     // Reading the schema finds a damaged file now rather than at the first query.
     connection.rawQuery(QStringLiteral("SELECT count(*) FROM sqlite_master"));
     if (version < 0)
-        throw DatabaseError(QStringLiteral("the file has an unknown schema version (%1)").arg(version), SQLITE_ERROR);
+        throw DatabaseError(QStringLiteral("the file has an unknown schema version (%1)").arg(version),
+                            SQLITE_ERROR);
     if (version > currentVersion) {
         throw DatabaseError(QStringLiteral("the file was written by a newer version of the program "
                                            "(schema version %1; this version reads up to %2)")

@@ -44,12 +44,18 @@ QString quoted(const QString &identifier)
 QLatin1String conflictClause(ConflictRule rule)
 {
     switch (rule) {
-    case ConflictRule::Abort: return QLatin1String("INSERT INTO ");
-    case ConflictRule::Rollback: return QLatin1String("INSERT OR ROLLBACK INTO ");
-    case ConflictRule::Fail: return QLatin1String("INSERT OR FAIL INTO ");
-    case ConflictRule::Ignore: return QLatin1String("INSERT OR IGNORE INTO ");
-    case ConflictRule::Replace: return QLatin1String("INSERT OR REPLACE INTO ");
-    case ConflictRule::ReplaceById: return QLatin1String("INSERT INTO ");
+    case ConflictRule::Abort:
+        return QLatin1String("INSERT INTO ");
+    case ConflictRule::Rollback:
+        return QLatin1String("INSERT OR ROLLBACK INTO ");
+    case ConflictRule::Fail:
+        return QLatin1String("INSERT OR FAIL INTO ");
+    case ConflictRule::Ignore:
+        return QLatin1String("INSERT OR IGNORE INTO ");
+    case ConflictRule::Replace:
+        return QLatin1String("INSERT OR REPLACE INTO ");
+    case ConflictRule::ReplaceById:
+        return QLatin1String("INSERT INTO ");
     }
     return QLatin1String("INSERT INTO ");
 }
@@ -84,7 +90,8 @@ void bindValue(sqlite3_stmt *stmt, int index, const QVariant &value)
             break;
         case QMetaType::ULongLong:
             if (value.toULongLong() > quint64(std::numeric_limits<qint64>::max()))
-                throw DatabaseError(QStringLiteral("Argument %1 is too large for an INTEGER").arg(index), SQLITE_RANGE);
+                throw DatabaseError(QStringLiteral("Argument %1 is too large for an INTEGER").arg(index),
+                                    SQLITE_RANGE);
             rc = sqlite3_bind_int64(stmt, index, value.toLongLong());
             break;
         case QMetaType::Double:
@@ -98,7 +105,8 @@ void bindValue(sqlite3_stmt *stmt, int index, const QVariant &value)
         }
         case QMetaType::QByteArray: {
             const QByteArray bytes = value.toByteArray();
-            rc = sqlite3_bind_blob64(stmt, index, bytes.constData(), sqlite3_uint64(bytes.size()), SQLITE_TRANSIENT);
+            rc = sqlite3_bind_blob64(stmt, index, bytes.constData(), sqlite3_uint64(bytes.size()),
+                                     SQLITE_TRANSIENT);
             break;
         }
         default:
@@ -202,8 +210,8 @@ std::unique_ptr<SqlConnection> SqlConnection::open(const QString &path)
     // Checkpoint after 32 MiB of log rather than 4 MiB: a page rewritten by
     // many small commits (a download's pages) is copied back once, not each time.
     sqlite3_exec(db, "PRAGMA wal_autocheckpoint = 8192", nullptr, nullptr, nullptr);
-    sqlite3_create_function_v2(db, "local_time", 1, SQLITE_UTF8 | SQLITE_INNOCUOUS, nullptr, &localTimeFunction,
-                               nullptr, nullptr, nullptr);
+    sqlite3_create_function_v2(db, "local_time", 1, SQLITE_UTF8 | SQLITE_INNOCUOUS, nullptr,
+                               &localTimeFunction, nullptr, nullptr, nullptr);
     return std::unique_ptr<SqlConnection>(new SqlConnection(db, path));
 }
 
@@ -275,7 +283,8 @@ sqlite3_stmt *SqlConnection::cachedStatement(const QString &sql)
     const QByteArray utf8 = sql.toUtf8();
     sqlite3_stmt *stmt = nullptr;
     const char *tail = nullptr;
-    if (sqlite3_prepare_v3(m_db, utf8.constData(), int(utf8.size()), SQLITE_PREPARE_PERSISTENT, &stmt, &tail) != SQLITE_OK)
+    if (sqlite3_prepare_v3(m_db, utf8.constData(), int(utf8.size()), SQLITE_PREPARE_PERSISTENT, &stmt,
+                           &tail) != SQLITE_OK)
         fail();
     if (!stmt)
         throw DatabaseError(QStringLiteral("The SQL text holds no statement"), SQLITE_MISUSE);
@@ -287,7 +296,8 @@ sqlite3_stmt *SqlConnection::cachedStatement(const QString &sql)
     return stmt;
 }
 
-void SqlConnection::scan(const QString &sql, const QVariantList &args, const std::function<void(sqlite3_stmt *)> &onRow)
+void SqlConnection::scan(const QString &sql, const QVariantList &args,
+                         const std::function<void(sqlite3_stmt *)> &onRow)
 {
     sqlite3_stmt *stmt = cachedStatement(sql);
     if (!sqlite3_stmt_readonly(stmt))
@@ -337,7 +347,8 @@ QStringList SqlConnection::tableColumns(const QString &table)
     if (it != m_columns.constEnd())
         return *it;
     QStringList names;
-    for (const Row &row : rawQuery(QStringLiteral("SELECT name FROM pragma_table_info(?) ORDER BY cid"), {table}))
+    for (const Row &row :
+         rawQuery(QStringLiteral("SELECT name FROM pragma_table_info(?) ORDER BY cid"), {table}))
         names.append(row.values().first().toString());
     m_columns.insert(table, names);
     return names;
@@ -356,7 +367,8 @@ void SqlConnection::checkColumns(const QString &table, const QStringList &column
         throw DatabaseError(QStringLiteral("no such table: ") + table, SQLITE_ERROR);
     for (const QString &column : columns) {
         if (!known.contains(column, Qt::CaseInsensitive))
-            throw DatabaseError(QStringLiteral("table %1 has no column named %2").arg(table, column), SQLITE_ERROR);
+            throw DatabaseError(QStringLiteral("table %1 has no column named %2").arg(table, column),
+                                SQLITE_ERROR);
     }
 }
 
@@ -399,8 +411,8 @@ QList<Row> SqlConnection::rawQuery(const QString &sql, const QVariantList &args)
 
 qint64 SqlConnection::insert(const QString &table, const Row &row, ConflictRule rule)
 {
-    const bool memoHit = m_lastInsert.stmt && m_lastInsert.rule == rule && m_lastInsert.table == table
-        && m_lastInsert.columns == row.columns();
+    const bool memoHit = m_lastInsert.stmt && m_lastInsert.rule == rule && m_lastInsert.table == table &&
+                         m_lastInsert.columns == row.columns();
     sqlite3_stmt *stmt = memoHit ? m_lastInsert.stmt : prepareInsert(table, row, rule);
     StatementUse use{stmt};
     bindAll(stmt, row.values());
@@ -461,7 +473,8 @@ sqlite3_stmt *SqlConnection::prepareInsert(const QString &table, const Row &row,
     return stmt;
 }
 
-qint64 SqlConnection::update(const QString &table, const Row &values, const QString &where, const QVariantList &args)
+qint64 SqlConnection::update(const QString &table, const Row &values, const QString &where,
+                             const QVariantList &args)
 {
     if (values.isEmpty())
         throw DatabaseError(QStringLiteral("An update needs at least one column"), SQLITE_MISUSE);
@@ -543,7 +556,8 @@ bool SqlConnection::inTransaction() const
     return sqlite3_get_autocommit(m_db) == 0;
 }
 
-SqlConnection::Transaction::Transaction(SqlConnection &connection, TransactionMode mode) : m_connection(connection)
+SqlConnection::Transaction::Transaction(SqlConnection &connection, TransactionMode mode)
+    : m_connection(connection)
 {
     if (connection.m_depth == 0) {
         static const QString begin[] = {QStringLiteral("BEGIN DEFERRED"), QStringLiteral("BEGIN IMMEDIATE"),
@@ -558,7 +572,8 @@ SqlConnection::Transaction::Transaction(SqlConnection &connection, TransactionMo
 
 void SqlConnection::Transaction::commit()
 {
-    m_connection.run(m_savepoint.isEmpty() ? QStringLiteral("COMMIT") : QLatin1String("RELEASE ") + m_savepoint);
+    m_connection.run(m_savepoint.isEmpty() ? QStringLiteral("COMMIT")
+                                           : QLatin1String("RELEASE ") + m_savepoint);
     m_done = true;
 }
 

@@ -40,19 +40,32 @@ private:
 // sets every other column) while any other constraint still fails. Use it rather than Replace on
 // tables with other unique indexes: SQLite's REPLACE silently deletes every row
 // that conflicts on any unique index (e.g. another locker with the same name).
-enum class ConflictRule { Abort, Rollback, Fail, Ignore, Replace, ReplaceById };
+enum class ConflictRule
+{
+    Abort,
+    Rollback,
+    Fail,
+    Ignore,
+    Replace,
+    ReplaceById
+};
 
-enum class TransactionMode { Deferred, Immediate, Exclusive };
+enum class TransactionMode
+{
+    Deferred,
+    Immediate,
+    Exclusive
+};
 
 // A SELECT on one table. `columns`, `where` and `orderBy` are SQL text written by
 // the program (never outside input); every value goes into `args`, one per "?".
 struct QueryOptions
 {
-    QStringList columns;          // empty: "*"; expressions such as "COUNT(*) as count" allowed
-    QString where;                // empty: every row
+    QStringList columns; // empty: "*"; expressions such as "COUNT(*) as count" allowed
+    QString where;       // empty: every row
     QVariantList args;
-    QString orderBy;              // e.g. "created_at DESC"
-    std::optional<qint64> limit;  // bound as arguments
+    QString orderBy;             // e.g. "created_at DESC"
+    std::optional<qint64> limit; // bound as arguments
     std::optional<qint64> offset;
 };
 
@@ -81,7 +94,8 @@ public:
     // The new row's rowid, or 0 when nothing was written (OR IGNORE).
     qint64 insert(const QString &table, const Row &row, ConflictRule rule = ConflictRule::Abort);
     // Sets every column of `values`; returns the number of rows changed.
-    qint64 update(const QString &table, const Row &values, const QString &where = {}, const QVariantList &args = {});
+    qint64 update(const QString &table, const Row &values, const QString &where = {},
+                  const QVariantList &args = {});
     // Returns the number of rows deleted.
     qint64 remove(const QString &table, const QString &where = {}, const QVariantList &args = {});
     // With arguments: one statement. Without: every statement of the text, in order.
@@ -89,8 +103,9 @@ public:
 
     // Runs fn(*this) in a transaction: commits when it returns, rolls back and
     // rethrows when it throws. Nested calls use a savepoint.
-    template<typename F>
-    std::invoke_result_t<F &, SqlConnection &> transaction(F &&fn, TransactionMode mode = TransactionMode::Immediate);
+    template <typename F>
+    std::invoke_result_t<F &, SqlConnection &> transaction(F &&fn,
+                                                           TransactionMode mode = TransactionMode::Immediate);
 
     bool inTransaction() const;
     // The table's column names in order; empty when there is no such table.
@@ -109,8 +124,7 @@ public:
 
     // State a reader keeps with the connection (a cache): made at first use,
     // gone with the connection. Only jobs on the worker thread touch it.
-    template<typename T>
-    T &attached();
+    template <typename T> T &attached();
 
 private:
     class Transaction;
@@ -155,8 +169,7 @@ private:
     std::unordered_map<std::type_index, std::shared_ptr<void>> m_attached;
 };
 
-template<typename T>
-T &SqlConnection::attached()
+template <typename T> T &SqlConnection::attached()
 {
     std::shared_ptr<void> &slot = m_attached[std::type_index(typeid(T))];
     if (!slot)
@@ -178,7 +191,7 @@ private:
     bool m_done = false;
 };
 
-template<typename F>
+template <typename F>
 std::invoke_result_t<F &, SqlConnection &> SqlConnection::transaction(F &&fn, TransactionMode mode)
 {
     Transaction transaction(*this, mode);

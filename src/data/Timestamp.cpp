@@ -118,8 +118,8 @@ qint64 localOffsetSeconds(qint64 micros)
 // Micros since the epoch of a wall-clock time read as if it were UTC.
 qint64 wallMicros(const Timestamp::Fields &f)
 {
-    return daysFromCivil(f.year, f.month, f.day) * kMicrosPerDay
-        + ((f.hour * 60LL + f.minute) * 60 + f.second) * kMicrosPerSecond + f.microsecond;
+    return daysFromCivil(f.year, f.month, f.day) * kMicrosPerDay +
+           ((f.hour * 60LL + f.minute) * 60 + f.second) * kMicrosPerSecond + f.microsecond;
 }
 
 qint64 localWallToInstant(qint64 wall)
@@ -234,7 +234,8 @@ std::optional<Timestamp> Timestamp::parse(QStringView text)
     if (!s.digitRun(4, 6, year))
         return std::nullopt;
     f.year = negative ? -year : year;
-    if (!s.take(QLatin1Char('-')) || !s.digits(2, f.month) || !s.take(QLatin1Char('-')) || !s.digits(2, f.day))
+    if (!s.take(QLatin1Char('-')) || !s.digits(2, f.month) || !s.take(QLatin1Char('-')) ||
+        !s.digits(2, f.day))
         return std::nullopt;
     if (f.month < 1 || f.month > 12 || f.day < 1 || f.day > daysInMonth(f.year, f.month))
         return std::nullopt;
@@ -311,9 +312,9 @@ QString Timestamp::toString() const
         text += (f.year < 0 ? QStringLiteral("-") : QString()) + padded(qAbs(f.year), 4);
     else
         text += (f.year < 0 ? QLatin1Char('-') : QLatin1Char('+')) + padded(qAbs(f.year), 6);
-    text += QLatin1Char('-') + padded(f.month, 2) + QLatin1Char('-') + padded(f.day, 2) + QLatin1Char('T')
-        + padded(f.hour, 2) + QLatin1Char(':') + padded(f.minute, 2) + QLatin1Char(':') + padded(f.second, 2)
-        + QLatin1Char('.') + padded(f.microsecond / 1000, 3);
+    text += QLatin1Char('-') + padded(f.month, 2) + QLatin1Char('-') + padded(f.day, 2) + QLatin1Char('T') +
+            padded(f.hour, 2) + QLatin1Char(':') + padded(f.minute, 2) + QLatin1Char(':') +
+            padded(f.second, 2) + QLatin1Char('.') + padded(f.microsecond / 1000, 3);
     if (f.microsecond % 1000)
         text += padded(f.microsecond % 1000, 3);
     if (m_zone == Zone::Utc)
@@ -323,7 +324,8 @@ QString Timestamp::toString() const
 
 QDateTime Timestamp::toDateTime() const
 {
-    return QDateTime::fromMSecsSinceEpoch(floorDiv(m_micros, 1000), m_zone == Zone::Utc ? Qt::UTC : Qt::LocalTime);
+    return QDateTime::fromMSecsSinceEpoch(floorDiv(m_micros, 1000),
+                                          m_zone == Zone::Utc ? Qt::UTC : Qt::LocalTime);
 }
 
 } // namespace trelvo

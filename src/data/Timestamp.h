@@ -23,7 +23,11 @@ namespace trelvo {
 class Timestamp
 {
 public:
-    enum class Zone { Local, Utc };
+    enum class Zone
+    {
+        Local,
+        Utc
+    };
 
     // The broken-down date and time in the value's own zone.
     struct Fields

@@ -32,9 +32,12 @@ QString idOf(const Row &row)
 QString changeTypeText(ChangeType type)
 {
     switch (type) {
-    case ChangeType::Insert: return QStringLiteral("insert");
-    case ChangeType::Update: return QStringLiteral("update");
-    case ChangeType::Delete: return QStringLiteral("delete");
+    case ChangeType::Insert:
+        return QStringLiteral("insert");
+    case ChangeType::Update:
+        return QStringLiteral("update");
+    case ChangeType::Delete:
+        return QStringLiteral("delete");
     }
     return {};
 }
@@ -78,8 +81,8 @@ void TrackedTransaction::touched(const QString &table)
 
 qint64 TrackedTransaction::insert(const QString &table, Row row, Owner owner)
 {
-    const qint64 rowId = m_connection.insert(table, tracking::forInsert(table, std::move(row), m_stamp, owner),
-                                             ConflictRule::ReplaceById);
+    const qint64 rowId = m_connection.insert(
+        table, tracking::forInsert(table, std::move(row), m_stamp, owner), ConflictRule::ReplaceById);
     touched(table);
     return rowId;
 }
@@ -93,9 +96,11 @@ qint64 TrackedTransaction::update(const QString &table, Row row)
     return changed;
 }
 
-qint64 TrackedTransaction::updateWhere(const QString &table, Row values, const QString &where, const QVariantList &args)
+qint64 TrackedTransaction::updateWhere(const QString &table, Row values, const QString &where,
+                                       const QVariantList &args)
 {
-    const qint64 changed = m_connection.update(table, tracking::forUpdate(std::move(values), m_stamp), where, args);
+    const qint64 changed =
+        m_connection.update(table, tracking::forUpdate(std::move(values), m_stamp), where, args);
     touched(table);
     return changed;
 }
@@ -133,8 +138,10 @@ qint64 TrackedTransaction::updateComputed(const QString &table, const QString &a
 {
     if (!m_connection.hasTable(table))
         throw DatabaseError(QStringLiteral("no such table: %1").arg(table), SQLITE_ERROR);
-    const QString sql = QStringLiteral("UPDATE \"%1\" SET %2, dirty = 1, change_type = ?, updated_at = ? WHERE %3 RETURNING 1")
-                            .arg(table, assignments, where);
+    const QString sql =
+        QStringLiteral(
+            "UPDATE \"%1\" SET %2, dirty = 1, change_type = ?, updated_at = ? WHERE %3 RETURNING 1")
+            .arg(table, assignments, where);
     QVariantList args = assignmentArgs;
     args << changeTypeText(ChangeType::Update) << m_stamp.updated_at;
     args << whereArgs;
@@ -160,14 +167,16 @@ QCoro::Task<qint64> TrackedWrites::insert(QString table, Row row, Owner owner)
 
 QCoro::Task<qint64> TrackedWrites::update(QString table, Row row)
 {
-    return transaction(
-        [table = std::move(table), row = std::move(row)](TrackedTransaction &t) { return t.update(table, row); });
+    return transaction([table = std::move(table), row = std::move(row)](TrackedTransaction &t) {
+        return t.update(table, row);
+    });
 }
 
 QCoro::Task<qint64> TrackedWrites::softDelete(QString table, QString id)
 {
-    return transaction(
-        [table = std::move(table), id = std::move(id)](TrackedTransaction &t) { return t.softDelete(table, id); });
+    return transaction([table = std::move(table), id = std::move(id)](TrackedTransaction &t) {
+        return t.softDelete(table, id);
+    });
 }
 
 QCoro::Task<qint64> TrackedWrites::insertAll(QString table, QList<Row> rows, Owner owner)
@@ -185,7 +194,8 @@ QCoro::Task<qint64> TrackedWrites::clearDirty(QString table, QList<DirtyMark> ma
         const Row clean = {{QStringLiteral("dirty"), qint64(0)}};
         qint64 cleared = 0;
         for (const DirtyMark &mark : marks)
-            cleared += c.update(table, clean, QStringLiteral("id = ? AND updated_at IS ?"), {mark.id, mark.updated_at});
+            cleared += c.update(table, clean, QStringLiteral("id = ? AND updated_at IS ?"),
+                                {mark.id, mark.updated_at});
         return cleared;
     });
 }

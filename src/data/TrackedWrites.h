@@ -14,12 +14,18 @@
 namespace trelvo {
 
 // The kind of a row's latest local write, stored in `change_type`.
-enum class ChangeType { Insert, Update, Delete };
+enum class ChangeType
+{
+    Insert,
+    Update,
+    Delete
+};
 // "insert", "update", "delete".
 QString changeTypeText(ChangeType type);
 
 // Where an insert takes `user_id` from.
-enum class Owner {
+enum class Owner
+{
     SignedInUser, // the signed-in user's id, NULL when none (the usual rule)
     FromRow,      // keep what the row holds (the staff insert)
 };
@@ -51,7 +57,10 @@ Row forUpdate(Row row, const WriteStamp &stamp);
 class TrackedTransaction
 {
 public:
-    TrackedTransaction(SqlConnection &connection, WriteStamp stamp) : m_connection(connection), m_stamp(std::move(stamp)) {}
+    TrackedTransaction(SqlConnection &connection, WriteStamp stamp)
+        : m_connection(connection), m_stamp(std::move(stamp))
+    {
+    }
 
     // Replaces a row with the same id whole (ConflictRule::ReplaceById); returns the rowid.
     qint64 insert(const QString &table, Row row, Owner owner = Owner::SignedInUser);
@@ -67,8 +76,9 @@ public:
     // the update tracking, on the rows matching `where`. `assignments` and
     // `where` are SQL text of the program; values go in the argument lists.
     // Returns the number of rows changed.
-    qint64 updateComputed(const QString &table, const QString &assignments, const QVariantList &assignmentArgs,
-                          const QString &where, const QVariantList &whereArgs);
+    qint64 updateComputed(const QString &table, const QString &assignments,
+                          const QVariantList &assignmentArgs, const QString &where,
+                          const QVariantList &whereArgs);
 
     SqlConnection &connection() { return m_connection; }
     const WriteStamp &stamp() const { return m_stamp; }
@@ -112,14 +122,24 @@ public:
     // Many inserts in one transaction (one stamp); returns how many were written.
     QCoro::Task<qint64> insertAll(QString table, QList<Row> rows, Owner owner = Owner::SignedInUser);
 
-    template<typename Record>
-        requires requires(const Record &r) { { r.toRow() } -> std::same_as<Row>; }
+    template <typename Record>
+    requires requires(const Record &r)
+    {
+        {
+            r.toRow()
+            } -> std::same_as<Row>;
+    }
     QCoro::Task<qint64> insert(QString table, const Record &record, Owner owner = Owner::SignedInUser)
     {
         return insert(std::move(table), record.toRow(), owner);
     }
-    template<typename Record>
-        requires requires(const Record &r) { { r.toRow() } -> std::same_as<Row>; }
+    template <typename Record>
+    requires requires(const Record &r)
+    {
+        {
+            r.toRow()
+            } -> std::same_as<Row>;
+    }
     QCoro::Task<qint64> update(QString table, const Record &record)
     {
         return update(std::move(table), record.toRow());
@@ -128,7 +148,7 @@ public:
     // Runs fn(TrackedTransaction &) on the worker in one transaction; after the
     // commit, announces every table it wrote. On failure nothing is announced.
     // Inside a coroutine, name the lambda before co_await (see LocalDatabase.h).
-    template<typename F>
+    template <typename F>
     auto transaction(F fn) -> QCoro::Task<std::invoke_result_t<F &, TrackedTransaction &>>;
 
     // After an upload: sets dirty = 0 on each row whose updated_at still equals
@@ -139,13 +159,13 @@ public:
 private:
     static void announce(const QStringList &tables);
     // Awaits a write, then announces the tables it wrote (filled in by the job).
-    template<typename R>
+    template <typename R>
     static QCoro::Task<R> announceAfter(QCoro::Task<R> write, std::shared_ptr<QStringList> tables);
 
     LocalDatabase *m_database;
 };
 
-template<typename R>
+template <typename R>
 QCoro::Task<R> TrackedWrites::announceAfter(QCoro::Task<R> write, std::shared_ptr<QStringList> tables)
 {
     if constexpr (std::is_void_v<R>) {
@@ -158,7 +178,7 @@ QCoro::Task<R> TrackedWrites::announceAfter(QCoro::Task<R> write, std::shared_pt
     }
 }
 
-template<typename F>
+template <typename F>
 auto TrackedWrites::transaction(F fn) -> QCoro::Task<std::invoke_result_t<F &, TrackedTransaction &>>
 {
     using R = std::invoke_result_t<F &, TrackedTransaction &>;

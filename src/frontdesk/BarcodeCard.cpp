@@ -1,8 +1,8 @@
 #include "frontdesk/BarcodeCard.h"
 
 #include "common/AppError.h"
-#include "frontdesk/DiagnosticLog.h"
 #include "common/FutureResult.h"
+#include "frontdesk/DiagnosticLog.h"
 #include "frontdesk/QrCode.h"
 #include "platform/PlatformServices.h"
 #include "platform/ShareSheet.h"
@@ -92,7 +92,8 @@ QImage BarcodeCard::render(const QString &name, const QString &uuid)
     const int textWidth = kWidth - 2 * kMargin;
     const int flags = Qt::AlignHCenter | Qt::TextWordWrap;
     const QRect nameBox = QFontMetrics(nameFont).boundingRect(QRect(0, 0, textWidth, 10000), flags, name);
-    const QRect uuidBox = QFontMetrics(uuidFont).boundingRect(QRect(0, 0, textWidth, 10000), flags | Qt::TextWrapAnywhere, uuidLine);
+    const QRect uuidBox = QFontMetrics(uuidFont).boundingRect(QRect(0, 0, textWidth, 10000),
+                                                              flags | Qt::TextWrapAnywhere, uuidLine);
     const int nameTop = kMargin + kCodeSize + 12;
     const int uuidTop = nameTop + nameBox.height() + 6;
     const int height = uuidTop + uuidBox.height() + kMargin;
@@ -108,7 +109,8 @@ QImage BarcodeCard::render(const QString &name, const QString &uuid)
     painter.drawText(QRect(kMargin, nameTop, textWidth, nameBox.height()), flags, name);
     painter.setPen(QColor(0x75, 0x75, 0x75));
     painter.setFont(uuidFont);
-    painter.drawText(QRect(kMargin, uuidTop, textWidth, uuidBox.height()), flags | Qt::TextWrapAnywhere, uuidLine);
+    painter.drawText(QRect(kMargin, uuidTop, textWidth, uuidBox.height()), flags | Qt::TextWrapAnywhere,
+                     uuidLine);
     return image;
 }
 

@@ -12,7 +12,8 @@ namespace trelvo {
 
 CheckInController::CheckInController(QObject *parent) : CheckInController(nullptr, {}, parent) {}
 
-CheckInController::CheckInController(CheckInService *service, std::function<QDateTime()> clock, QObject *parent)
+CheckInController::CheckInController(CheckInService *service, std::function<QDateTime()> clock,
+                                     QObject *parent)
     : QObject(parent), m_service(service), m_clock(std::move(clock))
 {
     if (!m_clock)
@@ -72,7 +73,8 @@ void CheckInController::start()
     if (m_started)
         return;
     m_started = true;
-    connect(&platform::cameraBackend(), &CameraBackend::camerasChanged, this, &CheckInController::onCamerasChanged);
+    connect(&platform::cameraBackend(), &CameraBackend::camerasChanged, this,
+            &CheckInController::onCamerasChanged);
     runPreferenceTask(
         this, [] { return AppSettings::instance().checkInCamera(); },
         [this](const QByteArray &preferred) {
@@ -111,9 +113,8 @@ void CheckInController::startScanner()
         else
             setState(CameraState::Failed, text);
     });
-    connect(m_scanner.get(), &QrScanner::lost, this, [this](const QString &text) {
-        setState(CameraState::Failed, text);
-    });
+    connect(m_scanner.get(), &QrScanner::lost, this,
+            [this](const QString &text) { setState(CameraState::Failed, text); });
     m_scanner->start(m_preferred);
     Q_EMIT camerasChanged();
 }

@@ -40,7 +40,13 @@ class CheckInController : public QObject, public QQmlParserStatus
     Q_PROPERTY(bool scanning READ scanning WRITE setScanning NOTIFY scanningChanged)
 
 public:
-    enum class CameraState { Starting, Running, NoCamera, Failed };
+    enum class CameraState
+    {
+        Starting,
+        Running,
+        NoCamera,
+        Failed
+    };
     Q_ENUM(CameraState)
 
     // Longer texts are no card code; they are checked as they are but never

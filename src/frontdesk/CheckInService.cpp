@@ -41,10 +41,7 @@ CheckInService *CheckInService::create(QQmlEngine *, QJSEngine *)
 CheckInService::CheckInService(QObject *parent) : CheckInService(LocalDatabase::instance(), parent) {}
 
 CheckInService::CheckInService(LocalDatabase &db, QObject *parent)
-    : QObject(parent),
-      m_result(new CheckInResult(this)),
-      m_sounds(new SoundPlayer(this)),
-      m_writes(db)
+    : QObject(parent), m_result(new CheckInResult(this)), m_sounds(new SoundPlayer(this)), m_writes(db)
 {
 }
 

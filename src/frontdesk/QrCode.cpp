@@ -13,9 +13,12 @@ namespace {
 ZXing::ImageFormat zxingFormat(PixelLayout layout)
 {
     switch (layout) {
-    case PixelLayout::Rgba: return ZXing::ImageFormat::RGBX;
-    case PixelLayout::Bgra: return ZXing::ImageFormat::BGRX;
-    case PixelLayout::Luminance: return ZXing::ImageFormat::Lum;
+    case PixelLayout::Rgba:
+        return ZXing::ImageFormat::RGBX;
+    case PixelLayout::Bgra:
+        return ZXing::ImageFormat::BGRX;
+    case PixelLayout::Luminance:
+        return ZXing::ImageFormat::Lum;
     }
     return ZXing::ImageFormat::None;
 }
@@ -32,13 +35,13 @@ QString read(const PixelView &image)
 {
     if (!image.data || image.width <= 0 || image.height <= 0 || image.rowStride <= 0)
         return {};
-    const int pixelStride = image.pixelStride > 0 ? image.pixelStride
-                                                  : ZXing::PixStride(zxingFormat(image.layout));
+    const int pixelStride =
+        image.pixelStride > 0 ? image.pixelStride : ZXing::PixStride(zxingFormat(image.layout));
     const qint64 needed = qint64(image.rowStride) * (image.height - 1) + qint64(pixelStride) * image.width;
     if (needed > image.size)
         return {};
-    const ZXing::ImageView view(image.data, image.width, image.height, zxingFormat(image.layout), image.rowStride,
-                                pixelStride);
+    const ZXing::ImageView view(image.data, image.width, image.height, zxingFormat(image.layout),
+                                image.rowStride, pixelStride);
     const ZXing::Result result = ZXing::ReadBarcode(view, hints());
     if (!result.isValid())
         return {};

@@ -7,7 +7,8 @@
 namespace trelvo {
 
 // How the reader finds a pixel's colour: 8 bits per channel.
-enum class PixelLayout {
+enum class PixelLayout
+{
     Rgba,      // 4 bytes a pixel: R, G, B, A
     Bgra,      // 4 bytes a pixel: B, G, R, A
     Luminance, // the Y bytes of a YUV frame, `pixelStride` apart

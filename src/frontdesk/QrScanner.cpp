@@ -60,8 +60,7 @@ DecodeOutcome decodePicture(const QString &path)
 } // namespace
 
 QrScanner::QrScanner(CameraBackend &backend, QObject *parent)
-    : QObject(parent),
-      m_backend(backend),
+    : QObject(parent), m_backend(backend),
       m_captureFolder(QDir::temp().filePath(QStringLiteral("trelvo-scanner")))
 {
     m_captureTimer.setInterval(kCaptureIntervalMs);

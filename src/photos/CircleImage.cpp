@@ -92,7 +92,8 @@ void ImageView::paint(QPainter *painter)
         return;
     painter->setRenderHint(QPainter::SmoothPixmapTransform);
     const QSizeF size = QSizeF(m_image.size()).scaled(boundingRect().size(), Qt::KeepAspectRatio);
-    painter->drawImage(QRectF(QPointF((width() - size.width()) / 2, (height() - size.height()) / 2), size), m_image);
+    painter->drawImage(QRectF(QPointF((width() - size.width()) / 2, (height() - size.height()) / 2), size),
+                       m_image);
 }
 
 } // namespace trelvo

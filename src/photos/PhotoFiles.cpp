@@ -1,8 +1,8 @@
 #include "photos/PhotoFiles.h"
 
 #include "common/AppError.h"
-#include "data/Uuid.h"
 #include "common/FutureResult.h"
+#include "data/Uuid.h"
 
 #include <QCoro/QCoroFuture>
 #include <QDir>
@@ -27,7 +27,8 @@ QString adoptOnDisk(const QString &file, PhotoFiles::FormKind kind)
 {
     QImageReader reader(file);
     if (reader.read().isNull())
-        throw AppError(QStringLiteral("%1 is not a picture that can be read: %2").arg(file, reader.errorString()));
+        throw AppError(
+            QStringLiteral("%1 is not a picture that can be read: %2").arg(file, reader.errorString()));
     if (kind != PhotoFiles::FormKind::Product)
         return QFileInfo(file).absoluteFilePath();
     const QString folder = PhotoFiles::productPicturesFolder();

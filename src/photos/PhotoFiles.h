@@ -16,7 +16,12 @@ class PhotoFiles : public QObject
     QML_SINGLETON
 
 public:
-    enum class FormKind { Member, Staff, Product };
+    enum class FormKind
+    {
+        Member,
+        Staff,
+        Product
+    };
     Q_ENUM(FormKind)
 
     explicit PhotoFiles(QObject *parent = nullptr);

@@ -7,13 +7,20 @@ namespace trelvo {
 QString connectionKindName(ConnectionKind kind)
 {
     switch (kind) {
-    case ConnectionKind::Bluetooth: return QStringLiteral("bluetooth");
-    case ConnectionKind::Wifi: return QStringLiteral("wifi");
-    case ConnectionKind::Ethernet: return QStringLiteral("ethernet");
-    case ConnectionKind::Mobile: return QStringLiteral("mobile");
-    case ConnectionKind::Vpn: return QStringLiteral("vpn");
-    case ConnectionKind::Other: return QStringLiteral("other");
-    case ConnectionKind::None: return QStringLiteral("none");
+    case ConnectionKind::Bluetooth:
+        return QStringLiteral("bluetooth");
+    case ConnectionKind::Wifi:
+        return QStringLiteral("wifi");
+    case ConnectionKind::Ethernet:
+        return QStringLiteral("ethernet");
+    case ConnectionKind::Mobile:
+        return QStringLiteral("mobile");
+    case ConnectionKind::Vpn:
+        return QStringLiteral("vpn");
+    case ConnectionKind::Other:
+        return QStringLiteral("other");
+    case ConnectionKind::None:
+        return QStringLiteral("none");
     }
     return QStringLiteral("none");
 }
@@ -53,11 +60,16 @@ ConnectivityReport SystemConnectivity::current() const
         break;
     }
     switch (info->transportMedium()) {
-    case QNetworkInformation::TransportMedium::Ethernet: return {ConnectionKind::Ethernet};
-    case QNetworkInformation::TransportMedium::WiFi: return {ConnectionKind::Wifi};
-    case QNetworkInformation::TransportMedium::Cellular: return {ConnectionKind::Mobile};
-    case QNetworkInformation::TransportMedium::Bluetooth: return {ConnectionKind::Bluetooth};
-    default: return {ConnectionKind::Other};
+    case QNetworkInformation::TransportMedium::Ethernet:
+        return {ConnectionKind::Ethernet};
+    case QNetworkInformation::TransportMedium::WiFi:
+        return {ConnectionKind::Wifi};
+    case QNetworkInformation::TransportMedium::Cellular:
+        return {ConnectionKind::Mobile};
+    case QNetworkInformation::TransportMedium::Bluetooth:
+        return {ConnectionKind::Bluetooth};
+    default:
+        return {ConnectionKind::Other};
     }
 }
 

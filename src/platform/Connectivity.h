@@ -8,7 +8,16 @@
 namespace trelvo {
 
 // One kind of network connection the machine currently has.
-enum class ConnectionKind { Bluetooth, Wifi, Ethernet, Mobile, Vpn, Other, None };
+enum class ConnectionKind
+{
+    Bluetooth,
+    Wifi,
+    Ethernet,
+    Mobile,
+    Vpn,
+    Other,
+    None
+};
 
 // The current connection kinds, as one report of the connectivity monitor.
 using ConnectivityReport = QList<ConnectionKind>;

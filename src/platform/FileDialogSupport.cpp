@@ -12,7 +12,8 @@ namespace {
 Q_LOGGING_CATEGORY(lcFileDialog, "trelvo.filedialog")
 
 // The non-native dialog Qt Quick loads when the platform has none of its own.
-const QString kQuickFileDialog = QStringLiteral(":/qt-project.org/imports/QtQuick/Dialogs/quickimpl/qml/FileDialog.qml");
+const QString kQuickFileDialog =
+    QStringLiteral(":/qt-project.org/imports/QtQuick/Dialogs/quickimpl/qml/FileDialog.qml");
 
 bool hasNativeFileDialog()
 {

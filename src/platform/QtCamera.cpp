@@ -64,7 +64,8 @@ QCameraFormat QtCameraBackend::mediumFormat(const QList<QCameraFormat> &formats)
     QCameraFormat best;
     auto score = [&](const QCameraFormat &f) {
         const QSize size = f.resolution();
-        return std::pair(formatRank(f.pixelFormat()), std::llabs(qint64(size.width()) * size.height() - kMediumArea));
+        return std::pair(formatRank(f.pixelFormat()),
+                         std::llabs(qint64(size.width()) * size.height() - kMediumArea));
     };
     for (const QCameraFormat &format : formats) {
         if (best.isNull() || score(format) < score(best))
@@ -96,8 +97,9 @@ QtCameraController::QtCameraController(const QCameraDevice &device, QObject *par
     });
     connect(&m_capture, &QImageCapture::imageSaved, this,
             [this](int id, const QString &path) { Q_EMIT captureSettled(id, path, {}); });
-    connect(&m_capture, &QImageCapture::errorOccurred, this,
-            [this](int id, QImageCapture::Error, const QString &text) { Q_EMIT captureSettled(id, {}, text); });
+    connect(
+        &m_capture, &QImageCapture::errorOccurred, this,
+        [this](int id, QImageCapture::Error, const QString &text) { Q_EMIT captureSettled(id, {}, text); });
 }
 
 QtCameraController::~QtCameraController()
@@ -135,7 +137,8 @@ void QtCameraController::connectSink()
     QObject::disconnect(m_frames);
     m_session.setVideoSink(frameSink());
     if (m_streaming)
-        m_frames = connect(frameSink(), &QVideoSink::videoFrameChanged, this, &CameraController::frameArrived);
+        m_frames =
+            connect(frameSink(), &QVideoSink::videoFrameChanged, this, &CameraController::frameArrived);
 }
 
 void QtCameraController::startFrameStream()
@@ -172,7 +175,8 @@ QCoro::Task<std::optional<QString>> QtCameraController::takePicture(QString fold
     if (!m_capture.isReadyForCapture())
         co_return std::nullopt;
     QDir().mkpath(folder);
-    const QString path = QDir(folder).filePath(QUuid::createUuid().toString(QUuid::WithoutBraces) + QStringLiteral(".jpg"));
+    const QString path =
+        QDir(folder).filePath(QUuid::createUuid().toString(QUuid::WithoutBraces) + QStringLiteral(".jpg"));
     const int id = m_capture.captureToFile(path);
     if (id < 0)
         throw AppError(m_capture.errorString());

@@ -53,7 +53,8 @@ void showWindowsShareSheet(const QString &path, const QString &text)
         winrt::check_hresult(interop->GetForWindow(hwnd, winrt::guid_of<DataTransferManager>(),
                                                    winrt::put_abi(share->manager)));
         share->token = share->manager.DataRequested(
-            [share](const DataTransferManager &, const DataRequestedEventArgs &args) -> winrt::fire_and_forget {
+            [share](const DataTransferManager &,
+                    const DataRequestedEventArgs &args) -> winrt::fire_and_forget {
                 // Copies first: the handler (and its captures) is revoked
                 // below while this coroutine still runs, and `args` is only
                 // valid until the first suspension.

@@ -33,8 +33,8 @@ void SoundPlayer::play(const QUrl &source)
         QMediaPlayer *player = playerFor(source);
         // Rewind rather than stop(): stopping can wait on the back end, and
         // this runs on the UI thread.
-        if (player->playbackState() == QMediaPlayer::PlayingState
-            || player->mediaStatus() == QMediaPlayer::EndOfMedia)
+        if (player->playbackState() == QMediaPlayer::PlayingState ||
+            player->mediaStatus() == QMediaPlayer::EndOfMedia)
             player->setPosition(0);
         player->play();
     }

@@ -42,7 +42,8 @@ std::optional<QString> DownloadCursor::stamp(const QString &table) const
     return it->text;
 }
 
-std::optional<QString> DownloadCursor::lowerBound(const QString &table, std::chrono::milliseconds overlap) const
+std::optional<QString> DownloadCursor::lowerBound(const QString &table,
+                                                  std::chrono::milliseconds overlap) const
 {
     const auto it = m_stamps.constFind(table);
     if (it == m_stamps.constEnd())

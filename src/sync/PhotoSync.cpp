@@ -135,12 +135,18 @@ QString PhotoSync::localFileName(const QString &id, const QString &objectName)
 QString PhotoSync::mimeTypeFor(const QString &filePath)
 {
     static const QHash<QString, QString> types = {
-        {QStringLiteral("jpg"), QStringLiteral("image/jpeg")},   {QStringLiteral("jpeg"), QStringLiteral("image/jpeg")},
-        {QStringLiteral("png"), QStringLiteral("image/png")},    {QStringLiteral("gif"), QStringLiteral("image/gif")},
-        {QStringLiteral("webp"), QStringLiteral("image/webp")},  {QStringLiteral("bmp"), QStringLiteral("image/bmp")},
-        {QStringLiteral("heic"), QStringLiteral("image/heic")},  {QStringLiteral("heif"), QStringLiteral("image/heif")},
-        {QStringLiteral("tif"), QStringLiteral("image/tiff")},   {QStringLiteral("tiff"), QStringLiteral("image/tiff")},
-        {QStringLiteral("svg"), QStringLiteral("image/svg+xml")}, {QStringLiteral("ico"), QStringLiteral("image/x-icon")},
+        {QStringLiteral("jpg"), QStringLiteral("image/jpeg")},
+        {QStringLiteral("jpeg"), QStringLiteral("image/jpeg")},
+        {QStringLiteral("png"), QStringLiteral("image/png")},
+        {QStringLiteral("gif"), QStringLiteral("image/gif")},
+        {QStringLiteral("webp"), QStringLiteral("image/webp")},
+        {QStringLiteral("bmp"), QStringLiteral("image/bmp")},
+        {QStringLiteral("heic"), QStringLiteral("image/heic")},
+        {QStringLiteral("heif"), QStringLiteral("image/heif")},
+        {QStringLiteral("tif"), QStringLiteral("image/tiff")},
+        {QStringLiteral("tiff"), QStringLiteral("image/tiff")},
+        {QStringLiteral("svg"), QStringLiteral("image/svg+xml")},
+        {QStringLiteral("ico"), QStringLiteral("image/x-icon")},
     };
     return types.value(QFileInfo(filePath).suffix().toLower(), QStringLiteral("application/octet-stream"));
 }
@@ -160,7 +166,8 @@ QCoro::Task<Row> PhotoSync::uploadPhoto(QString table, Row row, std::optional<QS
     auto reading = readFile(path);
     const FileResult file = co_await reading;
     if (file.missing) {
-        synclog::line(QStringLiteral("Image file not found at ") + path + QStringLiteral(", skipping upload"));
+        synclog::line(QStringLiteral("Image file not found at ") + path +
+                      QStringLiteral(", skipping upload"));
         co_return row;
     }
     bool failed = false;
@@ -189,7 +196,8 @@ QCoro::Task<Row> PhotoSync::uploadPhoto(QString table, Row row, std::optional<QS
     co_return row;
 }
 
-QCoro::Task<QJsonObject> PhotoSync::downloadPhoto(QString table, QJsonObject row, std::optional<QString> userId)
+QCoro::Task<QJsonObject> PhotoSync::downloadPhoto(QString table, QJsonObject row,
+                                                  std::optional<QString> userId)
 {
     const QJsonValue online = row.value(kOnlinePhotoPath);
     if (!online.isString() || online.toString().isEmpty()) {
@@ -201,7 +209,8 @@ QCoro::Task<QJsonObject> PhotoSync::downloadPhoto(QString table, QJsonObject row
         co_return row;
     }
     const QString id = row.value(u"id").toString();
-    synclog::line(QStringLiteral("Starting download of image for table ") + table + QStringLiteral(", record ID: ") + id);
+    synclog::line(QStringLiteral("Starting download of image for table ") + table +
+                  QStringLiteral(", record ID: ") + id);
     bool failed = false;
     QString failure;
     QString path;

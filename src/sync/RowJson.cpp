@@ -30,8 +30,8 @@ LocalColumns LocalColumns::read(SqlConnection &connection, const QString &table)
 {
     LocalColumns columns;
     columns.table = table;
-    const QList<Row> info =
-        connection.rawQuery(QStringLiteral("SELECT name, type FROM pragma_table_info(?) ORDER BY cid"), {table});
+    const QList<Row> info = connection.rawQuery(
+        QStringLiteral("SELECT name, type FROM pragma_table_info(?) ORDER BY cid"), {table});
     for (const Row &row : info) {
         columns.positions.insert(row.values().at(0).toString(), columns.names.size());
         columns.names.append(row.values().at(0).toString());
@@ -97,8 +97,7 @@ QVariant fromJson(const QJsonValue &value, ColumnAffinity affinity)
         return QVariant(qint64(value.toBool() ? 1 : 0));
     case QJsonValue::Double: {
         const double number = value.toDouble();
-        const bool whole = std::isfinite(number) && std::trunc(number) == number &&
-                           std::abs(number) < 9.2e18;
+        const bool whole = std::isfinite(number) && std::trunc(number) == number && std::abs(number) < 9.2e18;
         // QJsonValue keeps integers exactly; toInteger() reads them back.
         const QVariant integer = QVariant(value.toInteger(qint64(number)));
         switch (affinity) {

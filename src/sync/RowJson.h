@@ -14,7 +14,14 @@ class SqlConnection;
 
 // How a local table's column stores values (SQLite's type affinity of its
 // declared type).
-enum class ColumnAffinity { Integer, Real, Text, Numeric, Blob };
+enum class ColumnAffinity
+{
+    Integer,
+    Real,
+    Text,
+    Numeric,
+    Blob
+};
 ColumnAffinity affinityOf(const QString &declaredType);
 
 // A local table's columns in order, with their affinities.

@@ -32,8 +32,7 @@ bool isLockerNameClash(const DatabaseError &error)
 // Runs one row's write. For lockers it runs in a savepoint so that a name
 // clash undoes that row alone and the rest of the page is still merged;
 // false when the row was left out for it.
-template<typename Write>
-bool writeRow(SqlConnection &connection, bool lockers, Write &&write)
+template <typename Write> bool writeRow(SqlConnection &connection, bool lockers, Write &&write)
 {
     if (!lockers) {
         write();
@@ -55,7 +54,9 @@ QString describe(const QJsonValue &value)
         return value.toString();
     if (value.isNull() || value.isUndefined())
         return QStringLiteral("null");
-    return QString::fromUtf8(QJsonDocument(QJsonArray{value}).toJson(QJsonDocument::Compact)).mid(1).chopped(1);
+    return QString::fromUtf8(QJsonDocument(QJsonArray{value}).toJson(QJsonDocument::Compact))
+        .mid(1)
+        .chopped(1);
 }
 
 bool isDeletedValue(const QJsonValue &value)
@@ -194,7 +195,8 @@ public:
         sqlite3_stmt *stmt = m_stmt.get();
         for (qsizetype n = 0; n < m_filled.size(); ++n) {
             const qsizetype i = m_filled.at(n);
-            bind(int(n) + 1, rowjson::fromJson(json.value(m_columns.names.at(i)), m_columns.affinities.at(i)));
+            bind(int(n) + 1,
+                 rowjson::fromJson(json.value(m_columns.names.at(i)), m_columns.affinities.at(i)));
         }
         if (sqlite3_step(stmt) != SQLITE_DONE) {
             const DatabaseError error = lastError(); // before the reset clears it
@@ -230,8 +232,8 @@ private:
             break;
         case QMetaType::QString: {
             const QByteArray text = value.toString().toUtf8();
-            rc = sqlite3_bind_text64(stmt, index, text.constData(), sqlite3_uint64(text.size()), SQLITE_TRANSIENT,
-                                     SQLITE_UTF8);
+            rc = sqlite3_bind_text64(stmt, index, text.constData(), sqlite3_uint64(text.size()),
+                                     SQLITE_TRANSIENT, SQLITE_UTF8);
             break;
         }
         default:
@@ -258,7 +260,8 @@ PageSummary checkDownloadedPage(const QJsonArray &page, const LocalColumns &colu
     bool first = true;
     for (const QJsonValue &value : page) {
         if (!value.isObject())
-            throw AppError(QStringLiteral("The server sent a row of table %1 that is not an object").arg(table));
+            throw AppError(
+                QStringLiteral("The server sent a row of table %1 that is not an object").arg(table));
         const QJsonObject row = value.toObject();
         const QJsonValue id = row.value(kId);
         if (!id.isString() || id.toString().isEmpty())
@@ -272,8 +275,10 @@ PageSummary checkDownloadedPage(const QJsonArray &page, const LocalColumns &colu
         if (known != row.size()) {
             for (auto it = row.begin(); it != row.end(); ++it) {
                 if (it.key() != rowjson::kServerStamp && columns.indexOf(it.key()) < 0)
-                    throw AppError(QStringLiteral("The server sent column \"%1\" for table %2, which the local table does not have")
-                                       .arg(it.key(), table));
+                    throw AppError(
+                        QStringLiteral(
+                            "The server sent column \"%1\" for table %2, which the local table does not have")
+                            .arg(it.key(), table));
             }
         }
         const QJsonValue updatedAt = row.value(kUpdatedAt);
@@ -283,8 +288,9 @@ PageSummary checkDownloadedPage(const QJsonArray &page, const LocalColumns &colu
         const QJsonValue stampValue = row.value(rowjson::kServerStamp);
         const auto stamp = stampValue.isString() ? Timestamp::parse(stampValue.toString()) : std::nullopt;
         if (!stamp)
-            throw AppError(QStringLiteral("Row %1 of table %2 from the server has no valid server_updated_at: %3")
-                               .arg(rowId, table, describe(stampValue)));
+            throw AppError(
+                QStringLiteral("Row %1 of table %2 from the server has no valid server_updated_at: %3")
+                    .arg(rowId, table, describe(stampValue)));
         if (first || stamp->isAfter(summary.maxStamp)) {
             summary.maxStamp = *stamp;
             summary.maxStampText = stampValue.toString();
@@ -296,7 +302,8 @@ PageSummary checkDownloadedPage(const QJsonArray &page, const LocalColumns &colu
     return summary;
 }
 
-MergeCounts mergeDownloadedRows(SqlConnection &connection, const QJsonArray &page, const LocalColumns &columns)
+MergeCounts mergeDownloadedRows(SqlConnection &connection, const QJsonArray &page,
+                                const LocalColumns &columns)
 {
     RowMerger merger(connection, columns);
     merger.merge(page);
@@ -324,9 +331,11 @@ void RowMerger::merge(const QJsonArray &page)
         ids.append(value.toObject().value(kId));
     QHash<QString, QVariant> localTimes;
     localTimes.reserve(page.size());
-    const QString lookup = QStringLiteral("SELECT id, updated_at FROM %1 WHERE id IN (SELECT value FROM json_each(?))")
-                               .arg(quotedName(table));
-    for (const Row &row : connection.rawQuery(lookup, {QString::fromUtf8(QJsonDocument(ids).toJson(QJsonDocument::Compact))}))
+    const QString lookup =
+        QStringLiteral("SELECT id, updated_at FROM %1 WHERE id IN (SELECT value FROM json_each(?))")
+            .arg(quotedName(table));
+    for (const Row &row :
+         connection.rawQuery(lookup, {QString::fromUtf8(QJsonDocument(ids).toJson(QJsonDocument::Compact))}))
         localTimes.insert(row.values().at(0).toString(), row.values().at(1));
 
     const bool lockers = table == kLockers;
@@ -341,7 +350,8 @@ void RowMerger::merge(const QJsonArray &page)
 
         if (local != localTimes.constEnd()) {
             // The same text is the same instant (a row this PC sent or already has).
-            if (local->toString() == updatedText || !Timestamp::parse(updatedText)->isAfter(localTime(*local))) {
+            if (local->toString() == updatedText ||
+                !Timestamp::parse(updatedText)->isAfter(localTime(*local))) {
                 ++counts.ignored;
                 continue;
             }

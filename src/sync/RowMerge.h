@@ -53,7 +53,8 @@ struct MergeCounts
 // written row gets dirty = 0. change_type is never written. A locker whose
 // write breaks the one-live-locker-per-name rule is left out alone (see
 // MergeCounts::skippedLockers); any other failure fails the merge.
-MergeCounts mergeDownloadedRows(SqlConnection &connection, const QJsonArray &page, const LocalColumns &columns);
+MergeCounts mergeDownloadedRows(SqlConnection &connection, const QJsonArray &page,
+                                const LocalColumns &columns);
 
 // The same merge for several pages of one table inside one transaction: the
 // insert statement prepared for the first page serves the later ones.

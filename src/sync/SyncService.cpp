@@ -60,10 +60,8 @@ SyncService *SyncService::create(QQmlEngine *, QJSEngine *)
 }
 
 SyncService::SyncService(SyncSetup setup, QObject *parent)
-    : QObject(parent),
-      m_database(setup.database ? *setup.database : LocalDatabase::instance()),
-      m_cloud(setup.cloud ? *setup.cloud : CloudClient::instance()),
-      m_preferences(setup.preferencesFile),
+    : QObject(parent), m_database(setup.database ? *setup.database : LocalDatabase::instance()),
+      m_cloud(setup.cloud ? *setup.cloud : CloudClient::instance()), m_preferences(setup.preferencesFile),
       m_photos(m_database, m_cloud, setup.documentsFolder)
 {
 }
@@ -98,7 +96,8 @@ void SyncService::runEnded()
     QMetaObject::invokeMethod(this, &SyncService::idle, Qt::QueuedConnection);
     if (m_runAgain) {
         m_runAgain = false;
-        QMetaObject::invokeMethod(this, [this] { requestRun(); }, Qt::QueuedConnection);
+        QMetaObject::invokeMethod(
+            this, [this] { requestRun(); }, Qt::QueuedConnection);
     }
 }
 
@@ -154,11 +153,21 @@ QCoro::QmlTask SyncService::syncNow(bool fullSync)
         QString failure;
         try {
             switch (co_await self->runWithResult(full)) {
-            case RunResult::Ran: status = QStringLiteral("done"); break;
-            case RunResult::Disabled: status = QStringLiteral("disabled"); break;
-            case RunResult::AlreadyRunning: status = QStringLiteral("busy"); break;
-            case RunResult::Offline: status = QStringLiteral("offline"); break;
-            case RunResult::SignedOut: status = QStringLiteral("signedOut"); break;
+            case RunResult::Ran:
+                status = QStringLiteral("done");
+                break;
+            case RunResult::Disabled:
+                status = QStringLiteral("disabled");
+                break;
+            case RunResult::AlreadyRunning:
+                status = QStringLiteral("busy");
+                break;
+            case RunResult::Offline:
+                status = QStringLiteral("offline");
+                break;
+            case RunResult::SignedOut:
+                status = QStringLiteral("signedOut");
+                break;
             }
         } catch (const std::exception &e) {
             status = QStringLiteral("failed");
@@ -393,7 +402,8 @@ QCoro::Task<void> SyncService::uploadTable(QString table, QString userId)
             afterId = batch.last().value(u"id").toString();
             QList<Row> rows;
             for (const Row &row : batch) {
-                if (auto known = m_refusals.find(table, row.value(u"id").toString(), row.value(u"updated_at"))) {
+                if (auto known =
+                        m_refusals.find(table, row.value(u"id").toString(), row.value(u"updated_at"))) {
                     refused.append(*known);
                     ++keptBack;
                 } else {

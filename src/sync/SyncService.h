@@ -68,7 +68,14 @@ public:
     ~SyncService() override;
 
     // Why a run moved nothing, or that it ran.
-    enum class RunResult { Ran, Disabled, AlreadyRunning, Offline, SignedOut };
+    enum class RunResult
+    {
+        Ran,
+        Disabled,
+        AlreadyRunning,
+        Offline,
+        SignedOut
+    };
     Q_ENUM(RunResult)
 
     // One run: completes when it has ended or was skipped (sync disabled for

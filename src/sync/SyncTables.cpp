@@ -5,10 +5,10 @@ namespace trelvo::synctables {
 const QStringList &all()
 {
     static const QStringList tables = {
-        QStringLiteral("users"),     QStringLiteral("clubs"),     QStringLiteral("plans"),
-        QStringLiteral("members"),   QStringLiteral("memberships"), QStringLiteral("inventory"),
-        QStringLiteral("invoices"),  QStringLiteral("payments"),  QStringLiteral("attendance"),
-        QStringLiteral("staff"),     QStringLiteral("lockers"),   QStringLiteral("equipment"),
+        QStringLiteral("users"),         QStringLiteral("clubs"),         QStringLiteral("plans"),
+        QStringLiteral("members"),       QStringLiteral("memberships"),   QStringLiteral("inventory"),
+        QStringLiteral("invoices"),      QStringLiteral("payments"),      QStringLiteral("attendance"),
+        QStringLiteral("staff"),         QStringLiteral("lockers"),       QStringLiteral("equipment"),
         QStringLiteral("notifications"), QStringLiteral("product_sales"),
     };
     return tables;

@@ -6,7 +6,10 @@ namespace {
 constexpr int kItemRole = Qt::UserRole;
 }
 
-MapListModel::MapListModel(QStringList keys, QObject *parent) : QAbstractListModel(parent), m_keys(std::move(keys)) {}
+MapListModel::MapListModel(QStringList keys, QObject *parent)
+    : QAbstractListModel(parent), m_keys(std::move(keys))
+{
+}
 
 int MapListModel::rowCount(const QModelIndex &parent) const
 {

@@ -5,7 +5,10 @@
 
 namespace trelvo {
 
-MemberSearchSource::MemberSearchSource(QObject *parent) : MemberSearchSource(LocalDatabase::instance(), parent) {}
+MemberSearchSource::MemberSearchSource(QObject *parent)
+    : MemberSearchSource(LocalDatabase::instance(), parent)
+{
+}
 
 MemberSearchSource::MemberSearchSource(LocalDatabase &db, QObject *parent) : QObject(parent), m_db(&db) {}
 

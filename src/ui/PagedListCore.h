@@ -16,11 +16,16 @@ namespace trelvo {
 // discard rules they share. The owning QObject forwards its properties here and is told
 // of every change through `changed`. Answers of reads overtaken by a newer
 // first-page load or a discard are dropped.
-template<typename Record>
-class PagedListCore
+template <typename Record> class PagedListCore
 {
 public:
-    enum class Value { None, Loading, Failed, Loaded };
+    enum class Value
+    {
+        None,
+        Loading,
+        Failed,
+        Loaded
+    };
 
     // Where the lists differ in loading more.
     struct Options
@@ -34,11 +39,8 @@ public:
 
     PagedListCore(queries::PagedSource<Record> source, std::function<QVariantMap(const Record &)> toMap,
                   MapListModel *model, std::function<void()> changed, Options options = {})
-        : m_source(std::move(source))
-        , m_toMap(std::move(toMap))
-        , m_model(model)
-        , m_changed(std::move(changed))
-        , m_options(options)
+        : m_source(std::move(source)), m_toMap(std::move(toMap)), m_model(model),
+          m_changed(std::move(changed)), m_options(options)
     {
     }
 

@@ -54,15 +54,17 @@ signals:
     void changed();
 
 protected:
-    PagedListState(const QStringList &roles, QObject *parent) : QObject(parent), m_model(new MapListModel(roles, this)) {}
+    PagedListState(const QStringList &roles, QObject *parent)
+        : QObject(parent), m_model(new MapListModel(roles, this))
+    {
+    }
 
     MapListModel *m_model;
 };
 
 // A PagedListState over the pages of `Record` a PagedSource reads, each row
 // shown as toMap gives it.
-template<typename Record>
-class PagedListStateOf : public PagedListState
+template <typename Record> class PagedListStateOf : public PagedListState
 {
 public:
     using Value = typename PagedListCore<Record>::Value;
@@ -97,9 +99,12 @@ public:
     }
 
 protected:
-    PagedListStateOf(queries::PagedSource<Record> source, QVariantMap (*toMap)(const Record &), const QStringList &roles,
-                     QObject *parent, typename PagedListCore<Record>::Options options = {})
-        : PagedListState(roles, parent), m_core(std::move(source), toMap, m_model, [this] { emit changed(); }, options)
+    PagedListStateOf(queries::PagedSource<Record> source, QVariantMap (*toMap)(const Record &),
+                     const QStringList &roles, QObject *parent,
+                     typename PagedListCore<Record>::Options options = {})
+        : PagedListState(roles, parent),
+          m_core(
+              std::move(source), toMap, m_model, [this] { emit changed(); }, options)
     {
     }
 

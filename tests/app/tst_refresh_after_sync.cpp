@@ -73,13 +73,17 @@ class RefreshAfterSyncTest : public QObject
         const QString id = QStringLiteral("arrived-%1").arg(++m_rows);
         QString sql;
         if (table == QLatin1String("equipment"))
-            sql = QStringLiteral("INSERT INTO equipment (id, name, quantity, created_at, updated_at) VALUES (?, 'Rower', 1, ?, ?)");
+            sql = QStringLiteral("INSERT INTO equipment (id, name, quantity, created_at, updated_at) VALUES "
+                                 "(?, 'Rower', 1, ?, ?)");
         else if (table == QLatin1String("inventory"))
-            sql = QStringLiteral("INSERT INTO inventory (id, product_name, price, quantity, created_at, updated_at) VALUES (?, 'Water', 1, 5, ?, ?)");
+            sql = QStringLiteral("INSERT INTO inventory (id, product_name, price, quantity, created_at, "
+                                 "updated_at) VALUES (?, 'Water', 1, 5, ?, ?)");
         else if (table == QLatin1String("staff"))
-            sql = QStringLiteral("INSERT INTO staff (id, user_id, name, role, shift, salary, created_at, updated_at) VALUES (?, 'owner', 'Nadia', 'Trainer', 'Morning', 100, ?, ?)");
+            sql = QStringLiteral("INSERT INTO staff (id, user_id, name, role, shift, salary, created_at, "
+                                 "updated_at) VALUES (?, 'owner', 'Nadia', 'Trainer', 'Morning', 100, ?, ?)");
         else
-            sql = QStringLiteral("INSERT INTO attendance (id, member_id, check_in, created_at, updated_at) VALUES (?, 'm1', ?, ?, ?)");
+            sql = QStringLiteral("INSERT INTO attendance (id, member_id, check_in, created_at, updated_at) "
+                                 "VALUES (?, 'm1', ?, ?, ?)");
         const QString at = QStringLiteral("2026-03-01T08:00:00.000");
         QVariantList args{id, at, at};
         if (table == QLatin1String("attendance"))

@@ -42,7 +42,8 @@ private slots:
         QTest::addRow("checkin above layout") << "/checkin" << QStringList{"MainLayout", "CheckInScreen"};
         QTest::addRow("member form") << "/members/add"
                                      << QStringList{"MainLayout", "MembersScreen", "MemberFormPage"};
-        QTest::addRow("plan form") << "/plans/add" << QStringList{"MainLayout", "PlansScreen", "PlanFormPage"};
+        QTest::addRow("plan form") << "/plans/add"
+                                   << QStringList{"MainLayout", "PlansScreen", "PlanFormPage"};
         QTest::addRow("unknown") << "/nowhere" << QStringList{};
     }
     void pageChains()

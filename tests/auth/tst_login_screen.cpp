@@ -57,10 +57,7 @@ class LoginScreenTest : public QObject
         const QPointF centre = target->mapToScene(QPointF(target->width() / 2, target->height() / 2));
         QTest::mouseClick(m_window, Qt::LeftButton, {}, centre.toPoint());
     }
-    void type(const char *field, const QString &text)
-    {
-        item(field)->setProperty("text", text);
-    }
+    void type(const char *field, const QString &text) { item(field)->setProperty("text", text); }
 
 private slots:
     void initTestCase()
@@ -118,12 +115,17 @@ private slots:
         QTest::addColumn<QString>("language");
         QTest::addColumn<QString>("error");
         QTest::addColumn<QString>("shown");
-        QTest::addRow("fa, wrong password") << "fa" << "Invalid login credentials"
-                                            << QString::fromUtf8("اطلاعات ورود نادرست است");
-        QTest::addRow("ps, wrong password") << "ps" << "Invalid login credentials"
-                                            << QString::fromUtf8("د ننوتلو معلومات سم نه دي");
-        QTest::addRow("fa, unknown") << "fa" << "Connection refused" << QString::fromUtf8("خطا: Connection refused");
-        QTest::addRow("en, no text") << "en" << "" << "Login failed. Please check your credentials.";
+        QTest::addRow("fa, wrong password")
+            << "fa"
+            << "Invalid login credentials" << QString::fromUtf8("اطلاعات ورود نادرست است");
+        QTest::addRow("ps, wrong password")
+            << "ps"
+            << "Invalid login credentials" << QString::fromUtf8("د ننوتلو معلومات سم نه دي");
+        QTest::addRow("fa, unknown") << "fa"
+                                     << "Connection refused" << QString::fromUtf8("خطا: Connection refused");
+        QTest::addRow("en, no text") << "en"
+                                     << ""
+                                     << "Login failed. Please check your credentials.";
     }
     void errorsInTheUsersLanguage()
     {

@@ -41,8 +41,10 @@ private slots:
     {
         QTest::addColumn<QString>("url");
         QTest::addColumn<QString>("key");
-        QTest::addRow("hosted") << "https://abcdefgh.supabase.co" << "sb-abcdefgh-auth-token";
-        QTest::addRow("loopback") << "http://127.0.0.1:54321" << "sb-127-auth-token";
+        QTest::addRow("hosted") << "https://abcdefgh.supabase.co"
+                                << "sb-abcdefgh-auth-token";
+        QTest::addRow("loopback") << "http://127.0.0.1:54321"
+                                  << "sb-127-auth-token";
     }
     void sessionKey()
     {

@@ -12,8 +12,7 @@
 namespace trelvo::test {
 
 // The AppError message of an awaited task, or "" when it succeeded.
-template<typename T>
-QString errorOf(QCoro::Task<T> task)
+template <typename T> QString errorOf(QCoro::Task<T> task)
 {
     try {
         await(std::move(task));

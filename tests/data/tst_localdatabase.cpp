@@ -25,8 +25,11 @@ private:
         await(m_db->transaction([](SqlConnection &c) {
             const char *names[] = {"Gold", "Silver", "Bronze", "Day pass", "Student"};
             for (int i = 0; i < 5; ++i)
-                c.insert("plans", {{"id", QStringLiteral("p%1").arg(i + 1)}, {"name", names[i]}, {"price", 10.0 * (i + 1)},
-                                   {"duration", 30}, {"created_at", QStringLiteral("2024-01-0%1T00:00:00.000").arg(i + 1)}});
+                c.insert("plans", {{"id", QStringLiteral("p%1").arg(i + 1)},
+                                   {"name", names[i]},
+                                   {"price", 10.0 * (i + 1)},
+                                   {"duration", 30},
+                                   {"created_at", QStringLiteral("2024-01-0%1T00:00:00.000").arg(i + 1)}});
         }));
     }
 
@@ -55,9 +58,11 @@ private slots:
         QTest::addRow("Persian text") << QVariant("سلام") << "text" << QVariant(QStringLiteral("سلام"));
         QTest::addRow("null") << QVariant() << "null" << QVariant();
         QTest::addRow("typed null") << QVariant(QMetaType::fromType<QString>()) << "null" << QVariant();
-        QTest::addRow("blob") << QVariant(QByteArray("\x01\x02", 2)) << "blob" << QVariant(QByteArray("\x01\x02", 2));
+        QTest::addRow("blob") << QVariant(QByteArray("\x01\x02", 2)) << "blob"
+                              << QVariant(QByteArray("\x01\x02", 2));
         const auto ts = Timestamp::fromFields({2024, 5, 6, 7, 8, 9, 123456}, Timestamp::Zone::Utc);
-        QTest::addRow("timestamp") << QVariant::fromValue(ts) << "text" << QVariant(QStringLiteral("2024-05-06T07:08:09.123456Z"));
+        QTest::addRow("timestamp") << QVariant::fromValue(ts) << "text"
+                                   << QVariant(QStringLiteral("2024-05-06T07:08:09.123456Z"));
     }
     void storageClasses()
     {
@@ -112,7 +117,8 @@ private slots:
                 c.insert("loose", {{"id", 1}, {"v", "again"}}, ConflictRule::Replace);
             }
             const auto taken = c.takeWrites("loose", 4);
-            const bool emptiedAfter = c.takeWrites("loose", 4) == std::optional<QList<qint64>>(QList<qint64>{});
+            const bool emptiedAfter =
+                c.takeWrites("loose", 4) == std::optional<QList<qint64>>(QList<qint64>{});
             return std::tuple{firstIsUnknown, taken, emptiedAfter};
         };
         const auto [firstIsUnknown, taken, emptiedAfter] = await(m_db->run(std::move(job)));
@@ -138,15 +144,18 @@ private slots:
         QTest::addColumn<int>("limit");  // -1: none
         QTest::addColumn<int>("offset"); // -1: none
         QTest::addColumn<QString>("expected");
-        QTest::addRow("all, storage order") << QStringList{} << "" << QVariantList{} << "" << -1 << -1 << "p1 p2 p3 p4 p5";
-        QTest::addRow("ordered") << QStringList{} << "" << QVariantList{} << "created_at DESC" << -1 << -1 << "p5 p4 p3 p2 p1";
-        QTest::addRow("where with args") << QStringList{} << "price > ? AND name LIKE ?" << QVariantList{15.0, "%e%"}
-                                         << "" << -1 << -1 << "p2 p3 p5";
+        QTest::addRow("all, storage order")
+            << QStringList{} << "" << QVariantList{} << "" << -1 << -1 << "p1 p2 p3 p4 p5";
+        QTest::addRow("ordered") << QStringList{} << "" << QVariantList{} << "created_at DESC" << -1 << -1
+                                 << "p5 p4 p3 p2 p1";
+        QTest::addRow("where with args") << QStringList{} << "price > ? AND name LIKE ?"
+                                         << QVariantList{15.0, "%e%"} << "" << -1 << -1 << "p2 p3 p5";
         QTest::addRow("limit") << QStringList{} << "" << QVariantList{} << "id" << 2 << -1 << "p1 p2";
-        QTest::addRow("limit and offset") << QStringList{} << "" << QVariantList{} << "id" << 2 << 3 << "p4 p5";
+        QTest::addRow("limit and offset")
+            << QStringList{} << "" << QVariantList{} << "id" << 2 << 3 << "p4 p5";
         QTest::addRow("offset only") << QStringList{} << "" << QVariantList{} << "id" << -1 << 4 << "p5";
-        QTest::addRow("expression column") << QStringList{"COUNT(*) as count"} << "duration = ?" << QVariantList{30}
-                                           << "" << -1 << -1 << "5";
+        QTest::addRow("expression column") << QStringList{"COUNT(*) as count"} << "duration = ?"
+                                           << QVariantList{30} << "" << -1 << -1 << "5";
         QTest::addRow("no match") << QStringList{} << "id = ?" << QVariantList{"x"} << "" << -1 << -1 << "";
     }
     void queryOptions()
@@ -173,7 +182,8 @@ private slots:
     void rowsKeepColumnOrder()
     {
         addPlans();
-        const auto rows = await(m_db->query("plans", {.columns = {"name", "id"}, .where = "id = ?", .args = {"p2"}}));
+        const auto rows =
+            await(m_db->query("plans", {.columns = {"name", "id"}, .where = "id = ?", .args = {"p2"}}));
         QCOMPARE(rows.size(), 1);
         QCOMPARE(rows[0].columns(), (QStringList{"name", "id"}));
         QCOMPARE(rows[0].value(u"name"), QVariant("Silver"));
@@ -186,10 +196,14 @@ private slots:
         QTest::addColumn<QString>("nameAfter");
         QTest::addColumn<qint64>("result");
         QTest::addColumn<bool>("replacedWhole"); // columns the row leaves out are reset
-        QTest::addRow("abort") << ConflictRule::Abort << "UNIQUE constraint failed: plans.id" << "Gold" << qint64(-1) << false;
-        QTest::addRow("ignore") << ConflictRule::Ignore << "" << "Gold" << qint64(0) << false;
-        QTest::addRow("replace") << ConflictRule::Replace << "" << "Platinum" << qint64(6) << true;
-        QTest::addRow("replace by id") << ConflictRule::ReplaceById << "" << "Platinum" << qint64(1) << true;
+        QTest::addRow("abort") << ConflictRule::Abort << "UNIQUE constraint failed: plans.id"
+                               << "Gold" << qint64(-1) << false;
+        QTest::addRow("ignore") << ConflictRule::Ignore << ""
+                                << "Gold" << qint64(0) << false;
+        QTest::addRow("replace") << ConflictRule::Replace << ""
+                                 << "Platinum" << qint64(6) << true;
+        QTest::addRow("replace by id") << ConflictRule::ReplaceById << ""
+                                       << "Platinum" << qint64(1) << true;
     }
     void conflictRules()
     {
@@ -209,7 +223,8 @@ private slots:
         QCOMPARE(rows.size(), 1);
         QCOMPARE(rows[0].value(u"name").toString(), nameAfter);
         QCOMPARE(rows[0].isNull(u"price"), replacedWhole);
-        QCOMPARE(rows[0].value(u"is_deleted"), QVariant(qint64(replacedWhole ? 0 : 1))); // back to its default
+        QCOMPARE(rows[0].value(u"is_deleted"),
+                 QVariant(qint64(replacedWhole ? 0 : 1))); // back to its default
     }
 
     // Consecutive inserts of other shapes, or after a schema change, get their own statement.
@@ -220,7 +235,8 @@ private slots:
             c.insert("loose", {{"v", "b"}, {"id", 2}});
             c.insert("loose", {{"id", 3}});
         }));
-        QCOMPARE(await(m_db->rawQuery("SELECT group_concat(id || ':' || ifnull(v, '-')) AS r FROM loose"))[0].value(u"r"),
+        QCOMPARE(await(m_db->rawQuery("SELECT group_concat(id || ':' || ifnull(v, '-')) AS r FROM loose"))[0]
+                     .value(u"r"),
                  QVariant("1:a,2:b,3:-"));
 
         await(m_db->insert("loose", {{"id", 1}, {"v", "x"}}, ConflictRule::ReplaceById));
@@ -267,7 +283,9 @@ private slots:
             } catch (const AppError &) {
             }
         }));
-        QCOMPARE(await(m_db->rawQuery("SELECT group_concat(id) AS ids FROM loose"))[0].value(u"ids").toString(), "1,2,4");
+        QCOMPARE(
+            await(m_db->rawQuery("SELECT group_concat(id) AS ids FROM loose"))[0].value(u"ids").toString(),
+            "1,2,4");
     }
 
     void jobsRunInIssueOrderOnTheWorker()
@@ -293,11 +311,16 @@ private slots:
     {
         QTest::addColumn<QString>("operation");
         QTest::addColumn<QString>("error");
-        QTest::addRow("insert unknown column") << "insert" << "table plans has no column named colour";
-        QTest::addRow("update unknown column") << "update" << "table plans has no column named colour";
-        QTest::addRow("column with SQL in it") << "inject" << "table plans has no column named name\" = 'x', \"price";
-        QTest::addRow("query unknown table") << "query" << "no such table: plans; DROP TABLE plans";
-        QTest::addRow("remove unknown table") << "remove" << "no such table: ghosts";
+        QTest::addRow("insert unknown column") << "insert"
+                                               << "table plans has no column named colour";
+        QTest::addRow("update unknown column") << "update"
+                                               << "table plans has no column named colour";
+        QTest::addRow("column with SQL in it") << "inject"
+                                               << "table plans has no column named name\" = 'x', \"price";
+        QTest::addRow("query unknown table") << "query"
+                                             << "no such table: plans; DROP TABLE plans";
+        QTest::addRow("remove unknown table") << "remove"
+                                              << "no such table: ghosts";
     }
     void namesAreChecked()
     {
@@ -324,11 +347,13 @@ private slots:
         QTest::addColumn<QString>("sql");
         QTest::addColumn<QVariantList>("args");
         QTest::addColumn<QString>("error");
-        QTest::addRow("too few arguments") << "SELECT * FROM plans WHERE id = ? AND name = ?" << QVariantList{"p1"}
-                                           << "The statement takes 2 arguments but 1 were given";
-        QTest::addRow("two statements") << "SELECT 1; DELETE FROM plans" << QVariantList{}
-                                        << "Only one SQL statement may be given here";
-        QTest::addRow("SQLite's message") << "SELECT colour FROM plans" << QVariantList{} << "no such column: colour";
+        QTest::addRow("too few arguments")
+            << "SELECT * FROM plans WHERE id = ? AND name = ?" << QVariantList{"p1"}
+            << "The statement takes 2 arguments but 1 were given";
+        QTest::addRow("two statements")
+            << "SELECT 1; DELETE FROM plans" << QVariantList{} << "Only one SQL statement may be given here";
+        QTest::addRow("SQLite's message")
+            << "SELECT colour FROM plans" << QVariantList{} << "no such column: colour";
     }
     void statementMistakes()
     {
@@ -344,7 +369,8 @@ private slots:
     {
         await(m_db->execute("INSERT INTO loose (v) VALUES (1); INSERT INTO loose (v) VALUES (2); -- done"));
         await(m_db->execute("UPDATE loose SET v = ? WHERE v = ?", {10, 2}));
-        QCOMPARE(await(m_db->rawQuery("SELECT group_concat(v) AS vs FROM loose"))[0].value(u"vs").toString(), "1,10");
+        QCOMPARE(await(m_db->rawQuery("SELECT group_concat(v) AS vs FROM loose"))[0].value(u"vs").toString(),
+                 "1,10");
     }
 };
 

@@ -14,14 +14,15 @@ using namespace trelvo::test;
 
 namespace {
 
-const QString kTracking = QStringLiteral(", is_deleted INTEGER DEFAULT 0, dirty INTEGER DEFAULT 0, change_type TEXT");
+const QString kTracking =
+    QStringLiteral(", is_deleted INTEGER DEFAULT 0, dirty INTEGER DEFAULT 0, change_type TEXT");
 
 // "name TYPE [DEFAULT x] [PRIMARY KEY]" for each column, in table order.
 QStringList columnsOf(SqlConnection &c, const QString &table)
 {
     QStringList out;
-    const auto rows = c.rawQuery(QStringLiteral("SELECT name, type, dflt_value, pk FROM pragma_table_info(?) ORDER BY cid"),
-                                 {table});
+    const auto rows = c.rawQuery(
+        QStringLiteral("SELECT name, type, dflt_value, pk FROM pragma_table_info(?) ORDER BY cid"), {table});
     for (const Row &r : rows) {
         QString text = r.value(u"name").toString() + QLatin1Char(' ') + r.value(u"type").toString();
         if (!r.isNull(u"dflt_value"))
@@ -37,10 +38,12 @@ QStringList foreignKeysOf(SqlConnection &c, const QString &table)
 {
     QStringList out;
     const auto rows = c.rawQuery(
-        QStringLiteral("SELECT \"from\", \"table\", \"to\", on_delete FROM pragma_foreign_key_list(?)"), {table});
+        QStringLiteral("SELECT \"from\", \"table\", \"to\", on_delete FROM pragma_foreign_key_list(?)"),
+        {table});
     for (const Row &r : rows) {
-        QString text = QStringLiteral("%1->%2(%3)").arg(r.value(u"from").toString(), r.value(u"table").toString(),
-                                                       r.value(u"to").toString());
+        QString text =
+            QStringLiteral("%1->%2(%3)")
+                .arg(r.value(u"from").toString(), r.value(u"table").toString(), r.value(u"to").toString());
         if (r.value(u"on_delete").toString() != QLatin1String("NO ACTION"))
             text += QLatin1Char(' ') + r.value(u"on_delete").toString();
         out << text;
@@ -57,10 +60,17 @@ struct Added
     const char *column;
 };
 const Added kAdded[] = {
-    {2, "members", "online_photo_path"}, {2, "inventory", "online_photo_path"}, {2, "members", "shift"},
-    {4, "staff", "phone"}, {4, "staff", "photo_path"}, {4, "staff", "online_photo_path"},
-    {5, "equipment", "quantity_active"}, {5, "equipment", "quantity_maintenance"},
-    {5, "equipment", "quantity_broken"}, {5, "equipment", "quantity_retired"}, {6, "staff", "name"},
+    {2, "members", "online_photo_path"},
+    {2, "inventory", "online_photo_path"},
+    {2, "members", "shift"},
+    {4, "staff", "phone"},
+    {4, "staff", "photo_path"},
+    {4, "staff", "online_photo_path"},
+    {5, "equipment", "quantity_active"},
+    {5, "equipment", "quantity_maintenance"},
+    {5, "equipment", "quantity_broken"},
+    {5, "equipment", "quantity_retired"},
+    {6, "staff", "name"},
 };
 
 // A file as an older version left it: the current tables without what later
@@ -75,7 +85,8 @@ void makeOldFile(const QString &path, int version, const QStringList &keep = {},
     for (const Added &a : kAdded) {
         const QString name = QStringLiteral("%1.%2").arg(QLatin1String(a.table), QLatin1String(a.column));
         if ((version < a.below && !keep.contains(name)) || drop.contains(name))
-            c->execute(QStringLiteral("ALTER TABLE %1 DROP COLUMN %2").arg(QLatin1String(a.table), QLatin1String(a.column)));
+            c->execute(QStringLiteral("ALTER TABLE %1 DROP COLUMN %2")
+                           .arg(QLatin1String(a.table), QLatin1String(a.column)));
     }
     c->execute(QStringLiteral("PRAGMA user_version = %1").arg(version));
 }
@@ -99,7 +110,10 @@ class SchemaTest : public QObject
     Q_OBJECT
 
 private:
-    QString path(const QString &name = QStringLiteral("gym_management.db")) const { return m_dir->filePath(name); }
+    QString path(const QString &name = QStringLiteral("gym_management.db")) const
+    {
+        return m_dir->filePath(name);
+    }
     std::optional<QTemporaryDir> m_dir;
 
 private slots:
@@ -110,18 +124,22 @@ private slots:
         QTest::addColumn<QString>("table");
         QTest::addColumn<QString>("columns");
         QTest::addColumn<QStringList>("foreignKeys");
-        QTest::addRow("users") << "users"
-                               << "id TEXT PRIMARY KEY, name TEXT, email TEXT, password TEXT, role TEXT, photo TEXT, "
-                                  "created_at TEXT, updated_at TEXT"
-                               << QStringList{};
-        QTest::addRow("clubs") << "clubs" << "id TEXT PRIMARY KEY, name TEXT, user_id TEXT, created_at TEXT, updated_at TEXT"
-                               << QStringList{"user_id->users(id)"};
-        QTest::addRow("members") << "members"
-                                 << "id TEXT PRIMARY KEY, user_id TEXT, uuid TEXT, name TEXT, email TEXT, phone TEXT, "
-                                    "health_info TEXT, emergency_contact TEXT, status TEXT, photo_path TEXT, "
-                                    "online_photo_path TEXT, shift TEXT, join_date TEXT, expiry_date TEXT, "
-                                    "created_at TEXT, updated_at TEXT"
-                                 << QStringList{};
+        QTest::addRow("users")
+            << "users"
+            << "id TEXT PRIMARY KEY, name TEXT, email TEXT, password TEXT, role TEXT, photo TEXT, "
+               "created_at TEXT, updated_at TEXT"
+            << QStringList{};
+        QTest::addRow("clubs")
+            << "clubs"
+            << "id TEXT PRIMARY KEY, name TEXT, user_id TEXT, created_at TEXT, updated_at TEXT"
+            << QStringList{"user_id->users(id)"};
+        QTest::addRow("members")
+            << "members"
+            << "id TEXT PRIMARY KEY, user_id TEXT, uuid TEXT, name TEXT, email TEXT, phone TEXT, "
+               "health_info TEXT, emergency_contact TEXT, status TEXT, photo_path TEXT, "
+               "online_photo_path TEXT, shift TEXT, join_date TEXT, expiry_date TEXT, "
+               "created_at TEXT, updated_at TEXT"
+            << QStringList{};
         QTest::addRow("attendance") << "attendance"
                                     << "id TEXT PRIMARY KEY, user_id TEXT, member_id TEXT, check_in TEXT, "
                                        "check_out TEXT, created_at TEXT, updated_at TEXT"
@@ -132,47 +150,56 @@ private slots:
                                      "description TEXT, created_at TEXT, updated_at TEXT"
                                   << QStringList{"member_id->members(id)", "membership_id->memberships(id)",
                                                  "product_id->inventory(id)"};
-        QTest::addRow("payments") << "payments"
-                                  << "id TEXT PRIMARY KEY, user_id TEXT, invoice_id TEXT, amount REAL, "
-                                     "transaction_id TEXT, provider TEXT, status TEXT, created_at TEXT, updated_at TEXT"
-                                  << QStringList{"invoice_id->invoices(id)"};
-        QTest::addRow("staff") << "staff"
-                               << "id TEXT PRIMARY KEY, user_id TEXT, name TEXT, role TEXT, shift TEXT, salary REAL, "
-                                  "phone TEXT, photo_path TEXT, online_photo_path TEXT, created_at TEXT, updated_at TEXT"
-                               << QStringList{"user_id->users(id)"};
-        QTest::addRow("inventory") << "inventory"
-                                   << "id TEXT PRIMARY KEY, user_id TEXT, product_name TEXT, quantity INTEGER, "
-                                      "price REAL, photo_path TEXT, online_photo_path TEXT, created_at TEXT, "
-                                      "updated_at TEXT"
-                                   << QStringList{};
-        QTest::addRow("notifications") << "notifications"
-                                       << "id TEXT PRIMARY KEY, user_id TEXT, type TEXT, message TEXT, status TEXT, "
-                                          "created_at TEXT, updated_at TEXT"
-                                       << QStringList{"user_id->users(id)"};
-        QTest::addRow("plans") << "plans"
-                               << "id TEXT PRIMARY KEY, user_id TEXT, name TEXT, description TEXT, price REAL, "
-                                  "duration INTEGER, is_recurring INTEGER, is_active INTEGER, recommended INTEGER, "
-                                  "features TEXT, created_at TEXT, updated_at TEXT"
-                               << QStringList{};
-        QTest::addRow("memberships") << "memberships"
-                                     << "id TEXT PRIMARY KEY, user_id TEXT, member_id TEXT, plan_id TEXT, "
-                                        "start_date TEXT, end_date TEXT, status TEXT, created_at TEXT, updated_at TEXT"
-                                     << QStringList{"member_id->members(id)", "plan_id->plans(id)"};
-        QTest::addRow("lockers") << "lockers"
-                                 << "id TEXT PRIMARY KEY, user_id TEXT, name TEXT, member_id TEXT, created_at TEXT, "
-                                    "updated_at TEXT"
-                                 << QStringList{"member_id->members(id)"};
-        QTest::addRow("equipment") << "equipment"
-                                   << "id TEXT PRIMARY KEY, user_id TEXT, name TEXT, description TEXT, status TEXT, "
-                                      "quantity INTEGER, quantity_active INTEGER DEFAULT 0, "
-                                      "quantity_maintenance INTEGER DEFAULT 0, quantity_broken INTEGER DEFAULT 0, "
-                                      "quantity_retired INTEGER DEFAULT 0, photo TEXT, last_maintenance_at TEXT, "
-                                      "purchase_date TEXT, created_at TEXT, updated_at TEXT"
-                                   << QStringList{};
-        QTest::addRow("product_sales") << "product_sales"
-                                       << "id TEXT PRIMARY KEY, user_id TEXT, product_id TEXT, member_id TEXT, "
-                                          "quantity INTEGER, total REAL, sold_at TEXT, created_at TEXT, updated_at TEXT"
-                                       << QStringList{"member_id->members(id) CASCADE", "product_id->inventory(id) CASCADE"};
+        QTest::addRow("payments")
+            << "payments"
+            << "id TEXT PRIMARY KEY, user_id TEXT, invoice_id TEXT, amount REAL, "
+               "transaction_id TEXT, provider TEXT, status TEXT, created_at TEXT, updated_at TEXT"
+            << QStringList{"invoice_id->invoices(id)"};
+        QTest::addRow("staff")
+            << "staff"
+            << "id TEXT PRIMARY KEY, user_id TEXT, name TEXT, role TEXT, shift TEXT, salary REAL, "
+               "phone TEXT, photo_path TEXT, online_photo_path TEXT, created_at TEXT, updated_at TEXT"
+            << QStringList{"user_id->users(id)"};
+        QTest::addRow("inventory")
+            << "inventory"
+            << "id TEXT PRIMARY KEY, user_id TEXT, product_name TEXT, quantity INTEGER, "
+               "price REAL, photo_path TEXT, online_photo_path TEXT, created_at TEXT, "
+               "updated_at TEXT"
+            << QStringList{};
+        QTest::addRow("notifications")
+            << "notifications"
+            << "id TEXT PRIMARY KEY, user_id TEXT, type TEXT, message TEXT, status TEXT, "
+               "created_at TEXT, updated_at TEXT"
+            << QStringList{"user_id->users(id)"};
+        QTest::addRow("plans")
+            << "plans"
+            << "id TEXT PRIMARY KEY, user_id TEXT, name TEXT, description TEXT, price REAL, "
+               "duration INTEGER, is_recurring INTEGER, is_active INTEGER, recommended INTEGER, "
+               "features TEXT, created_at TEXT, updated_at TEXT"
+            << QStringList{};
+        QTest::addRow("memberships")
+            << "memberships"
+            << "id TEXT PRIMARY KEY, user_id TEXT, member_id TEXT, plan_id TEXT, "
+               "start_date TEXT, end_date TEXT, status TEXT, created_at TEXT, updated_at TEXT"
+            << QStringList{"member_id->members(id)", "plan_id->plans(id)"};
+        QTest::addRow("lockers")
+            << "lockers"
+            << "id TEXT PRIMARY KEY, user_id TEXT, name TEXT, member_id TEXT, created_at TEXT, "
+               "updated_at TEXT"
+            << QStringList{"member_id->members(id)"};
+        QTest::addRow("equipment")
+            << "equipment"
+            << "id TEXT PRIMARY KEY, user_id TEXT, name TEXT, description TEXT, status TEXT, "
+               "quantity INTEGER, quantity_active INTEGER DEFAULT 0, "
+               "quantity_maintenance INTEGER DEFAULT 0, quantity_broken INTEGER DEFAULT 0, "
+               "quantity_retired INTEGER DEFAULT 0, photo TEXT, last_maintenance_at TEXT, "
+               "purchase_date TEXT, created_at TEXT, updated_at TEXT"
+            << QStringList{};
+        QTest::addRow("product_sales")
+            << "product_sales"
+            << "id TEXT PRIMARY KEY, user_id TEXT, product_id TEXT, member_id TEXT, "
+               "quantity INTEGER, total REAL, sold_at TEXT, created_at TEXT, updated_at TEXT"
+            << QStringList{"member_id->members(id) CASCADE", "product_id->inventory(id) CASCADE"};
     }
     void newFileTables()
     {
@@ -208,13 +235,16 @@ private slots:
         QCOMPARE(scalar(file, "PRAGMA user_version").toLongLong(), 7LL);
         auto c = SqlConnection::open(file);
         QStringList objects;
-        for (const Row &r : c->rawQuery("SELECT name FROM sqlite_master WHERE name NOT LIKE 'sqlite_%' ORDER BY rowid"))
+        for (const Row &r :
+             c->rawQuery("SELECT name FROM sqlite_master WHERE name NOT LIKE 'sqlite_%' ORDER BY rowid"))
             objects << r.value(u"name").toString();
-        QCOMPARE(objects, (QStringList{"users", "clubs", "members", "attendance", "invoices", "payments", "staff",
-                                       "inventory", "notifications", "plans", "memberships", "lockers",
-                                       "idx_lockers_unique_name_active", "equipment", "product_sales"}
-                           + extraIndexNames()));
-        QCOMPARE(scalar(file, "SELECT sql FROM sqlite_master WHERE name = 'idx_lockers_unique_name_active'").toString(),
+        QCOMPARE(objects,
+                 (QStringList{"users", "clubs", "members", "attendance", "invoices", "payments", "staff",
+                              "inventory", "notifications", "plans", "memberships", "lockers",
+                              "idx_lockers_unique_name_active", "equipment", "product_sales"} +
+                  extraIndexNames()));
+        QCOMPARE(scalar(file, "SELECT sql FROM sqlite_master WHERE name = 'idx_lockers_unique_name_active'")
+                     .toString(),
                  "CREATE UNIQUE INDEX idx_lockers_unique_name_active ON lockers(user_id, lower(trim(name))) "
                  "WHERE is_deleted = 0");
     }
@@ -228,7 +258,8 @@ private slots:
             for (const QString &sql : schema::createStatements())
                 c->execute(sql);
             c->execute("DROP INDEX idx_lockers_unique_name_active");
-            c->execute("CREATE UNIQUE INDEX idx_lockers_unique_name_active ON lockers(user_id, lower(trim(name)), is_deleted)");
+            c->execute("CREATE UNIQUE INDEX idx_lockers_unique_name_active ON lockers(user_id, "
+                       "lower(trim(name)), is_deleted)");
             c->execute("PRAGMA user_version = 7");
             c->execute("INSERT INTO lockers (id, user_id, name, is_deleted) VALUES ('a', 'u', 'A-1', 1)");
         }
@@ -241,8 +272,9 @@ private slots:
         c->execute("INSERT INTO lockers (id, user_id, name, is_deleted) VALUES ('b', 'u', ' a-1', 0)");
         c->execute("UPDATE lockers SET is_deleted = 1 WHERE id = 'b'");
         c->execute("INSERT INTO lockers (id, user_id, name, is_deleted) VALUES ('c', 'u', 'A-1 ', 0)");
-        QVERIFY_THROWS_EXCEPTION(DatabaseError,
-                                 c->execute("INSERT INTO lockers (id, user_id, name, is_deleted) VALUES ('d', 'u', 'a-1', 0)"));
+        QVERIFY_THROWS_EXCEPTION(
+            DatabaseError,
+            c->execute("INSERT INTO lockers (id, user_id, name, is_deleted) VALUES ('d', 'u', 'a-1', 0)"));
         QCOMPARE(scalar(path(), "SELECT count(*) FROM lockers").toLongLong(), 3LL);
     }
 
@@ -287,9 +319,10 @@ private slots:
             got.sort();
             QCOMPARE(got, want);
         }
-        QCOMPARE(scalar(path(), "SELECT count(*) FROM sqlite_master WHERE name = 'idx_lockers_unique_name_active'")
-                     .toLongLong(),
-                 1LL);
+        QCOMPARE(
+            scalar(path(), "SELECT count(*) FROM sqlite_master WHERE name = 'idx_lockers_unique_name_active'")
+                .toLongLong(),
+            1LL);
     }
 
     // Each ends in a clear error, leaves the file as it was, and the next request tries again.
@@ -297,11 +330,16 @@ private slots:
     {
         QTest::addColumn<QString>("kind");
         QTest::addColumn<QString>("error");
-        QTest::addRow("not a database") << "text" << "file is not a database";
-        QTest::addRow("damaged") << "damaged" << "malformed";
-        QTest::addRow("version 0 holding a table") << "table" << "table lockers already exists";
-        QTest::addRow("unguarded upgrade statement fails") << "shift" << "duplicate column name: shift";
-        QTest::addRow("newer version") << "newer" << "newer version";
+        QTest::addRow("not a database") << "text"
+                                        << "file is not a database";
+        QTest::addRow("damaged") << "damaged"
+                                 << "malformed";
+        QTest::addRow("version 0 holding a table") << "table"
+                                                   << "table lockers already exists";
+        QTest::addRow("unguarded upgrade statement fails") << "shift"
+                                                           << "duplicate column name: shift";
+        QTest::addRow("newer version") << "newer"
+                                       << "newer version";
     }
     void badFiles()
     {
@@ -400,11 +438,19 @@ private slots:
         QTest::addColumn<QString>("secondName");
         QTest::addColumn<int>("secondDeleted");
         QTest::addColumn<bool>("allowed");
-        QTest::addRow("same name, case and blanks") << "u1" << "Locker A" << 0 << "u1" << "  locker a " << 0 << false;
-        QTest::addRow("live and soft-deleted") << "u1" << "A1" << 0 << "u1" << "a1" << 1 << true;
+        QTest::addRow("same name, case and blanks") << "u1"
+                                                    << "Locker A" << 0 << "u1"
+                                                    << "  locker a " << 0 << false;
+        QTest::addRow("live and soft-deleted") << "u1"
+                                               << "A1" << 0 << "u1"
+                                               << "a1" << 1 << true;
         // Deleted rows never clash: a name can be deleted any number of times.
-        QTest::addRow("two soft-deleted") << "u1" << "A1" << 1 << "u1" << "A1" << 1 << true;
-        QTest::addRow("other user") << "u1" << "A1" << 0 << "u2" << "A1" << 0 << true;
+        QTest::addRow("two soft-deleted") << "u1"
+                                          << "A1" << 1 << "u1"
+                                          << "A1" << 1 << true;
+        QTest::addRow("other user") << "u1"
+                                    << "A1" << 0 << "u2"
+                                    << "A1" << 0 << true;
         QTest::addRow("no user") << QString() << "A1" << 0 << QString() << "A1" << 0 << true;
     }
     void lockerNames()
@@ -418,9 +464,13 @@ private slots:
         QFETCH(bool, allowed);
         auto user = [](const QString &u) { return u.isNull() ? QVariant() : QVariant(u); };
         LocalDatabase db(path());
-        await(db.insert("lockers", {{"id", "l1"}, {"user_id", user(firstUser)}, {"name", firstName}, {"is_deleted", firstDeleted}}));
-        const QString error = errorOf(
-            db.insert("lockers", {{"id", "l2"}, {"user_id", user(secondUser)}, {"name", secondName}, {"is_deleted", secondDeleted}}));
+        await(db.insert(
+            "lockers",
+            {{"id", "l1"}, {"user_id", user(firstUser)}, {"name", firstName}, {"is_deleted", firstDeleted}}));
+        const QString error = errorOf(db.insert("lockers", {{"id", "l2"},
+                                                            {"user_id", user(secondUser)},
+                                                            {"name", secondName},
+                                                            {"is_deleted", secondDeleted}}));
         QCOMPARE(error.isEmpty(), allowed);
         if (!allowed)
             QVERIFY(error.startsWith("UNIQUE constraint failed"));

@@ -31,7 +31,8 @@ QString wallOf(qint64 micros)
 
 QString qtWallOf(qint64 micros)
 {
-    return QDateTime::fromMSecsSinceEpoch(micros / 1000, Qt::LocalTime).toString(QStringLiteral("yyyy-MM-dd HH:mm"));
+    return QDateTime::fromMSecsSinceEpoch(micros / 1000, Qt::LocalTime)
+        .toString(QStringLiteral("yyyy-MM-dd HH:mm"));
 }
 
 } // namespace

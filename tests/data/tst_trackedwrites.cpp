@@ -82,10 +82,13 @@ private slots:
         QTest::addColumn<QVariant>("signedIn");
         QTest::addColumn<Owner>("owner");
         QTest::addColumn<QVariant>("stored");
-        QTest::addRow("signed in") << "lockers" << QVariant("user-1") << Owner::SignedInUser << QVariant("user-1");
+        QTest::addRow("signed in") << "lockers" << QVariant("user-1") << Owner::SignedInUser
+                                   << QVariant("user-1");
         QTest::addRow("signed out") << "lockers" << QVariant() << Owner::SignedInUser << QVariant();
-        QTest::addRow("kept from the row, signed out") << "staff" << QVariant() << Owner::FromRow << QVariant("");
-        QTest::addRow("kept from the row, signed in") << "staff" << QVariant("user-1") << Owner::FromRow << QVariant("");
+        QTest::addRow("kept from the row, signed out")
+            << "staff" << QVariant() << Owner::FromRow << QVariant("");
+        QTest::addRow("kept from the row, signed in")
+            << "staff" << QVariant("user-1") << Owner::FromRow << QVariant("");
     }
     void ownerOfInsertedRows()
     {
@@ -98,9 +101,10 @@ private slots:
         else
             QSettings().remove("userId");
         const Timestamp now = Timestamp::now();
-        const Row source = table == "staff"
-            ? StaffMember{"x1", "", "Reza", "Coach", "Morning", 500, {}, {}, {}, now, now, 0}.toRow()
-            : locker("x1", "B-02").toRow();
+        const Row source =
+            table == "staff"
+                ? StaffMember{"x1", "", "Reza", "Coach", "Morning", 500, {}, {}, {}, now, now, 0}.toRow()
+                : locker("x1", "B-02").toRow();
         await(m_writes->insert(table, source, owner));
         const QVariant userId = row(table, "x1").value(u"user_id");
         QCOMPARE(userId.isNull(), stored.isNull());
@@ -110,7 +114,8 @@ private slots:
     void usersRowsHaveNoOwnerColumn()
     {
         const Timestamp now = Timestamp::now();
-        await(m_writes->insert("users", AppUser{"user-1", "Admin", "a@example.com", "digest", "admin", {}, now, now}));
+        await(m_writes->insert("users",
+                               AppUser{"user-1", "Admin", "a@example.com", "digest", "admin", {}, now, now}));
         QCOMPARE(row("users", "user-1").value(u"change_type"), QVariant("insert"));
     }
 
@@ -142,7 +147,8 @@ private slots:
         QCOMPARE(after.value(u"dirty"), QVariant(qint64(1)));
         QCOMPARE(after.value(u"is_deleted"), QVariant(qint64(0)));
         QCOMPARE(after.value(u"created_at"), before.value(u"created_at"));
-        QVERIFY(Timestamp::parse(after.value(u"updated_at").toString())->isAfter(*Timestamp::parse(before.value(u"updated_at").toString())));
+        QVERIFY(Timestamp::parse(after.value(u"updated_at").toString())
+                    ->isAfter(*Timestamp::parse(before.value(u"updated_at").toString())));
         QCOMPARE(await(m_writes->update("lockers", locker("nobody", "Z"))), qint64(0));
     }
 
@@ -162,8 +168,10 @@ private slots:
 
     void cascadeInATransaction()
     {
-        await(m_writes->insert("lockers", locker("l1", "A-01").copyWith({.updated_at = Timestamp::now(), .member_id = "m1"})));
-        await(m_writes->insert("lockers", locker("l2", "A-02").copyWith({.updated_at = Timestamp::now(), .member_id = "m1"})));
+        await(m_writes->insert(
+            "lockers", locker("l1", "A-01").copyWith({.updated_at = Timestamp::now(), .member_id = "m1"})));
+        await(m_writes->insert(
+            "lockers", locker("l2", "A-02").copyWith({.updated_at = Timestamp::now(), .member_id = "m1"})));
         await(m_writes->insert("members", {{"id", "m1"}, {"name", "Ahmad"}}));
         await(m_db->update("lockers", {{"dirty", 0}, {"change_type", "insert"}}));
         QSignalSpy spy(&DataChanges::instance(), &DataChanges::changed);
@@ -199,7 +207,8 @@ private slots:
         QCOMPARE(spy.size(), 0);
 
         // An insert replaces the row with its own id, never another row it collides with.
-        QVERIFY(errorOf(m_writes->insert("lockers", locker("l2", "a-01"))).startsWith("UNIQUE constraint failed"));
+        QVERIFY(errorOf(m_writes->insert("lockers", locker("l2", "a-01")))
+                    .startsWith("UNIQUE constraint failed"));
         QCOMPARE(row("lockers", "l1").value(u"name"), QVariant("A-01"));
         QCOMPARE(row("lockers", "l2").value(u"name"), QVariant("A-02"));
         QCOMPARE(spy.size(), 0);
@@ -219,7 +228,9 @@ private slots:
         QCOMPARE(await(m_db->query("lockers")).size(), 0);
         rows.removeLast();
         QCOMPARE(await(m_writes->insertAll("lockers", rows)), qint64(50));
-        QCOMPARE(await(m_db->query("lockers", {.where = "dirty = 1 AND user_id = ?", .args = {"user-1"}})).size(), 50);
+        QCOMPARE(
+            await(m_db->query("lockers", {.where = "dirty = 1 AND user_id = ?", .args = {"user-1"}})).size(),
+            50);
     }
 
     // An edit made while an upload is under way keeps its dirty mark.
@@ -234,7 +245,8 @@ private slots:
             uploaded << DirtyMark{r.value(u"id").toString(), r.value(u"updated_at")};
         QCOMPARE(uploaded.size(), 3);
 
-        await(m_writes->update("lockers", locker("l2", "A-02 renamed").copyWith({.updated_at = Timestamp::now()})));
+        await(m_writes->update("lockers",
+                               locker("l2", "A-02 renamed").copyWith({.updated_at = Timestamp::now()})));
         QSignalSpy spy(&DataChanges::instance(), &DataChanges::changed);
         QCOMPARE(await(m_writes->clearDirty("lockers", uploaded)), qint64(2));
         QCOMPARE(row("lockers", "l1").value(u"dirty"), QVariant(qint64(0)));
@@ -246,7 +258,8 @@ private slots:
 
     void idsAreVersion4()
     {
-        static const QRegularExpression form(QStringLiteral("^[0-9a-f]{8}-[0-9a-f]{4}-4[0-9a-f]{3}-[89ab][0-9a-f]{3}-[0-9a-f]{12}$"));
+        static const QRegularExpression form(
+            QStringLiteral("^[0-9a-f]{8}-[0-9a-f]{4}-4[0-9a-f]{3}-[89ab][0-9a-f]{3}-[0-9a-f]{12}$"));
         QSet<QString> seen;
         for (int i = 0; i < 2000; ++i) {
             const QString id = newId();

@@ -23,7 +23,8 @@ private slots:
     void projectKey();
 
 private:
-    DevBackendTestClient::Response token(const QByteArray &grant, const QJsonObject &body, bool currentErrors = false);
+    DevBackendTestClient::Response token(const QByteArray &grant, const QJsonObject &body,
+                                         bool currentErrors = false);
 
     std::optional<DevBackendTestClient> m_backend;
     DevBackendTestClient::User m_user;
@@ -67,8 +68,9 @@ void TestDevBackendAuth::passwordSignIn()
 
     const QString email = knownUser ? m_user.email : QStringLiteral("nobody@test.trelvo.local");
     const QString password = rightPassword ? m_user.password : QStringLiteral("not-the-password");
-    const auto r = token("password", {{QStringLiteral("email"), email}, {QStringLiteral("password"), password}},
-                         currentErrors);
+    const auto r =
+        token("password", {{QStringLiteral("email"), email}, {QStringLiteral("password"), password}},
+              currentErrors);
     QCOMPARE(r.status, status);
     const QJsonObject body = r.json().toObject();
 
@@ -93,10 +95,12 @@ void TestDevBackendAuth::passwordSignIn()
     }
     if (currentErrors) {
         QCOMPARE(r.header("X-Supabase-Api-Version"), QByteArray("2024-01-01"));
-        QCOMPARE(body, (QJsonObject{{"code", "invalid_credentials"}, {"message", "Invalid login credentials"}}));
+        QCOMPARE(body,
+                 (QJsonObject{{"code", "invalid_credentials"}, {"message", "Invalid login credentials"}}));
     } else {
         QVERIFY(r.header("X-Supabase-Api-Version").isEmpty());
-        QCOMPARE(body, (QJsonObject{{"code", 400}, {"error_code", "invalid_credentials"},
+        QCOMPARE(body, (QJsonObject{{"code", 400},
+                                    {"error_code", "invalid_credentials"},
                                     {"msg", "Invalid login credentials"}}));
     }
 }
@@ -200,11 +204,15 @@ void TestDevBackendAuth::currentUser()
         headers += bearer(m_backend->signIn(shortLived).accessToken);
     } else if (tokenKind == QLatin1String("loggedOut")) {
         const auto session = m_backend->signIn(m_user);
-        QCOMPARE(m_backend->send("POST", "/auth/v1/logout?scope=local", {}, bearer(session.accessToken)).status, 204);
+        QCOMPARE(
+            m_backend->send("POST", "/auth/v1/logout?scope=local", {}, bearer(session.accessToken)).status,
+            204);
         headers += bearer(session.accessToken);
         // The session's refresh token went with it.
-        const auto refreshed = token("refresh_token", {{QStringLiteral("refresh_token"), session.refreshToken}}, true);
-        QCOMPARE(refreshed.json().toObject().value("code").toString(), QStringLiteral("refresh_token_not_found"));
+        const auto refreshed =
+            token("refresh_token", {{QStringLiteral("refresh_token"), session.refreshToken}}, true);
+        QCOMPARE(refreshed.json().toObject().value("code").toString(),
+                 QStringLiteral("refresh_token_not_found"));
     }
 
     const auto r = m_backend->send("GET", "/auth/v1/user", {}, headers);
@@ -222,17 +230,17 @@ void TestDevBackendAuth::projectKey_data()
     QTest::addColumn<int>("status");
     QTest::addColumn<QString>("message");
 
-    QTest::addRow("auth without key") << QByteArray("/auth/v1/user") << QByteArray() << 401
-                                      << "No API key found in request";
-    QTest::addRow("rest without key") << QByteArray("/rest/v1/members?select=*") << QByteArray() << 401
-                                      << "No API key found in request";
-    QTest::addRow("storage without key") << QByteArray("/storage/v1/object/b/x.png") << QByteArray() << 401
-                                         << "No API key found in request";
+    QTest::addRow("auth without key")
+        << QByteArray("/auth/v1/user") << QByteArray() << 401 << "No API key found in request";
+    QTest::addRow("rest without key")
+        << QByteArray("/rest/v1/members?select=*") << QByteArray() << 401 << "No API key found in request";
+    QTest::addRow("storage without key")
+        << QByteArray("/storage/v1/object/b/x.png") << QByteArray() << 401 << "No API key found in request";
     QTest::addRow("wrong key") << QByteArray("/rest/v1/members?select=*") << QByteArray("wrong-key") << 401
                                << "Invalid API key";
     // Past the gateway: the auth service itself asks for a bearer token.
-    QTest::addRow("key as url parameter") << QByteArray("/auth/v1/user?apikey=trelvo-local-anon-key")
-                                          << QByteArray() << 401 << "";
+    QTest::addRow("key as url parameter")
+        << QByteArray("/auth/v1/user?apikey=trelvo-local-anon-key") << QByteArray() << 401 << "";
 }
 
 void TestDevBackendAuth::projectKey()

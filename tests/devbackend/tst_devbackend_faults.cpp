@@ -42,15 +42,16 @@ void TestDevBackendFaults::cleanup()
 
 bool TestDevBackendFaults::rowExists(const QString &id)
 {
-    const auto r = m_backend->send("GET", "/rest/v1/notifications?select=id&id=eq." + enc(id), {}, bearer(m_token));
+    const auto r =
+        m_backend->send("GET", "/rest/v1/notifications?select=id&id=eq." + enc(id), {}, bearer(m_token));
     return r.json().toArray().size() == 1;
 }
 
 void TestDevBackendFaults::actions_data()
 {
     QTest::addColumn<QString>("action");
-    QTest::addColumn<int>("status");     // what the client sees; 0: the transport failed
-    QTest::addColumn<bool>("written");   // whether the upsert took effect
+    QTest::addColumn<int>("status");   // what the client sees; 0: the transport failed
+    QTest::addColumn<bool>("written"); // whether the upsert took effect
 
     QTest::addRow("status") << "status" << 500 << false;
     QTest::addRow("status after running") << "status-after" << 503 << true;
@@ -77,10 +78,11 @@ void TestDevBackendFaults::actions()
                          {"times", -1}});
     const QString id = newId();
     // Large enough that half an answer is cut inside the body.
-    const QJsonArray rows{QJsonObject{{"id", id}, {"user_id", m_user.id}, {"message", QString(200, QLatin1Char('x'))}}};
-    const auto r = m_backend->send("POST", "/rest/v1/notifications?" + columnsParam({"id", "user_id", "message"}),
-                                   compact(rows),
-                                   jsonHeaders(m_token, "resolution=merge-duplicates,return=representation"));
+    const QJsonArray rows{
+        QJsonObject{{"id", id}, {"user_id", m_user.id}, {"message", QString(200, QLatin1Char('x'))}}};
+    const auto r = m_backend->send(
+        "POST", "/rest/v1/notifications?" + columnsParam({"id", "user_id", "message"}), compact(rows),
+        jsonHeaders(m_token, "resolution=merge-duplicates,return=representation"));
     if (status == 0) {
         QVERIFY(!r.networkError.isEmpty());
     } else {

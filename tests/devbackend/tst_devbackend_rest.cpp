@@ -35,8 +35,9 @@ private slots:
     void pagingReachesEveryRow();
 
 private:
-    DevBackendTestClient::Response upsert(const QString &token, const QString &table, const QJsonArray &rows,
-                                          const QByteArray &prefer = "resolution=merge-duplicates,return=minimal");
+    DevBackendTestClient::Response
+    upsert(const QString &token, const QString &table, const QJsonArray &rows,
+           const QByteArray &prefer = "resolution=merge-duplicates,return=minimal");
     QJsonArray select(const QString &token, const QString &table, const QByteArray &query);
 
     std::optional<DevBackendTestClient> m_backend;
@@ -80,7 +81,8 @@ void TestDevBackendRest::initTestCase()
     m_tokenB = m_backend->signIn(m_userB).accessToken;
 
     // Four members of A, for the filter table.
-    const QStringList names{QStringLiteral("Ann"), QStringLiteral("Bob"), QStringLiteral("Cy"), QStringLiteral("Di")};
+    const QStringList names{QStringLiteral("Ann"), QStringLiteral("Bob"), QStringLiteral("Cy"),
+                            QStringLiteral("Di")};
     QJsonArray rows;
     for (int i = 0; i < names.size(); ++i) {
         m_memberIds << QStringLiteral("%1-m%2").arg(newId()).arg(i);
@@ -99,11 +101,12 @@ void TestDevBackendRest::initTestCase()
     m_pagingToken = m_backend->signIn(pagingUser).accessToken;
     QJsonArray attendance;
     for (int i = 0; i < 2500; ++i)
-        attendance.append(QJsonObject{{"id", QStringLiteral("%1-%2").arg(m_pagingUser).arg(i, 4, 10, QLatin1Char('0'))},
-                                      {"user_id", m_pagingUser},
-                                      {"check_in", "2024-05-01T08:00:00.000"},
-                                      {"updated_at", "2024-05-01T08:00:00.000"},
-                                      {"is_deleted", 0}});
+        attendance.append(
+            QJsonObject{{"id", QStringLiteral("%1-%2").arg(m_pagingUser).arg(i, 4, 10, QLatin1Char('0'))},
+                        {"user_id", m_pagingUser},
+                        {"check_in", "2024-05-01T08:00:00.000"},
+                        {"updated_at", "2024-05-01T08:00:00.000"},
+                        {"is_deleted", 0}});
     QCOMPARE(upsert(m_pagingToken, QStringLiteral("attendance"), attendance).status, 201);
 }
 
@@ -140,9 +143,10 @@ void TestDevBackendRest::filters_data()
     QTest::addColumn<QList<int>>("expected"); // indexes into m_memberIds, in answer order
 
     QTest::addRow("eq") << QByteArray("name=eq.Bob") << QList<int>{1};
-    QTest::addRow("eq, url-encoded value") << QByteArray("updated_at=eq.2024-05-03T10%3A00%3A00.000") << QList<int>{2};
-    QTest::addRow("gt on text timestamps, ordered") << QByteArray("updated_at=gt.2024-05-02T10%3A00%3A00.000&order=updated_at.asc")
-                                                   << QList<int>{2, 3};
+    QTest::addRow("eq, url-encoded value")
+        << QByteArray("updated_at=eq.2024-05-03T10%3A00%3A00.000") << QList<int>{2};
+    QTest::addRow("gt on text timestamps, ordered")
+        << QByteArray("updated_at=gt.2024-05-02T10%3A00%3A00.000&order=updated_at.asc") << QList<int>{2, 3};
     QTest::addRow("two filters") << QByteArray("status=eq.active&updated_at=gt.2024-05-01T12%3A00%3A00")
                                  << QList<int>{2};
     QTest::addRow("order desc") << QByteArray("order=name.desc") << QList<int>{3, 2, 1, 0};
@@ -150,11 +154,12 @@ void TestDevBackendRest::filters_data()
     QTest::addRow("in list") << QByteArray("name=in.(Ann,%22Di%22)&order=name.asc") << QList<int>{0, 3};
     QTest::addRow("not") << QByteArray("status=not.eq.active&order=name.asc") << QList<int>{1, 3};
     // Keyset paging: after (updated_at, name) = (2024-05-02..., Bob) exclusive.
-    QTest::addRow("or with nested and") << QByteArray("or=(updated_at.gt.2024-05-02T10%3A00%3A00.000,and(updated_at.eq."
-                                                      "2024-05-02T10%3A00%3A00.000,name.gt.Bob))&order=updated_at.asc")
-                                        << QList<int>{2, 3};
-    QTest::addRow("or with quoted value") << QByteArray("or=(name.eq.%22Cy%22,name.eq.Ann)&order=name.asc")
-                                          << QList<int>{0, 2};
+    QTest::addRow("or with nested and")
+        << QByteArray("or=(updated_at.gt.2024-05-02T10%3A00%3A00.000,and(updated_at.eq."
+                      "2024-05-02T10%3A00%3A00.000,name.gt.Bob))&order=updated_at.asc")
+        << QList<int>{2, 3};
+    QTest::addRow("or with quoted value")
+        << QByteArray("or=(name.eq.%22Cy%22,name.eq.Ann)&order=name.asc") << QList<int>{0, 2};
 }
 
 void TestDevBackendRest::filters()
@@ -199,7 +204,9 @@ void TestDevBackendRest::rowLevelSecurity()
         QCOMPARE(r.json().toArray().size(), 0);
     } else if (action == QLatin1String("overwriteOther")) {
         r = upsert(m_tokenB, QStringLiteral("members"),
-                   {QJsonObject{{"id", memberOfA}, {"user_id", m_userB.id}, {"name", "Stolen"},
+                   {QJsonObject{{"id", memberOfA},
+                                {"user_id", m_userB.id},
+                                {"name", "Stolen"},
                                 {"updated_at", "2030-01-01T00:00:00.000"}}});
     } else if (action == QLatin1String("insertForOther")) {
         r = upsert(m_tokenB, QStringLiteral("members"),
@@ -213,7 +220,8 @@ void TestDevBackendRest::rowLevelSecurity()
     if (!code.isEmpty())
         QCOMPARE(r.json().toObject().value("code").toString(), code);
     // A's member is untouched whatever B tried.
-    const QJsonArray mine = select(m_tokenA, QStringLiteral("members"), "select=name&id=eq." + enc(memberOfA));
+    const QJsonArray mine =
+        select(m_tokenA, QStringLiteral("members"), "select=name&id=eq." + enc(memberOfA));
     QCOMPARE(mine.first().toObject().value("name").toString(), QStringLiteral("Ann"));
 }
 
@@ -226,30 +234,31 @@ void TestDevBackendRest::errors_data()
     QTest::addColumn<QString>("code");
 
     const QByteArray upsertBody = "/rest/v1/members?columns=%22id%22,%22no_such_column%22";
-    QTest::addRow("unknown column in columns") << QByteArray("POST") << upsertBody << "valid" << 400 << "PGRST204";
-    QTest::addRow("unknown column in select") << QByteArray("GET") << QByteArray("/rest/v1/members?select=id,nope")
-                                              << "valid" << 400 << "42703";
-    QTest::addRow("unknown filter column") << QByteArray("GET") << QByteArray("/rest/v1/members?nope=eq.1")
-                                           << "valid" << 400 << "42703";
-    QTest::addRow("quote in a column name") << QByteArray("GET")
-                                            << QByteArray("/rest/v1/members?select=%22name%22%22%3Bdrop")
-                                            << "valid" << 400 << "42703";
-    QTest::addRow("unknown table") << QByteArray("GET") << QByteArray("/rest/v1/nope?select=*") << "valid" << 404
-                                   << "PGRST205";
-    QTest::addRow("SQL in a table name") << QByteArray("GET")
-                                         << QByteArray("/rest/v1/members%3Bdrop%20table%20users?select=*") << "valid"
-                                         << 404 << "PGRST205";
-    QTest::addRow("unknown operator") << QByteArray("GET") << QByteArray("/rest/v1/members?name=like2.x") << "valid"
-                                      << 400 << "PGRST100";
-    QTest::addRow("unclosed logic tree") << QByteArray("GET") << QByteArray("/rest/v1/members?or=(name.eq.x")
-                                         << "valid" << 400 << "PGRST100";
-    QTest::addRow("unknown column in logic tree") << QByteArray("GET")
-                                                  << QByteArray("/rest/v1/members?or=(nope.eq.1,name.eq.x)")
-                                                  << "valid" << 400 << "42703";
-    QTest::addRow("expired token") << QByteArray("GET") << QByteArray("/rest/v1/members?select=*") << "expired"
-                                   << 401 << "PGRST303";
-    QTest::addRow("wrong signature") << QByteArray("GET") << QByteArray("/rest/v1/members?select=*") << "tampered"
-                                     << 401 << "PGRST301";
+    QTest::addRow("unknown column in columns")
+        << QByteArray("POST") << upsertBody << "valid" << 400 << "PGRST204";
+    QTest::addRow("unknown column in select")
+        << QByteArray("GET") << QByteArray("/rest/v1/members?select=id,nope") << "valid" << 400 << "42703";
+    QTest::addRow("unknown filter column")
+        << QByteArray("GET") << QByteArray("/rest/v1/members?nope=eq.1") << "valid" << 400 << "42703";
+    QTest::addRow("quote in a column name")
+        << QByteArray("GET") << QByteArray("/rest/v1/members?select=%22name%22%22%3Bdrop") << "valid" << 400
+        << "42703";
+    QTest::addRow("unknown table") << QByteArray("GET") << QByteArray("/rest/v1/nope?select=*") << "valid"
+                                   << 404 << "PGRST205";
+    QTest::addRow("SQL in a table name")
+        << QByteArray("GET") << QByteArray("/rest/v1/members%3Bdrop%20table%20users?select=*") << "valid"
+        << 404 << "PGRST205";
+    QTest::addRow("unknown operator")
+        << QByteArray("GET") << QByteArray("/rest/v1/members?name=like2.x") << "valid" << 400 << "PGRST100";
+    QTest::addRow("unclosed logic tree")
+        << QByteArray("GET") << QByteArray("/rest/v1/members?or=(name.eq.x") << "valid" << 400 << "PGRST100";
+    QTest::addRow("unknown column in logic tree")
+        << QByteArray("GET") << QByteArray("/rest/v1/members?or=(nope.eq.1,name.eq.x)") << "valid" << 400
+        << "42703";
+    QTest::addRow("expired token") << QByteArray("GET") << QByteArray("/rest/v1/members?select=*")
+                                   << "expired" << 401 << "PGRST303";
+    QTest::addRow("wrong signature") << QByteArray("GET") << QByteArray("/rest/v1/members?select=*")
+                                     << "tampered" << 401 << "PGRST301";
     QTest::addRow("invalid json") << QByteArray("POST") << QByteArray("/rest/v1/members") << "valid" << 400
                                   << "PGRST102";
 }
@@ -270,7 +279,8 @@ void TestDevBackendRest::errors()
     const QByteArray body = QTest::currentDataTag() == QByteArray("invalid json")
                                 ? QByteArray("[{\"id\":")
                                 : QByteArray("[{\"id\":\"x\",\"no_such_column\":1}]");
-    const auto r = m_backend->send(method, pathAndQuery, method == "POST" ? body : QByteArray(), jsonHeaders(token));
+    const auto r =
+        m_backend->send(method, pathAndQuery, method == "POST" ? body : QByteArray(), jsonHeaders(token));
     QCOMPARE(r.status, status);
     const QJsonObject error = r.json().toObject();
     QCOMPARE(error.value("code").toString(), code);
@@ -284,15 +294,20 @@ void TestDevBackendRest::olderUpsertLeavesStoredRow_data()
     QTest::addColumn<QString>("incoming");
     QTest::addColumn<bool>("applied");
 
-    QTest::addRow("earlier local time") << "2024-05-01T10:00:00.500" << "2024-05-01T10:00:00.400" << false;
-    QTest::addRow("later local time") << "2024-05-01T10:00:00.500" << "2024-05-01T10:00:00.600" << true;
-    QTest::addRow("same time") << "2024-05-01T10:00:00.500" << "2024-05-01T10:00:00.500" << true;
-    QTest::addRow("one microsecond earlier") << "2024-05-01T10:00:00.000002" << "2024-05-01T10:00:00.000001"
-                                             << false;
-    QTest::addRow("later instant, smaller text") << "2024-05-01T12:00:00+02:00" << "2024-05-01T10:30:00Z" << true;
-    QTest::addRow("earlier instant, larger text") << "2024-05-01T10:00:00Z" << "2024-05-01T11:30:00+02:00"
-                                                  << false;
-    QTest::addRow("no updated_at") << "2024-05-01T10:00:00.000" << "" << false;
+    QTest::addRow("earlier local time") << "2024-05-01T10:00:00.500"
+                                        << "2024-05-01T10:00:00.400" << false;
+    QTest::addRow("later local time") << "2024-05-01T10:00:00.500"
+                                      << "2024-05-01T10:00:00.600" << true;
+    QTest::addRow("same time") << "2024-05-01T10:00:00.500"
+                               << "2024-05-01T10:00:00.500" << true;
+    QTest::addRow("one microsecond earlier") << "2024-05-01T10:00:00.000002"
+                                             << "2024-05-01T10:00:00.000001" << false;
+    QTest::addRow("later instant, smaller text") << "2024-05-01T12:00:00+02:00"
+                                                 << "2024-05-01T10:30:00Z" << true;
+    QTest::addRow("earlier instant, larger text") << "2024-05-01T10:00:00Z"
+                                                  << "2024-05-01T11:30:00+02:00" << false;
+    QTest::addRow("no updated_at") << "2024-05-01T10:00:00.000"
+                                   << "" << false;
 }
 
 void TestDevBackendRest::olderUpsertLeavesStoredRow()
@@ -302,20 +317,24 @@ void TestDevBackendRest::olderUpsertLeavesStoredRow()
     QFETCH(bool, applied);
 
     const QString id = newId();
-    QCOMPARE(upsert(m_tokenA, QStringLiteral("lockers"),
-                    {QJsonObject{{"id", id}, {"user_id", m_userA.id}, {"name", "stored"}, {"updated_at", stored}}})
-                 .status,
-             201);
-    const QString stampBefore = select(m_tokenA, QStringLiteral("lockers"), "select=server_updated_at&id=eq." + enc(id))
-                                    .first()
-                                    .toObject()
-                                    .value("server_updated_at")
-                                    .toString();
+    QCOMPARE(
+        upsert(m_tokenA, QStringLiteral("lockers"),
+               {QJsonObject{{"id", id}, {"user_id", m_userA.id}, {"name", "stored"}, {"updated_at", stored}}})
+            .status,
+        201);
+    const QString stampBefore =
+        select(m_tokenA, QStringLiteral("lockers"), "select=server_updated_at&id=eq." + enc(id))
+            .first()
+            .toObject()
+            .value("server_updated_at")
+            .toString();
     const QJsonValue incomingValue = incoming.isEmpty() ? QJsonValue(QJsonValue::Null) : QJsonValue(incoming);
-    QCOMPARE(upsert(m_tokenA, QStringLiteral("lockers"),
-                    {QJsonObject{{"id", id}, {"user_id", m_userA.id}, {"name", "incoming"}, {"updated_at", incomingValue}}})
-                 .status,
-             201);
+    QCOMPARE(
+        upsert(m_tokenA, QStringLiteral("lockers"),
+               {QJsonObject{
+                   {"id", id}, {"user_id", m_userA.id}, {"name", "incoming"}, {"updated_at", incomingValue}}})
+            .status,
+        201);
 
     const QJsonObject row =
         select(m_tokenA, QStringLiteral("lockers"), "select=*&id=eq." + enc(id)).first().toObject();
@@ -406,7 +425,9 @@ void TestDevBackendRest::changeStampAdvances()
     auto write = [&](const QString &updatedAt) {
         // A stamp sent by a client is ignored: the server sets its own.
         const auto r = upsert(m_tokenA, QStringLiteral("equipment"),
-                              {QJsonObject{{"id", id}, {"user_id", m_userA.id}, {"updated_at", updatedAt},
+                              {QJsonObject{{"id", id},
+                                           {"user_id", m_userA.id},
+                                           {"updated_at", updatedAt},
                                            {"server_updated_at", "2000-01-01T00:00:00+00:00"}}});
         if (r.status != 201)
             return QString();
@@ -420,7 +441,8 @@ void TestDevBackendRest::changeStampAdvances()
     const QString second = write(QStringLiteral("2024-05-01T11:00:00.000"));
     QVERIFY(!first.isEmpty() && !second.isEmpty());
     QVERIFY(first.startsWith(QString::number(QDate::currentDate().year())));
-    QVERIFY(QDateTime::fromString(second, Qt::ISODateWithMs) > QDateTime::fromString(first, Qt::ISODateWithMs));
+    QVERIFY(QDateTime::fromString(second, Qt::ISODateWithMs) >
+            QDateTime::fromString(first, Qt::ISODateWithMs));
 
     // The stamp as a download cursor; its "+00:00" must travel as %2B.
     auto since = [&](const QString &cursor) {
@@ -442,17 +464,18 @@ void TestDevBackendRest::paging_data()
 
     QTest::addRow("capped at 1,000") << QByteArray("order=id") << QByteArray() << 200 << 1000
                                      << QByteArray("0-999/*");
-    QTest::addRow("limit above the cap") << QByteArray("order=id&limit=5000") << QByteArray() << 200 << 1000
-                                         << QByteArray("0-999/*");
-    QTest::addRow("last page by offset") << QByteArray("order=id&offset=2000") << QByteArray() << 200 << 500
-                                         << QByteArray("2000-2499/*");
+    QTest::addRow("limit above the cap")
+        << QByteArray("order=id&limit=5000") << QByteArray() << 200 << 1000 << QByteArray("0-999/*");
+    QTest::addRow("last page by offset")
+        << QByteArray("order=id&offset=2000") << QByteArray() << 200 << 500 << QByteArray("2000-2499/*");
     QTest::addRow("range header") << QByteArray("order=id") << QByteArray("1000-1499") << 200 << 500
                                   << QByteArray("1000-1499/*");
     QTest::addRow("exact count") << QByteArray("order=id&limit=10") << QByteArray() << 206 << 10
                                  << QByteArray("0-9/2500");
     QTest::addRow("past the end") << QByteArray("order=id&offset=3000") << QByteArray() << 200 << 0
                                   << QByteArray("*/*");
-    QTest::addRow("inverted range") << QByteArray("order=id") << QByteArray("20-10") << 416 << 0 << QByteArray();
+    QTest::addRow("inverted range") << QByteArray("order=id") << QByteArray("20-10") << 416 << 0
+                                    << QByteArray();
 }
 
 void TestDevBackendRest::paging()
@@ -499,8 +522,9 @@ void TestDevBackendRest::pagingReachesEveryRow()
         if (!byKey)
             query += "&offset=" + QByteArray::number(pages * 1000);
         else if (!lastStamp.isEmpty())
-            query += "&or=" + enc(QStringLiteral("(server_updated_at.gt.%1,and(server_updated_at.eq.%1,id.gt.%2))")
-                                      .arg(lastStamp, lastId));
+            query +=
+                "&or=" + enc(QStringLiteral("(server_updated_at.gt.%1,and(server_updated_at.eq.%1,id.gt.%2))")
+                                 .arg(lastStamp, lastId));
         const QJsonArray rows = select(m_pagingToken, QStringLiteral("attendance"), query);
         for (const QJsonValue &row : rows)
             seen.insert(row.toObject().value("id").toString());

@@ -21,8 +21,9 @@ private slots:
     void publicAddress();
 
 private:
-    DevBackendTestClient::Response uploadObject(const QString &token, const QString &bucket, const QByteArray &name,
-                                                const QByteArray &data, bool upsert, bool multipart = true);
+    DevBackendTestClient::Response uploadObject(const QString &token, const QString &bucket,
+                                                const QByteArray &name, const QByteArray &data, bool upsert,
+                                                bool multipart = true);
     static QByteArray objectPath(const QString &bucket, const QByteArray &name)
     {
         return "/storage/v1/object/" + enc(bucket) + '/' + name;
@@ -35,17 +36,17 @@ private:
     QString m_otherToken;
 };
 
-DevBackendTestClient::Response TestDevBackendStorage::uploadObject(const QString &token, const QString &bucket,
-                                                                   const QByteArray &name, const QByteArray &data,
-                                                                   bool upsert, bool multipart)
+DevBackendTestClient::Response
+TestDevBackendStorage::uploadObject(const QString &token, const QString &bucket, const QByteArray &name,
+                                    const QByteArray &data, bool upsert, bool multipart)
 {
     Headers headers = bearer(token);
     headers.push_back({"x-upsert", upsert ? "true" : "false"});
     QByteArray body = data;
     if (multipart) {
         const QByteArray boundary = "----trelvo-test-boundary";
-        body = "--" + boundary + "\r\nContent-Disposition: form-data; name=\"cacheControl\"\r\n\r\n3600\r\n" + "--" +
-               boundary + "\r\nContent-Disposition: form-data; name=\"\"; filename=\"photo.png\"\r\n" +
+        body = "--" + boundary + "\r\nContent-Disposition: form-data; name=\"cacheControl\"\r\n\r\n3600\r\n" +
+               "--" + boundary + "\r\nContent-Disposition: form-data; name=\"\"; filename=\"photo.png\"\r\n" +
                "Content-Type: image/png\r\n\r\n" + data + "\r\n--" + boundary + "--\r\n";
         headers.push_back({"Content-Type", "multipart/form-data; boundary=" + boundary});
     } else {
@@ -66,7 +67,7 @@ void TestDevBackendStorage::initTestCase()
 
 void TestDevBackendStorage::upload_data()
 {
-    QTest::addColumn<QString>("uploader");   // "owner" or "other"
+    QTest::addColumn<QString>("uploader"); // "owner" or "other"
     QTest::addColumn<bool>("existsBefore");
     QTest::addColumn<bool>("upsert");
     QTest::addColumn<bool>("multipart");
@@ -74,16 +75,23 @@ void TestDevBackendStorage::upload_data()
     QTest::addColumn<QString>("statusCode"); // "" for success
     QTest::addColumn<QString>("code");
 
-    QTest::addRow("new object") << "owner" << false << false << true << QByteArray("m1_1.png") << "" << "";
-    QTest::addRow("raw body") << "owner" << false << false << false << QByteArray("m1_2.jpg") << "" << "";
-    QTest::addRow("encoded name") << "owner" << false << false << true << QByteArray("a%20b%2Fc.png") << "" << "";
-    QTest::addRow("duplicate without upsert") << "owner" << true << false << true << QByteArray("m1_3.png") << "409"
-                                              << "ResourceAlreadyExists";
-    QTest::addRow("duplicate with upsert") << "owner" << true << true << true << QByteArray("m1_4.png") << "" << "";
-    QTest::addRow("someone else's bucket") << "other" << false << false << true << QByteArray("m1_5.png") << "403"
-                                           << "AccessDenied";
-    QTest::addRow("parent folder in name") << "owner" << false << false << true << QByteArray("..%2Fx.png") << "400"
-                                           << "InvalidKey";
+    QTest::addRow("new object") << "owner" << false << false << true << QByteArray("m1_1.png") << ""
+                                << "";
+    QTest::addRow("raw body") << "owner" << false << false << false << QByteArray("m1_2.jpg") << ""
+                              << "";
+    QTest::addRow("encoded name") << "owner" << false << false << true << QByteArray("a%20b%2Fc.png") << ""
+                                  << "";
+    QTest::addRow("duplicate without upsert")
+        << "owner" << true << false << true << QByteArray("m1_3.png") << "409"
+        << "ResourceAlreadyExists";
+    QTest::addRow("duplicate with upsert") << "owner" << true << true << true << QByteArray("m1_4.png") << ""
+                                           << "";
+    QTest::addRow("someone else's bucket")
+        << "other" << false << false << true << QByteArray("m1_5.png") << "403"
+        << "AccessDenied";
+    QTest::addRow("parent folder in name")
+        << "owner" << false << false << true << QByteArray("..%2Fx.png") << "400"
+        << "InvalidKey";
 }
 
 void TestDevBackendStorage::upload()
@@ -106,13 +114,16 @@ void TestDevBackendStorage::upload()
     const QJsonObject body = r.json().toObject();
     if (statusCode.isEmpty()) {
         QCOMPARE(r.status, 200);
-        QCOMPARE(body.value("Key").toString(), bucket + QLatin1Char('/') + QString::fromUtf8(QByteArray::fromPercentEncoding(name)));
+        QCOMPARE(body.value("Key").toString(),
+                 bucket + QLatin1Char('/') + QString::fromUtf8(QByteArray::fromPercentEncoding(name)));
         QVERIFY(!body.value("Id").toString().isEmpty());
         const auto stored = m_backend->send("GET", objectPath(bucket, name), {}, bearer(m_ownerToken));
         QCOMPARE(stored.status, 200);
         QCOMPARE(stored.body, data);
-        QCOMPARE(stored.header("Content-Type"), multipart ? QByteArray("image/png") : QByteArray("image/jpeg"));
-        QCOMPARE(stored.header("Cache-Control"), multipart ? QByteArray("max-age=3600") : QByteArray("max-age=60"));
+        QCOMPARE(stored.header("Content-Type"),
+                 multipart ? QByteArray("image/png") : QByteArray("image/jpeg"));
+        QCOMPARE(stored.header("Cache-Control"),
+                 multipart ? QByteArray("max-age=3600") : QByteArray("max-age=60"));
         return;
     }
     // Supabase Storage answers its errors with HTTP 400 and names the real
@@ -134,11 +145,16 @@ void TestDevBackendStorage::download_data()
     QTest::addColumn<QString>("statusCode");
     QTest::addColumn<QString>("code");
 
-    QTest::addRow("owner") << "owner" << QByteArray("d1.png") << "" << "";
-    QTest::addRow("owner, authenticated path") << "owner-authenticated" << QByteArray("d1.png") << "" << "";
-    QTest::addRow("another user") << "other" << QByteArray("d1.png") << "404" << "NoSuchKey";
-    QTest::addRow("missing object") << "owner" << QByteArray("missing.png") << "404" << "NoSuchKey";
-    QTest::addRow("expired token") << "expired" << QByteArray("d1.png") << "400" << "InvalidJWT";
+    QTest::addRow("owner") << "owner" << QByteArray("d1.png") << ""
+                           << "";
+    QTest::addRow("owner, authenticated path") << "owner-authenticated" << QByteArray("d1.png") << ""
+                                               << "";
+    QTest::addRow("another user") << "other" << QByteArray("d1.png") << "404"
+                                  << "NoSuchKey";
+    QTest::addRow("missing object") << "owner" << QByteArray("missing.png") << "404"
+                                    << "NoSuchKey";
+    QTest::addRow("expired token") << "expired" << QByteArray("d1.png") << "400"
+                                   << "InvalidJWT";
 }
 
 void TestDevBackendStorage::download()

@@ -14,13 +14,13 @@ namespace trelvo::test {
 
 struct FakeCameraScript
 {
-    bool streamFails = false;    // startFrameStream throws
-    QString initFailure;         // initialize throws this
-    QImage still;                // what takePicture writes (none: no picture)
-    int pictures = 0;            // pictures taken so far
-    int controllersAlive = 0;    // controllers not yet destroyed
+    bool streamFails = false; // startFrameStream throws
+    QString initFailure;      // initialize throws this
+    QImage still;             // what takePicture writes (none: no picture)
+    int pictures = 0;         // pictures taken so far
+    int controllersAlive = 0; // controllers not yet destroyed
     bool streaming = false;
-    QByteArray openedId;         // the camera of the last controller opened
+    QByteArray openedId;                        // the camera of the last controller opened
     class FakeCameraController *live = nullptr; // the newest controller alive
 };
 
@@ -61,7 +61,8 @@ public:
         if (m_script.still.isNull())
             co_return std::nullopt;
         QDir().mkpath(folder);
-        const QString path = QDir(folder).filePath(QUuid::createUuid().toString(QUuid::WithoutBraces) + ".png");
+        const QString path =
+            QDir(folder).filePath(QUuid::createUuid().toString(QUuid::WithoutBraces) + ".png");
         m_script.still.save(path);
         co_return path;
     }
@@ -80,7 +81,10 @@ private:
 class FakeCameraBackend : public CameraBackend
 {
 public:
-    explicit FakeCameraBackend(FakeCameraScript &script, int cameras = 1) : m_script(script), m_cameras(cameras) {}
+    explicit FakeCameraBackend(FakeCameraScript &script, int cameras = 1)
+        : m_script(script), m_cameras(cameras)
+    {
+    }
     QList<CameraInfo> cameras() override
     {
         QList<CameraInfo> list;

@@ -11,8 +11,8 @@ namespace trelvo::test {
 
 struct RecordingShareSheet : ShareSheet
 {
-    QStringList calls;  // "path|text"
-    QString failure;    // thrown when set
+    QStringList calls; // "path|text"
+    QString failure;   // thrown when set
 
     QCoro::Task<void> shareFile(QString path, QString text) override
     {

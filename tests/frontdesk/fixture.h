@@ -79,9 +79,9 @@ inline Row planRow(const QString &id, const QString &name, const Timestamp &crea
     };
 }
 
-inline Row membershipRow(const QString &id, const QString &memberId, const QString &planId, const QVariant &endDate,
-                         const QString &status = QStringLiteral("active"), const QVariant &startDate = QVariant(),
-                         const Timestamp &created = at(0))
+inline Row membershipRow(const QString &id, const QString &memberId, const QString &planId,
+                         const QVariant &endDate, const QString &status = QStringLiteral("active"),
+                         const QVariant &startDate = QVariant(), const Timestamp &created = at(0))
 {
     return Row{
         {QStringLiteral("id"), id},

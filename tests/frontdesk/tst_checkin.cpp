@@ -2,8 +2,8 @@
 // attendance row it writes, and the sound it starts.
 
 #include "data/DataChanges.h"
-#include "frontdesk/CheckInService.h"
 #include "fixture.h"
+#include "frontdesk/CheckInService.h"
 #include "platform/SoundPlayer.h"
 
 #include <QSettings>
@@ -76,9 +76,9 @@ private slots:
                                   << "Check-in successful for Ali Khan" << true;
         QTest::addRow("upper-case code") << "active" << 0 << "active" << 30 << -10 << upper << true
                                          << "Check-in successful for Ali Khan" << true;
-        QTest::addRow("blanks and a line break around") << "active" << 0 << "active" << 30 << -10
-                                                        << " \t" + kCode + "\r\n" << true
-                                                        << "Check-in successful for Ali Khan" << true;
+        QTest::addRow("blanks and a line break around")
+            << "active" << 0 << "active" << 30 << -10 << " \t" + kCode + "\r\n"
+            << true << "Check-in successful for Ali Khan" << true;
         QTest::addRow("wildcard code") << "active" << 0 << "active" << 30 << -10 << "%" << false
                                        << "Member not found for barcode: %" << false;
         QTest::addRow("wildcards in place of letters")
@@ -88,8 +88,9 @@ private slots:
                                              << "Member not found for barcode: " + kCode << false;
         QTest::addRow("inactive") << "inactive" << 0 << "active" << 30 << -10 << kCode << false
                                   << "Member is not active. Status: inactive" << true;
-        QTest::addRow("suspended, stored in capitals") << "SUSPENDED" << 0 << "active" << 30 << -10 << kCode << false
-                                                       << "Member is not active. Status: SUSPENDED" << true;
+        QTest::addRow("suspended, stored in capitals")
+            << "SUSPENDED" << 0 << "active" << 30 << -10 << kCode << false
+            << "Member is not active. Status: SUSPENDED" << true;
         QTest::addRow("active in any case") << "Active" << 0 << "active" << 30 << -10 << kCode << true
                                             << "Check-in successful for Ali Khan" << true;
         QTest::addRow("no subscription") << "active" << 0 << "" << 0 << 0 << kCode << false
@@ -102,9 +103,9 @@ private slots:
                                                 << "No active membership found for Ali Khan" << true;
         QTest::addRow("starts in the future") << "active" << 0 << "active" << 60 << 10 << kCode << true
                                               << "Check-in successful for Ali Khan" << true;
-        QTest::addRow("sql and line break inside") << "active" << 0 << "active" << 30 << -10 << "x' OR '1'='1\n--"
-                                                   << false << "Member not found for barcode: x' OR '1'='1\n--"
-                                                   << false;
+        QTest::addRow("sql and line break inside")
+            << "active" << 0 << "active" << 30 << -10 << "x' OR '1'='1\n--" << false
+            << "Member not found for barcode: x' OR '1'='1\n--" << false;
     }
     void outcomes()
     {
@@ -136,7 +137,8 @@ private slots:
         if (withMember)
             QCOMPARE(r->member()->id, QStringLiteral("m1"));
         QCOMPARE(sounds.count(), 1);
-        QCOMPARE(sounds.first().first().toUrl(), admitted ? CheckInService::successSound() : CheckInService::errorSound());
+        QCOMPARE(sounds.first().first().toUrl(),
+                 admitted ? CheckInService::successSound() : CheckInService::errorSound());
         QCOMPARE(desk.attendanceRows(), admitted ? 1 : 0);
         QCOMPARE(announced.count(), admitted ? 1 : 0);
         if (admitted) {
@@ -172,7 +174,8 @@ private slots:
         const CheckInResult *r = desk.service.result();
         QVERIFY(!r->isSuccess());
         QVERIFY(!r->member());
-        QVERIFY2(r->message()->startsWith("Error: ") && r->message()->contains(broken), qPrintable(*r->message()));
+        QVERIFY2(r->message()->startsWith("Error: ") && r->message()->contains(broken),
+                 qPrintable(*r->message()));
         if (broken == "attendance")
             QCOMPARE(desk.t.scalar("SELECT COUNT(*) FROM attendance_away").toLongLong(), 0);
     }

@@ -3,9 +3,9 @@
 // camera's states (none, failing, plugged in later, lost, chosen). Against a
 // real database in a temporary folder; the camera is the adapter's fake.
 
+#include "data/DataFolder.h"
 #include "fakecamera.h"
 #include "fixture.h"
-#include "data/DataFolder.h"
 #include "frontdesk/CheckInController.h"
 #include "frontdesk/CheckInService.h"
 #include "frontdesk/DiagnosticLog.h"
@@ -52,7 +52,8 @@ void run(const QString &sql, const QVariantList &args = {})
 QStringList attendanceMembers()
 {
     QStringList ids;
-    for (const Row &r : await(db().rawQuery(QStringLiteral("SELECT member_id FROM attendance ORDER BY check_in"))))
+    for (const Row &r :
+         await(db().rawQuery(QStringLiteral("SELECT member_id FROM attendance ORDER BY check_in"))))
         ids << r.value(u"member_id").toString();
     return ids;
 }
@@ -89,8 +90,8 @@ class CheckInCodeTest : public QObject
 
     std::unique_ptr<QuickWindow> page()
     {
-        return std::make_unique<QuickWindow>(m_engine, "CheckInScreen { objectName: \"page\"; anchors.fill: parent }",
-                                             QSize(1200, 800));
+        return std::make_unique<QuickWindow>(
+            m_engine, "CheckInScreen { objectName: \"page\"; anchors.fill: parent }", QSize(1200, 800));
     }
 
     // Waits for the service to settle on a new outcome.
@@ -109,16 +110,21 @@ private slots:
         m_engine.addImportPath(QStringLiteral("qrc:/qt/qml"));
         await(db().transaction([](SqlConnection &c) {
             c.insert(QStringLiteral("plans"), planRow(QStringLiteral("p"), QStringLiteral("Gold")));
-            c.insert(QStringLiteral("members"), memberRow(QStringLiteral("ali"), QStringLiteral("Ali Rezaei"), kAli));
-            c.insert(QStringLiteral("members"), memberRow(QStringLiteral("sara"), QStringLiteral("Sara Noori"), kSara));
             c.insert(QStringLiteral("members"),
-                     memberRow(QStringLiteral("digits"), QStringLiteral("Omid Digits"), QStringLiteral("4417")));
-            c.insert(QStringLiteral("members"), memberRow(QStringLiteral("idle"), QStringLiteral("Sarvar Idle"),
-                                                          QStringLiteral("idle-card"), QStringLiteral("inactive")));
+                     memberRow(QStringLiteral("ali"), QStringLiteral("Ali Rezaei"), kAli));
+            c.insert(QStringLiteral("members"),
+                     memberRow(QStringLiteral("sara"), QStringLiteral("Sara Noori"), kSara));
+            c.insert(
+                QStringLiteral("members"),
+                memberRow(QStringLiteral("digits"), QStringLiteral("Omid Digits"), QStringLiteral("4417")));
+            c.insert(QStringLiteral("members"),
+                     memberRow(QStringLiteral("idle"), QStringLiteral("Sarvar Idle"),
+                               QStringLiteral("idle-card"), QStringLiteral("inactive")));
             const QString end = Timestamp::now().addDays(30).toString();
             for (const char *id : {"ali", "sara", "digits", "idle"})
                 c.insert(QStringLiteral("memberships"),
-                         membershipRow(QStringLiteral("s-") + id, QString::fromLatin1(id), QStringLiteral("p"), end));
+                         membershipRow(QStringLiteral("s-") + id, QString::fromLatin1(id),
+                                       QStringLiteral("p"), end));
         }));
     }
 
@@ -140,7 +146,8 @@ private slots:
         QTest::addRow("zero-width non-joiner") << QString("44\u200C17") << "4417";
         QTest::addRow("Persian digits") << QString("\u06F4\u06F4\u06F1\u06F7") << "4417";
         QTest::addRow("Arabic-Indic digits") << QString("\u0664\u0664\u0661\u0667") << "4417";
-        QTest::addRow("only control characters") << "\r\n\t" << "";
+        QTest::addRow("only control characters") << "\r\n\t"
+                                                 << "";
     }
     void normalizeTypedCode()
     {
@@ -160,28 +167,32 @@ private slots:
     // sends them; each row on a fresh page (its own 2-second filter).
     void codeField_data()
     {
-        QTest::addColumn<QStringList>("bursts");     // typed one after another
-        QTest::addColumn<QStringList>("checkedIn");  // attendance rows written
-        QTest::addColumn<QString>("message");        // the last outcome's message
+        QTest::addColumn<QStringList>("bursts");    // typed one after another
+        QTest::addColumn<QStringList>("checkedIn"); // attendance rows written
+        QTest::addColumn<QString>("message");       // the last outcome's message
         const QString enter = QStringLiteral("\r");
         QTest::addRow("typed code") << QStringList{kAli + enter} << QStringList{"ali"}
                                     << "Check-in successful for Ali Rezaei";
-        QTest::addRow("scanner with CR LF") << QStringList{kSara + "\r\n"} << QStringList{"sara"}
-                                            << "Check-in successful for Sara Noori";
-        QTest::addRow("scanner with tab") << QStringList{kSara + "\t"} << QStringList{"sara"}
-                                          << "Check-in successful for Sara Noori";
-        QTest::addRow("same card twice within 2 s") << QStringList{kAli + enter, kAli + enter} << QStringList{"ali"}
-                                                    << "Check-in successful for Ali Rezaei";
-        QTest::addRow("another card within 2 s") << QStringList{kAli + enter, kSara + enter} << QStringList{"ali"}
-                                                 << "Check-in successful for Ali Rezaei";
+        QTest::addRow("scanner with CR LF")
+            << QStringList{kSara + "\r\n"} << QStringList{"sara"} << "Check-in successful for Sara Noori";
+        QTest::addRow("scanner with tab")
+            << QStringList{kSara + "\t"} << QStringList{"sara"} << "Check-in successful for Sara Noori";
+        QTest::addRow("same card twice within 2 s")
+            << QStringList{kAli + enter, kAli + enter} << QStringList{"ali"}
+            << "Check-in successful for Ali Rezaei";
+        QTest::addRow("another card within 2 s")
+            << QStringList{kAli + enter, kSara + enter} << QStringList{"ali"}
+            << "Check-in successful for Ali Rezaei";
         QTest::addRow("Persian digits") << QStringList{QString("\u06F4\u06F4\u06F1\u06F7") + enter}
                                         << QStringList{"digits"} << "Check-in successful for Omid Digits";
-        QTest::addRow("URL instead of a card") << QStringList{"https://example.com/promo" + enter} << QStringList{}
-                                               << "Member not found for barcode: https://example.com/promo";
-        QTest::addRow("inactive member") << QStringList{"idle-card" + enter} << QStringList{}
-                                         << "Member is not active. Status: inactive";
-        QTest::addRow("10,000 characters") << QStringList{QString(10'000, QLatin1Char('7')) + enter} << QStringList{}
-                                           << "Member not found for barcode: " + QString(80, QLatin1Char('7')) + u'\u2026';
+        QTest::addRow("URL instead of a card")
+            << QStringList{"https://example.com/promo" + enter} << QStringList{}
+            << "Member not found for barcode: https://example.com/promo";
+        QTest::addRow("inactive member")
+            << QStringList{"idle-card" + enter} << QStringList{} << "Member is not active. Status: inactive";
+        QTest::addRow("10,000 characters")
+            << QStringList{QString(10'000, QLatin1Char('7')) + enter} << QStringList{}
+            << "Member not found for barcode: " + QString(80, QLatin1Char('7')) + u'\u2026';
         QTest::addRow("Enter alone") << QStringList{enter} << QStringList{} << "";
     }
     void codeField()
@@ -262,7 +273,8 @@ private slots:
             return shown;
         };
         QTRY_COMPARE(names(), listed);
-        w->save(shot(QStringLiteral("find-member-%1.png").arg(QString::fromLatin1(QTest::currentDataTag()).replace(' ', '-'))));
+        w->save(shot(QStringLiteral("find-member-%1.png")
+                         .arg(QString::fromLatin1(QTest::currentDataTag()).replace(' ', '-'))));
         QTest::keyClick(w->window(), Qt::Key_Return);
         QTRY_VERIFY(!dialog->property("visible").toBool());
         settle();

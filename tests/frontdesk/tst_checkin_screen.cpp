@@ -63,8 +63,8 @@ private slots:
         p.end();
         m_photo = m_files.filePath("portrait.jpg");
         QVERIFY(portrait.save(m_photo));
-        m_window = std::make_unique<QuickWindow>(m_engine, "CheckInScreen { objectName: \"page\"; anchors.fill: parent }",
-                                                 QSize(1200, 800));
+        m_window = std::make_unique<QuickWindow>(
+            m_engine, "CheckInScreen { objectName: \"page\"; anchors.fill: parent }", QSize(1200, 800));
     }
 
     void states_data()
@@ -91,9 +91,11 @@ private slots:
         if (state == "processing") {
             s.isProcessing = true;
         } else if (state == "granted") {
-            s = {false, true, "Check-in successful for Karim Ahmadi", member("Karim Ahmadi", "active", m_photo)};
+            s = {false, true, "Check-in successful for Karim Ahmadi",
+                 member("Karim Ahmadi", "active", m_photo)};
         } else if (state == "denied-member") {
-            s = {false, false, "No active membership found for Karim Ahmadi", member("Karim Ahmadi", "inactive", {})};
+            s = {false, false, "No active membership found for Karim Ahmadi",
+                 member("Karim Ahmadi", "inactive", {})};
         } else if (state == "denied") {
             s = {false, false, "Member not found for barcode: 7F3C-UNKNOWN-CARD", {}};
         }
@@ -153,7 +155,8 @@ private slots:
         QFETCH(QString, button);
         m_window->setLanguage("en");
         m_window->window()->resize(1200, 800);
-        result()->setState({false, true, "Check-in successful for Karim Ahmadi", member("Karim Ahmadi", "active", {})});
+        result()->setState(
+            {false, true, "Check-in successful for Karim Ahmadi", member("Karim Ahmadi", "active", {})});
         QTRY_VERIFY(m_window->item("scanNextButton")->isVisible());
         m_window->click(m_window->item(button));
         QTRY_VERIFY(m_window->item("waitingText")->isVisible());

@@ -61,8 +61,8 @@ private slots:
         const QString system = QLibraryInfo::path(QLibraryInfo::QmlImportsPath);
         QVERIFY(QFileInfo::exists(system + QStringLiteral("/Qt/labs/folderlistmodel/qmldir")));
         QVERIFY(mirrorWithout(system, m_imports.path(), QStringLiteral("Qt/labs/folderlistmodel")));
-        m_engine.setImportPathList({QStringLiteral("qrc:/qt/qml"), QStringLiteral("qrc:/qt-project.org/imports"),
-                                    m_imports.path()});
+        m_engine.setImportPathList(
+            {QStringLiteral("qrc:/qt/qml"), QStringLiteral("qrc:/qt-project.org/imports"), m_imports.path()});
     }
 
     void checkNamesTheMissingModule()
@@ -76,24 +76,31 @@ private slots:
     {
         QTest::addColumn<QString>("kind");
         QTest::addColumn<QString>("messageKind");
-        QTest::addRow("member") << "member" << "info";
-        QTest::addRow("staff") << "staff" << "error";
-        QTest::addRow("product") << "product" << "error";
+        QTest::addRow("member") << "member"
+                                << "info";
+        QTest::addRow("staff") << "staff"
+                               << "error";
+        QTest::addRow("product") << "product"
+                                 << "error";
     }
     void galleryPick()
     {
         QFETCH(QString, kind);
         QFETCH(QString, messageKind);
-        QuickWindow w(m_engine, QStringLiteral(R"(
+        QuickWindow w(m_engine,
+                      QStringLiteral(R"(
             Item {
                 objectName: "form"
                 property string photo: "kept.png"
                 PhotoSourceMenu { objectName: "menu"; formKind: "%1"; onPhotoPicked: (path) => parent.photo = path }
             }
-        )").arg(kind).toUtf8(), QSize(500, 900));
+        )")
+                          .arg(kind)
+                          .toUtf8(),
+                      QSize(500, 900));
         QMetaObject::invokeMethod(w.object("menu"), "pickPhoto", Q_ARG(QVariant, "gallery"));
-        QTRY_COMPARE(w.shown(),
-                     QStringList{messageKind + ":Error picking image: No file dialog can be opened on this PC"});
+        QTRY_COMPARE(w.shown(), QStringList{messageKind +
+                                            ":Error picking image: No file dialog can be opened on this PC"});
         QCOMPARE(w.item("form")->property("photo").toString(), QStringLiteral("kept.png"));
         QVERIFY(!w.object("galleryDialog")->property("visible").toBool());
         QCOMPARE(QDir(PhotoFiles::productPicturesFolder()).entryList(QDir::Files), QStringList{});
@@ -103,11 +110,13 @@ private slots:
     {
         QuickWindow w(m_engine, QByteArrayLiteral(R"(
             BarcodeDialog { objectName: "dialog"; member: ({ name: "Ali Reza Karimi", uuid: "a3f1c2d4-5b6e-4f70-8a9b-0c1d2e3f4a5b" }); Component.onCompleted: open() }
-        )"), QSize(1200, 800));
+        )"),
+                      QSize(1200, 800));
         QObject *dialog = w.object("dialog");
         QTRY_VERIFY(dialog->property("opened").toBool());
         w.click(w.item("downloadButton"));
-        QTRY_COMPARE(w.shown(), QStringList{"error:Error saving barcode: No file dialog can be opened on this PC"});
+        QTRY_COMPARE(w.shown(),
+                     QStringList{"error:Error saving barcode: No file dialog can be opened on this PC"});
         QVERIFY(!w.object("saveDialog")->property("visible").toBool());
         QVERIFY(dialog->property("visible").toBool());
     }

@@ -5,9 +5,9 @@
 #include "common/AppError.h"
 #include "fakecamera.h"
 #include "fakeshare.h"
+#include "frontdesk/QrCode.h"
 #include "photos/CameraCapture.h"
 #include "photos/PhotoFiles.h"
-#include "frontdesk/QrCode.h"
 #include "platform/PlatformServices.h"
 #include "quicktest.h"
 
@@ -79,21 +79,26 @@ private slots:
         QTest::addRow("en-1200") << "en" << 1200 << "Karim Ahmadi";
         QTest::addRow("fa-500") << "fa" << 500 << "کریم احمدی";
         QTest::addRow("fa-1200") << "fa" << 1200 << "کریم احمدی";
-        QTest::addRow("long-name-en-500") << "en" << 500
-                                          << "Mohammad Abdul Rahman Sayed Karimullah Ahmadzai Noorzai Stanekzai";
+        QTest::addRow("long-name-en-500")
+            << "en" << 500 << "Mohammad Abdul Rahman Sayed Karimullah Ahmadzai Noorzai Stanekzai";
     }
     void cardPictures()
     {
         QFETCH(QString, language);
         QFETCH(int, width);
         QFETCH(QString, name);
-        QuickWindow w(m_engine, QStringLiteral(R"(
+        QuickWindow w(m_engine,
+                      QStringLiteral(R"(
             BarcodeDialog { objectName: "dialog"; member: ({ name: "%1", uuid: "%2" }); Component.onCompleted: open() }
-        )").arg(name, kUuid).toUtf8(), QSize(width, width < 600 ? 900 : 800));
+        )")
+                          .arg(name, kUuid)
+                          .toUtf8(),
+                      QSize(width, width < 600 ? 900 : 800));
         w.setLanguage(language);
         QObject *dialog = w.object("dialog");
         QTRY_VERIFY(dialog->property("opened").toBool());
-        QCOMPARE(dialog->property("title").toString(), AppLocalizations::text("%1 - Member Barcode").arg(name));
+        QCOMPARE(dialog->property("title").toString(),
+                 AppLocalizations::text("%1 - Member Barcode").arg(name));
         QQuickItem *card = w.item("cardImage");
         QCOMPARE(card->width(), 400);
         // What the dialog shows is the card that is saved.
@@ -108,9 +113,13 @@ private slots:
     void download()
     {
         QTemporaryDir out;
-        QuickWindow w(m_engine, QStringLiteral(R"(
+        QuickWindow w(m_engine,
+                      QStringLiteral(R"(
             BarcodeDialog { objectName: "dialog"; member: ({ name: "Ali Reza Karimi", uuid: "%1" }); Component.onCompleted: open() }
-        )").arg(kUuid).toUtf8(), QSize(1200, 800));
+        )")
+                          .arg(kUuid)
+                          .toUtf8(),
+                      QSize(1200, 800));
         QObject *dialog = w.object("dialog");
         QTRY_VERIFY(dialog->property("opened").toBool());
         QObject *save = w.object("saveDialog");
@@ -172,9 +181,12 @@ private slots:
     void share()
     {
         m_share->calls.clear();
-        QuickWindow w(m_engine, QStringLiteral(R"(
+        QuickWindow w(m_engine,
+                      QStringLiteral(R"(
             BarcodeDialog { objectName: "dialog"; member: ({ name: "Sara Noori", id: "row-1", uuid: "" }); Component.onCompleted: open() }
-        )").toUtf8(), QSize(1200, 800));
+        )")
+                          .toUtf8(),
+                      QSize(1200, 800));
         QTRY_VERIFY(w.object("dialog")->property("opened").toBool());
         w.click(w.item("shareButton"));
         const QString file = QDir(QDir::tempPath()).filePath("barcode_Sara_Noori.png");
@@ -198,13 +210,27 @@ private slots:
         QTest::addColumn<QString>("kind");
         QTest::addColumn<QString>("file");
         QTest::addColumn<QString>("outcome"); // "same", "copy", "copy-bare" or the message kind
-        QTest::addRow("member") << "member" << "member.jpg" << "same";
-        QTest::addRow("staff") << "staff" << "staff.png" << "same";
-        QTest::addRow("product") << "product" << "product.png" << "copy";
-        QTest::addRow("product, no extension") << "product" << "noextension" << "copy-bare";
-        QTest::addRow("member, not a picture") << "member" << "notes.txt" << "info";
-        QTest::addRow("staff, not a picture") << "staff" << "notes.txt" << "error";
-        QTest::addRow("product, missing file") << "product" << "gone.png" << "error";
+        QTest::addRow("member") << "member"
+                                << "member.jpg"
+                                << "same";
+        QTest::addRow("staff") << "staff"
+                               << "staff.png"
+                               << "same";
+        QTest::addRow("product") << "product"
+                                 << "product.png"
+                                 << "copy";
+        QTest::addRow("product, no extension") << "product"
+                                               << "noextension"
+                                               << "copy-bare";
+        QTest::addRow("member, not a picture") << "member"
+                                               << "notes.txt"
+                                               << "info";
+        QTest::addRow("staff, not a picture") << "staff"
+                                              << "notes.txt"
+                                              << "error";
+        QTest::addRow("product, missing file") << "product"
+                                               << "gone.png"
+                                               << "error";
     }
     void gallery()
     {
@@ -223,13 +249,17 @@ private slots:
             path = picture(file, file.endsWith(".jpg") ? "JPG" : "PNG");
         }
         QDir(PhotoFiles::productPicturesFolder()).removeRecursively();
-        QuickWindow w(m_engine, QStringLiteral(R"(
+        QuickWindow w(m_engine,
+                      QStringLiteral(R"(
             Item {
                 objectName: "form"
                 property string photo: "kept.png"
                 PhotoSourceMenu { objectName: "menu"; formKind: "%1"; onPhotoPicked: (path) => parent.photo = path }
             }
-        )").arg(kind).toUtf8(), QSize(500, 900));
+        )")
+                          .arg(kind)
+                          .toUtf8(),
+                      QSize(500, 900));
         QObject *menu = w.object("menu");
         QMetaObject::invokeMethod(menu, "pickPhoto", Q_ARG(QVariant, "gallery"));
         QObject *gallery = w.object("galleryDialog");
@@ -252,7 +282,8 @@ private slots:
             QTRY_COMPARE(filesIn(PhotoFiles::productPicturesFolder()).size(), 2);
         } else {
             QTRY_COMPARE(w.shown().size(), 1);
-            QVERIFY2(w.shown().first().startsWith(outcome + ":Error picking image: "), qPrintable(w.shown().first()));
+            QVERIFY2(w.shown().first().startsWith(outcome + ":Error picking image: "),
+                     qPrintable(w.shown().first()));
             QCOMPARE(form->property("photo").toString(), QStringLiteral("kept.png"));
             QCOMPARE(filesIn(PhotoFiles::productPicturesFolder()).size(), 0);
         }
@@ -266,10 +297,18 @@ private slots:
         QTest::addColumn<QString>("initFailure");
         QTest::addColumn<QString>("status");
         QTest::addColumn<QString>("language");
-        QTest::addRow("no camera") << 0 << "" << "noCamera" << "en";
-        QTest::addRow("no camera, fa") << 0 << "" << "noCamera" << "fa";
-        QTest::addRow("failing camera") << 1 << "Device busy" << "failed" << "en";
-        QTest::addRow("camera") << 1 << "" << "ready" << "en";
+        QTest::addRow("no camera") << 0 << ""
+                                   << "noCamera"
+                                   << "en";
+        QTest::addRow("no camera, fa") << 0 << ""
+                                       << "noCamera"
+                                       << "fa";
+        QTest::addRow("failing camera") << 1 << "Device busy"
+                                        << "failed"
+                                        << "en";
+        QTest::addRow("camera") << 1 << ""
+                                << "ready"
+                                << "en";
     }
     void camera()
     {
@@ -288,7 +327,8 @@ private slots:
                 property string photo: "kept.png"
                 PhotoSourceMenu { objectName: "menu"; formKind: "member"; onPhotoPicked: (path) => parent.photo = path }
             }
-        )", QSize(500, 900));
+        )",
+                      QSize(500, 900));
         w.setLanguage(language);
         QObject *menu = w.object("menu");
         QVariant page;
@@ -299,10 +339,12 @@ private slots:
         QTRY_VERIFY(camera->property("opened").toBool());
         if (status != "ready") {
             const QString message = w.item("cameraMessage")->property("text").toString();
-            QCOMPARE(message, status == "noCamera" ? AppLocalizations::text("No cameras found")
-                                                   : AppLocalizations::text("Error initializing camera: %1").arg(initFailure));
+            QCOMPARE(message, status == "noCamera"
+                                  ? AppLocalizations::text("No cameras found")
+                                  : AppLocalizations::text("Error initializing camera: %1").arg(initFailure));
         }
-        w.save(QStringLiteral("camera-page-%1.png").arg(QString::fromLatin1(QTest::currentDataTag()).replace(", ", "-").replace(' ', '-')));
+        w.save(QStringLiteral("camera-page-%1.png")
+                   .arg(QString::fromLatin1(QTest::currentDataTag()).replace(", ", "-").replace(' ', '-')));
         if (status == "ready") {
             // Two quick presses take one picture.
             QMetaObject::invokeMethod(camera, "takePicture");
@@ -329,7 +371,8 @@ private slots:
                 Button { id: photoButton; objectName: "photoButton"; x: 24; y: 24; text: "Photo"; onClicked: menu.popup(photoButton, 0, photoButton.height) }
                 PhotoSourceMenu { id: menu; objectName: "menu" }
             }
-        )", QSize(500, 400));
+        )",
+                      QSize(500, 400));
         w.click(w.item("photoButton"));
         QTRY_VERIFY(w.object("menu")->property("opened").toBool());
         w.save("photo-source-menu.png");

@@ -2,9 +2,9 @@
 // exactly the uuid, under the file names of the card.
 
 #include "common/AppError.h"
+#include "fakeshare.h"
 #include "frontdesk/BarcodeCard.h"
 #include "frontdesk/QrCode.h"
-#include "fakeshare.h"
 #include "testsupport.h"
 
 #include <QDir>
@@ -37,7 +37,8 @@ private slots:
         QTest::addRow("plain") << "Karim Ahmadi" << kUuid;
         QTest::addRow("persian name") << "کریم احمدی" << kUuid;
         QTest::addRow("very long name") << QString(30, 'N') + " " + QString(40, 'M') << kUuid;
-        QTest::addRow("id as card") << "No Uuid" << "id-7";
+        QTest::addRow("id as card") << "No Uuid"
+                                    << "id-7";
     }
     void savedPngDecodesToTheUuid()
     {
@@ -76,16 +77,24 @@ private slots:
         QTest::addColumn<QString>("name");
         QTest::addColumn<QString>("download");
         QTest::addColumn<QString>("share");
-        QTest::addRow("three words") << "Ali Reza Karimi" << "barcode_Ali_Reza_Karimi_1700000000123.png"
+        QTest::addRow("three words") << "Ali Reza Karimi"
+                                     << "barcode_Ali_Reza_Karimi_1700000000123.png"
                                      << "barcode_Ali_Reza_Karimi.png";
-        QTest::addRow("other characters kept") << "O'Neil-Smith (VIP) #1" << "barcode_O'Neil-Smith_(VIP)_#1_1700000000123.png"
+        QTest::addRow("other characters kept") << "O'Neil-Smith (VIP) #1"
+                                               << "barcode_O'Neil-Smith_(VIP)_#1_1700000000123.png"
                                                << "barcode_O'Neil-Smith_(VIP)_#1.png";
-        QTest::addRow("persian") << "کریم احمدی" << "barcode_کریم_احمدی_1700000000123.png" << "barcode_کریم_احمدی.png";
-        QTest::addRow("path characters") << "../..\\evil/name" << "barcode_.._.._evil_name_1700000000123.png"
+        QTest::addRow("persian") << "کریم احمدی"
+                                 << "barcode_کریم_احمدی_1700000000123.png"
+                                 << "barcode_کریم_احمدی.png";
+        QTest::addRow("path characters") << "../..\\evil/name"
+                                         << "barcode_.._.._evil_name_1700000000123.png"
                                          << "barcode_.._.._evil_name.png";
-        QTest::addRow("reserved characters") << "a:b*c?d\"e<f>g|h" << "barcode_a_b_c_d_e_f_g_h_1700000000123.png"
+        QTest::addRow("reserved characters") << "a:b*c?d\"e<f>g|h"
+                                             << "barcode_a_b_c_d_e_f_g_h_1700000000123.png"
                                              << "barcode_a_b_c_d_e_f_g_h.png";
-        QTest::addRow("line break and tab") << "a\nb\tc" << "barcode_a_b_c_1700000000123.png" << "barcode_a_b_c.png";
+        QTest::addRow("line break and tab") << "a\nb\tc"
+                                            << "barcode_a_b_c_1700000000123.png"
+                                            << "barcode_a_b_c.png";
         QTest::addRow("hash and percent") << "Zia #7 50%41"
                                           << "barcode_Zia_#7_50%41_1700000000123.png"
                                           << "barcode_Zia_#7_50%41.png";
@@ -118,8 +127,10 @@ private slots:
         const QString path = await(first.shareWith(sheet, "Sara Noori - Member Barcode"));
         QCOMPARE(path, QDir(QDir::tempPath()).filePath("barcode_Sara_Noori.png"));
         QCOMPARE(await(second.shareWith(sheet, "Sara Noori - Member Barcode")), path);
-        QCOMPARE(sheet.calls, (QStringList{path + "|Sara Noori - Member Barcode", path + "|Sara Noori - Member Barcode"}));
-        QCOMPARE(qr::read(qr::rgbaPixels(QImage(path))), QStringLiteral("b0000000-0000-4000-8000-000000000002"));
+        QCOMPARE(sheet.calls,
+                 (QStringList{path + "|Sara Noori - Member Barcode", path + "|Sara Noori - Member Barcode"}));
+        QCOMPARE(qr::read(qr::rgbaPixels(QImage(path))),
+                 QStringLiteral("b0000000-0000-4000-8000-000000000002"));
         QFile::remove(path);
     }
 

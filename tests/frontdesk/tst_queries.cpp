@@ -64,8 +64,7 @@ Row lockerRow(const QString &id, const QString &name, const Timestamp &created, 
 }
 
 // The 250-row paging walk of one list kind.
-template<typename Record>
-void walkPages(queries::PagedSource<Record> source, queries::Recount recount)
+template <typename Record> void walkPages(queries::PagedSource<Record> source, queries::Recount recount)
 {
     auto state = await(queries::loadFirstPage(source, QString()));
     QCOMPARE(state.items.size(), 100);
@@ -168,7 +167,8 @@ private slots:
     void membersPageJoinsActivePlanNames()
     {
         TempDatabase t;
-        t.insert("members", {memberRow("m1", "Two Plans", {}, "active", at(0, 1)), memberRow("m2", "No Plan", {}, "active", at(0, 2))});
+        t.insert("members", {memberRow("m1", "Two Plans", {}, "active", at(0, 1)),
+                             memberRow("m2", "No Plan", {}, "active", at(0, 2))});
         t.insert("plans", {planRow("p1", "Gold"), planRow("p2", "Yoga"), planRow("p3", "Old")});
         t.insert("memberships", {membershipRow("s1", "m1", "p1", at(30).toString()),
                                  membershipRow("s2", "m1", "p2", at(30).toString()),
@@ -189,14 +189,18 @@ private slots:
         QTest::addColumn<QStringList>("expected");
         const int all = int(SubscriptionList::All), soon = int(SubscriptionList::ExpiringSoon),
                   expired = int(SubscriptionList::Expired);
-        QTest::addRow("all") << all << "" << QStringList{"ends-now", "expired-future", "in-7d", "past", "past-7d", "tomorrow"};
+        QTest::addRow("all") << all << "" << QStringList{"ends-now", "expired-future", "in-7d",
+                                                         "past",     "past-7d",        "tomorrow"};
         QTest::addRow("expiring soon: after now, up to exactly 7 days")
             << soon << "" << QStringList{"in-7d", "tomorrow"};
-        QTest::addRow("expired: ended or marked expired") << expired << "" << QStringList{"expired-future", "past"};
+        QTest::addRow("expired: ended or marked expired")
+            << expired << "" << QStringList{"expired-future", "past"};
         QTest::addRow("all, searched by member name") << all << "sara" << QStringList{"in-7d", "tomorrow"};
         QTest::addRow("expiring soon, searched") << soon << "sara" << QStringList{"in-7d", "tomorrow"};
         QTest::addRow("expired, searched") << expired << "omar" << QStringList{"expired-future", "past"};
-        QTest::addRow("search wildcard") << all << "_" << QStringList{"ends-now", "expired-future", "in-7d", "past", "past-7d", "tomorrow"};
+        QTest::addRow("search wildcard")
+            << all << "_"
+            << QStringList{"ends-now", "expired-future", "in-7d", "past", "past-7d", "tomorrow"};
     }
     void subscriptionLists()
     {
@@ -224,8 +228,8 @@ private slots:
         TempDatabase t;
         QList<Row> rows;
         for (int i = 0; i < 150; ++i)
-            rows << membershipRow(QStringLiteral("s%1").arg(i, 3, 10, QLatin1Char('0')), "m", "p", at(30).toString(),
-                                  "active", {}, at(0, i));
+            rows << membershipRow(QStringLiteral("s%1").arg(i, 3, 10, QLatin1Char('0')), "m", "p",
+                                  at(30).toString(), "active", {}, at(0, i));
         t.insert("memberships", rows);
         const SubscriptionQueries q(*t.db);
         SubscriptionPage state = await(q.loadFirst(SubscriptionList::All));
@@ -265,9 +269,9 @@ private slots:
         QFETCH(int, deleted);
         QFETCH(bool, found);
         TempDatabase t;
-        t.insert("memberships", with(membershipRow("s1", "m1", "p", at(endDay).toString(), status,
-                                                   at(startDay).toString()),
-                                     "is_deleted", deleted));
+        t.insert("memberships",
+                 with(membershipRow("s1", "m1", "p", at(endDay).toString(), status, at(startDay).toString()),
+                      "is_deleted", deleted));
         const auto result = await(SubscriptionQueries(*t.db).activeOf("m1", at(0)));
         QCOMPARE(result.has_value(), found);
     }
@@ -285,27 +289,38 @@ private slots:
     {
         QTest::addColumn<QString>("code");
         QTest::addColumn<QString>("member");
-        QTest::addRow("exact") << "3f2a9c1e-aaaa-4bbb-8ccc-0123456789ab" << "m1";
-        QTest::addRow("upper case") << "3F2A9C1E-AAAA-4BBB-8CCC-0123456789AB" << "m1";
-        QTest::addRow("percent alone") << "%" << "";
-        QTest::addRow("underscores in place of letters") << "3f2a9c1e_aaaa_4bbb_8ccc_0123456789ab" << "";
-        QTest::addRow("percent matched literally") << "50%_off" << "m3";
-        QTest::addRow("not the percent's match") << "50xyoff" << "";
-        QTest::addRow("soft-deleted member") << "deleted-code" << "";
-        QTest::addRow("null uuid: the id is the card") << "M2-ID" << "m2-id";
-        QTest::addRow("empty") << "" << "";
-        QTest::addRow("sql text") << "' OR 1=1 --" << "";
-        QTest::addRow("non-ascii case kept") << "ÄBC" << "";
+        QTest::addRow("exact") << "3f2a9c1e-aaaa-4bbb-8ccc-0123456789ab"
+                               << "m1";
+        QTest::addRow("upper case") << "3F2A9C1E-AAAA-4BBB-8CCC-0123456789AB"
+                                    << "m1";
+        QTest::addRow("percent alone") << "%"
+                                       << "";
+        QTest::addRow("underscores in place of letters") << "3f2a9c1e_aaaa_4bbb_8ccc_0123456789ab"
+                                                         << "";
+        QTest::addRow("percent matched literally") << "50%_off"
+                                                   << "m3";
+        QTest::addRow("not the percent's match") << "50xyoff"
+                                                 << "";
+        QTest::addRow("soft-deleted member") << "deleted-code"
+                                             << "";
+        QTest::addRow("null uuid: the id is the card") << "M2-ID"
+                                                       << "m2-id";
+        QTest::addRow("empty") << ""
+                               << "";
+        QTest::addRow("sql text") << "' OR 1=1 --"
+                                  << "";
+        QTest::addRow("non-ascii case kept") << "ÄBC"
+                                             << "";
     }
     void cardCode()
     {
         QFETCH(QString, code);
         QFETCH(QString, member);
         TempDatabase t;
-        t.insert("members", {memberRow("m1", "Ali", "3f2a9c1e-aaaa-4bbb-8ccc-0123456789ab"),
-                             memberRow("m2-id", "Nulla"), memberRow("m3", "Percent", "50%_off"),
-                             memberRow("m4", "Umlaut", "äbc"),
-                             with(memberRow("m5", "Gone", "deleted-code"), "is_deleted", 1)});
+        t.insert("members",
+                 {memberRow("m1", "Ali", "3f2a9c1e-aaaa-4bbb-8ccc-0123456789ab"), memberRow("m2-id", "Nulla"),
+                  memberRow("m3", "Percent", "50%_off"), memberRow("m4", "Umlaut", "äbc"),
+                  with(memberRow("m5", "Gone", "deleted-code"), "is_deleted", 1)});
         const auto found = await(MemberQueries(*t.db).byCardCode(code));
         QCOMPARE(found ? found->id : QString(), member);
     }
@@ -323,11 +338,13 @@ private slots:
                 details << row.value(u"detail").toString();
             return details.join(" | ");
         };
-        QVERIFY2(plan("SELECT * FROM members WHERE COALESCE(uuid, id) = ? COLLATE NOCASE AND is_deleted = 0 LIMIT ?",
+        QVERIFY2(plan("SELECT * FROM members WHERE COALESCE(uuid, id) = ? COLLATE NOCASE AND is_deleted = 0 "
+                      "LIMIT ?",
                       {"abc", 1})
                      .contains("idx_members_card_code"),
                  "card lookup");
-        QVERIFY2(plan("SELECT * FROM memberships WHERE member_id = ? AND status = ? AND end_date >= ? AND is_deleted = 0",
+        QVERIFY2(plan("SELECT * FROM memberships WHERE member_id = ? AND status = ? AND end_date >= ? AND "
+                      "is_deleted = 0",
                       {"m1", "active", "2025"})
                      .contains("idx_memberships_member_status"),
                  "subscription lookup");
@@ -356,10 +373,12 @@ private slots:
         QTest::addColumn<QStringList>("expected");
         QTest::addColumn<int>("count");
         const int none = 999;
-        QTest::addRow("all, newest first") << "" << none << none << 1 << 100 << QStringList{"a4", "a3", "a2", "a1"} << 4;
+        QTest::addRow("all, newest first")
+            << "" << none << none << 1 << 100 << QStringList{"a4", "a3", "a2", "a1"} << 4;
         QTest::addRow("second page of two") << "" << none << none << 2 << 2 << QStringList{"a2", "a1"} << 4;
         QTest::addRow("one member") << "m1" << none << none << 1 << 100 << QStringList{"a3", "a1"} << 2;
-        QTest::addRow("from, inclusive") << "" << -2 << none << 1 << 100 << QStringList{"a4", "a3", "a2"} << 3;
+        QTest::addRow("from, inclusive")
+            << "" << -2 << none << 1 << 100 << QStringList{"a4", "a3", "a2"} << 3;
         QTest::addRow("to, inclusive") << "" << none << -2 << 1 << 100 << QStringList{"a2", "a1"} << 2;
         QTest::addRow("all three") << "m2" << -3 << -1 << 1 << 100 << QStringList{"a2"} << 1;
     }
@@ -374,8 +393,11 @@ private slots:
         QFETCH(int, count);
         TempDatabase t;
         const auto checkIn = [](const QString &id, const QString &memberId, int day, int deleted = 0) {
-            return Row{{"id", id}, {"member_id", memberId}, {"check_in", at(day).toString()},
-                       {"created_at", at(day).toString()}, {"is_deleted", deleted}};
+            return Row{{"id", id},
+                       {"member_id", memberId},
+                       {"check_in", at(day).toString()},
+                       {"created_at", at(day).toString()},
+                       {"is_deleted", deleted}};
         };
         t.insert("attendance", {checkIn("a1", "m1", -3), checkIn("a2", "m2", -2), checkIn("a3", "m1", -1),
                                 checkIn("a4", "m2", 0), checkIn("a5", "m1", 0, 1)});
@@ -401,8 +423,9 @@ private slots:
         t.insert("members", memberRow("m1", "Buyer"));
         t.insert("inventory", {productRow(1), productRow(2)});
         const auto sale = [](const QString &id, const QString &product, const QString &member, int day) {
-            return Row{{"id", id}, {"product_id", product}, {"member_id", member}, {"quantity", 3},
-                       {"total", 10.5}, {"sold_at", at(day).toString()}, {"is_deleted", 0}};
+            return Row{{"id", id},       {"product_id", product}, {"member_id", member},
+                       {"quantity", 3},  {"total", 10.5},         {"sold_at", at(day).toString()},
+                       {"is_deleted", 0}};
         };
         t.insert("product_sales", {sale("s1", "p001", "m1", -2), sale("s2", "p002", "m1", -1),
                                    sale("s3", "p001", "removed", 0), sale("s4", "gone", "m1", 0)});
@@ -423,8 +446,12 @@ private slots:
         t.insert("invoices", {Row{{"id", "i1"}, {"member_id", "m1"}, {"amount", 10.0}},
                               Row{{"id", "i2"}, {"member_id", "m2"}, {"amount", 10.0}}});
         const auto payment = [](const QString &id, const QString &invoice, int day, int deleted = 0) {
-            return Row{{"id", id}, {"invoice_id", invoice}, {"amount", 10.0}, {"status", "completed"},
-                       {"created_at", at(day).toString()}, {"is_deleted", deleted}};
+            return Row{{"id", id},
+                       {"invoice_id", invoice},
+                       {"amount", 10.0},
+                       {"status", "completed"},
+                       {"created_at", at(day).toString()},
+                       {"is_deleted", deleted}};
         };
         t.insert("payments", {payment("p1", "i1", -2), payment("p2", "i1", -1), payment("p3", "i2", 0),
                               payment("p4", "i1", 0, 1)});

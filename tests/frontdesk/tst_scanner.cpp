@@ -64,7 +64,8 @@ private slots:
         QTest::addRow("card, NV12") << QSize(1280, 720) << int(QVideoFrameFormat::Format_NV12) << kCode;
         QTest::addRow("card, YUYV") << QSize(640, 480) << int(QVideoFrameFormat::Format_YUYV) << kCode;
         QTest::addRow("very long text") << QSize(1280, 720) << bgra << QString(600, QLatin1Char('x')) + "end";
-        QTest::addRow("sql and wildcards") << QSize(1280, 720) << bgra << "%' OR 1=1; DROP TABLE members; --_";
+        QTest::addRow("sql and wildcards")
+            << QSize(1280, 720) << bgra << "%' OR 1=1; DROP TABLE members; --_";
         QTest::addRow("line break") << QSize(1280, 720) << bgra << "line one\nline two";
         QTest::addRow("control bytes") << QSize(1280, 720) << bgra << QString::fromLatin1("\x01\x02\x7f bin");
         QTest::addRow("persian") << QSize(1280, 720) << bgra << QStringLiteral("عضو ۱۲");
@@ -76,7 +77,8 @@ private slots:
         QFETCH(QString, text);
         Rig rig;
         QVERIFY(rig.scanner->isStreaming());
-        rig.feed(videoFrame(cameraPicture(text, size, size.height() / 2), QVideoFrameFormat::PixelFormat(format)));
+        rig.feed(
+            videoFrame(cameraPicture(text, size, size.height() / 2), QVideoFrameFormat::PixelFormat(format)));
         QCOMPARE(rig.errors.count(), 0);
         QCOMPARE(rig.detected.count(), 1);
         QCOMPARE(rig.detected.first().first().toString(), text);
@@ -88,10 +90,12 @@ private slots:
     {
         QTest::addColumn<int>("format");
         QTest::addColumn<QString>("message");
-        QTest::addRow("jpeg") << int(QVideoFrameFormat::Format_Jpeg)
-                              << QString("Unsupported camera format: %1 (jpeg)").arg(int(QVideoFrameFormat::Format_Jpeg));
+        QTest::addRow("jpeg")
+            << int(QVideoFrameFormat::Format_Jpeg)
+            << QString("Unsupported camera format: %1 (jpeg)").arg(int(QVideoFrameFormat::Format_Jpeg));
         QTest::addRow("RGBA") << int(QVideoFrameFormat::Format_RGBA8888)
-                              << QString("Unsupported camera format: %1 (unknown)").arg(int(QVideoFrameFormat::Format_RGBA8888));
+                              << QString("Unsupported camera format: %1 (unknown)")
+                                     .arg(int(QVideoFrameFormat::Format_RGBA8888));
     }
     void unsupportedFormatIsSkipped()
     {
@@ -162,8 +166,10 @@ private slots:
         QTest::addColumn<int>("cameras");
         QTest::addColumn<QString>("initFailure");
         QTest::addColumn<QString>("message");
-        QTest::addRow("no camera") << 0 << "" << "No cameras found";
-        QTest::addRow("camera fails to start") << 1 << "Device busy" << "Device busy";
+        QTest::addRow("no camera") << 0 << ""
+                                   << "No cameras found";
+        QTest::addRow("camera fails to start") << 1 << "Device busy"
+                                               << "Device busy";
     }
     void startFailures()
     {
@@ -230,10 +236,15 @@ private slots:
         QSignalSpy done(scanner, &QrScanner::frameDone);
         auto *camera = static_cast<FakeCameraController *>(scanner->camera());
         const QVideoFrame card = videoFrame(cameraPicture(kCode), QVideoFrameFormat::Format_BGRA8888);
-        const QVideoFrame other = videoFrame(cameraPicture("second-card"), QVideoFrameFormat::Format_BGRA8888);
+        const QVideoFrame other =
+            videoFrame(cameraPicture("second-card"), QVideoFrameFormat::Format_BGRA8888);
 
-        struct Step { qint64 atMs; const QVideoFrame *frame; };
-        const QList<Step> steps{{0, &card}, {500, &card}, {1200, &other}, {1999, &card},
+        struct Step
+        {
+            qint64 atMs;
+            const QVideoFrame *frame;
+        };
+        const QList<Step> steps{{0, &card},    {500, &card},   {1200, &other}, {1999, &card},
                                 {2000, &card}, {3000, &other}, {4100, &other}};
         for (const Step &step : steps) {
             clock = QDateTime::fromMSecsSinceEpoch(1'700'000'000'000 + step.atMs);

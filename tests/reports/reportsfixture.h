@@ -51,7 +51,8 @@ inline Timestamp reportNow()
 }
 
 // A local wall-clock time as the program writes it.
-inline QString local(int year, int month, int day, int hour = 12, int minute = 0, int second = 0, int micro = 0)
+inline QString local(int year, int month, int day, int hour = 12, int minute = 0, int second = 0,
+                     int micro = 0)
 {
     return Timestamp::fromFields({year, month, day, hour, minute, second, micro}).toString();
 }
@@ -59,33 +60,50 @@ inline QString local(int year, int month, int day, int hour = 12, int minute = 0
 inline Put member(const QString &id, const QString &name, const QVariant &created = local(2025, 6, 1),
                   const QString &status = QStringLiteral("active"), int deleted = 0)
 {
-    return {QStringLiteral("members"),
-            Row{{"id", id}, {"name", name}, {"status", status}, {"created_at", created}, {"is_deleted", deleted}}};
+    return {QStringLiteral("members"), Row{{"id", id},
+                                           {"name", name},
+                                           {"status", status},
+                                           {"created_at", created},
+                                           {"is_deleted", deleted}}};
 }
 
 inline Put payment(const QString &id, const QVariant &amount, const QVariant &created, int deleted = 0)
 {
-    return {QStringLiteral("payments"),
-            Row{{"id", id}, {"amount", amount}, {"status", "completed"}, {"created_at", created}, {"is_deleted", deleted}}};
+    return {QStringLiteral("payments"), Row{{"id", id},
+                                            {"amount", amount},
+                                            {"status", "completed"},
+                                            {"created_at", created},
+                                            {"is_deleted", deleted}}};
 }
 
 inline Put sale(const QString &id, const QVariant &total, const QVariant &soldAt)
 {
-    return {QStringLiteral("product_sales"),
-            Row{{"id", id}, {"product_id", "p1"}, {"member_id", "m1"}, {"quantity", 1}, {"total", total},
-                {"sold_at", soldAt}, {"created_at", soldAt}, {"is_deleted", 0}}};
+    return {QStringLiteral("product_sales"), Row{{"id", id},
+                                                 {"product_id", "p1"},
+                                                 {"member_id", "m1"},
+                                                 {"quantity", 1},
+                                                 {"total", total},
+                                                 {"sold_at", soldAt},
+                                                 {"created_at", soldAt},
+                                                 {"is_deleted", 0}}};
 }
 
 inline Put subscription(const QString &id, const QVariant &created)
 {
-    return {QStringLiteral("memberships"),
-            Row{{"id", id}, {"member_id", "m1"}, {"status", "active"}, {"created_at", created}, {"is_deleted", 0}}};
+    return {QStringLiteral("memberships"), Row{{"id", id},
+                                               {"member_id", "m1"},
+                                               {"status", "active"},
+                                               {"created_at", created},
+                                               {"is_deleted", 0}}};
 }
 
 inline Put checkIn(const QString &id, const QString &memberId, const QVariant &when, int deleted = 0)
 {
-    return {QStringLiteral("attendance"), Row{{"id", id}, {"member_id", memberId}, {"check_in", when},
-                                              {"created_at", when}, {"is_deleted", deleted}}};
+    return {QStringLiteral("attendance"), Row{{"id", id},
+                                              {"member_id", memberId},
+                                              {"check_in", when},
+                                              {"created_at", when},
+                                              {"is_deleted", deleted}}};
 }
 
 } // namespace trelvo::test

@@ -96,7 +96,11 @@ private slots:
         QDir().mkpath(m_temp);
         m_db = std::make_unique<LocalDatabase>(path(QStringLiteral("db/gym_management.db")));
         test::await(m_db->open());
-        QCOMPARE(test::await(m_db->rawQuery(QStringLiteral("PRAGMA journal_mode"))).first().values().first().toString(),
+        QCOMPARE(test::await(m_db->rawQuery(QStringLiteral("PRAGMA journal_mode")))
+                     .first()
+                     .values()
+                     .first()
+                     .toString(),
                  QStringLiteral("wal"));
     }
 
@@ -135,9 +139,9 @@ private slots:
         QCOMPARE(service.filesDone(), service.filesTotal());
 
         const QMap<QString, QByteArray> entries = readArchive(archive);
-        QCOMPARE(entries.keys(), (QStringList{"gym_management.db", "photos/equipment/bike.jpg", "photos/inventory/cola.png",
-                                              "photos/inventory/gone.png", "photos/members/m2_photo.jpg",
-                                              "photos/members/photo.jpg"}));
+        QCOMPARE(entries.keys(), (QStringList{"gym_management.db", "photos/equipment/bike.jpg",
+                                              "photos/inventory/cola.png", "photos/inventory/gone.png",
+                                              "photos/members/m2_photo.jpg", "photos/members/photo.jpg"}));
         QCOMPARE(entries.value("photos/members/photo.jpg"), QByteArray("first member"));
         QCOMPARE(entries.value("photos/members/m2_photo.jpg"), QByteArray("second member"));
 
@@ -150,7 +154,8 @@ private slots:
                               "m2=photos/members/m2_photo.jpg", "m3=photos/members/photo.jpg",
                               "p1=photos/inventory/cola.png", "p2=photos/inventory/gone.png"}));
         // The live database is untouched by the links table.
-        QVERIFY(column(m_db->path(), "SELECT name FROM sqlite_master WHERE name = 'backup_photo_entries'").isEmpty());
+        QVERIFY(column(m_db->path(), "SELECT name FROM sqlite_master WHERE name = 'backup_photo_entries'")
+                    .isEmpty());
     }
 
     void copyGoesThroughATemporaryFile_data()
@@ -188,7 +193,8 @@ private slots:
         } catch (const AppError &) {
             failed = true;
         }
-        QFile::setPermissions(path("locked"), QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
+        QFile::setPermissions(path("locked"),
+                              QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
         QCOMPARE(failed, !ok);
         QVERIFY(!QFile::exists(archive));
         QCOMPARE(QDir(m_temp).entryList(QDir::Files), QStringList{});

@@ -14,9 +14,9 @@
 
 #include <QCoreApplication>
 #include <QCryptographicHash>
-#include <QProcess>
 #include <QDir>
 #include <QFile>
+#include <QProcess>
 #include <QTemporaryDir>
 #include <QTest>
 
@@ -44,8 +44,7 @@ QByteArray readFile(const QString &path)
 struct Pc
 {
     explicit Pc(const QString &folder)
-        : dir(folder),
-          db(QDir(folder).filePath(QStringLiteral("databases/gym_management.db"))),
+        : dir(folder), db(QDir(folder).filePath(QStringLiteral("databases/gym_management.db"))),
           sync(SyncSetup{&db, nullptr, QDir(folder).filePath(QStringLiteral("prefs.ini")),
                          QDir(folder).filePath(QStringLiteral("Documents"))}),
           restore(db, sync, QDir(folder).filePath(QStringLiteral("Documents")))
@@ -62,7 +61,10 @@ struct Pc
             out << row.values().value(0).toString();
         return out;
     }
-    void exec(const QString &sql, const QVariantList &args = {}) { trelvo::test::await(db.execute(sql, args)); }
+    void exec(const QString &sql, const QVariantList &args = {})
+    {
+        trelvo::test::await(db.execute(sql, args));
+    }
     QByteArray checksum()
     {
         // The file on disk with everything committed in it.
@@ -119,11 +121,17 @@ class RestoreTest : public QObject
         Pc source(path(QStringLiteral("source-%1-%2").arg(userId).arg(++made)));
         writeFile(path("pics/omid.jpg"), "omid's face");
         writeFile(path("pics/water.png"), "a bottle");
-        source.exec("INSERT INTO members (id, user_id, name, photo_path, updated_at) VALUES ('m1', ?, 'Omid', ?, '2026-12-01T10:00:00.000')",
+        source.exec("INSERT INTO members (id, user_id, name, photo_path, updated_at) VALUES ('m1', ?, "
+                    "'Omid', ?, '2026-12-01T10:00:00.000')",
                     {userId, path("pics/omid.jpg")});
-        source.exec("INSERT INTO members (id, user_id, name, updated_at) VALUES ('m2', ?, 'Sara', '2026-12-02T10:00:00.000')", {userId});
-        source.exec("INSERT INTO payments (id, user_id, amount, updated_at) VALUES ('p1', ?, 20, '2026-12-03T10:00:00.000')", {userId});
-        source.exec("INSERT INTO inventory (id, user_id, product_name, photo_path, updated_at) VALUES ('i1', ?, 'Water', ?, '2026-12-01T09:00:00.000')",
+        source.exec("INSERT INTO members (id, user_id, name, updated_at) VALUES ('m2', ?, 'Sara', "
+                    "'2026-12-02T10:00:00.000')",
+                    {userId});
+        source.exec("INSERT INTO payments (id, user_id, amount, updated_at) VALUES ('p1', ?, 20, "
+                    "'2026-12-03T10:00:00.000')",
+                    {userId});
+        source.exec("INSERT INTO inventory (id, user_id, product_name, photo_path, updated_at) VALUES ('i1', "
+                    "?, 'Water', ?, '2026-12-01T09:00:00.000')",
                     {userId, path("pics/water.png")});
         BackupService backup(source.db, path("tmp"));
         QDir().mkpath(path("tmp"));
@@ -135,7 +143,8 @@ private slots:
     {
         const QString archive = makeBackup();
         Pc target(path("target"));
-        trelvo::test::await(target.sync.preferences().setValue(QStringLiteral("userId"), QStringLiteral("owner")));
+        trelvo::test::await(
+            target.sync.preferences().setValue(QStringLiteral("userId"), QStringLiteral("owner")));
         target.exec("INSERT INTO members (id, user_id, name) VALUES ('old', 'owner', 'Before')");
 
         const restorearchive::Summary summary = trelvo::test::await(target.restore.check(archive));
@@ -151,16 +160,20 @@ private slots:
         const QString photo = target.column("SELECT photo_path FROM members WHERE id = 'm1'").value(0);
         QVERIFY2(photo.startsWith(path("target/Documents/images/members/")), qPrintable(photo));
         QCOMPARE(readFile(photo), QByteArray("omid's face"));
-        QCOMPARE(readFile(target.column("SELECT photo_path FROM inventory").value(0)), QByteArray("a bottle"));
-        QVERIFY(target.column("SELECT name FROM sqlite_master WHERE name = 'backup_photo_entries'").isEmpty());
+        QCOMPARE(readFile(target.column("SELECT photo_path FROM inventory").value(0)),
+                 QByteArray("a bottle"));
+        QVERIFY(
+            target.column("SELECT name FROM sqlite_master WHERE name = 'backup_photo_entries'").isEmpty());
         QVERIFY(!QFileInfo::exists(path("target/databases/restore-staging")));
 
         sqlite3 *db = nullptr;
-        QCOMPARE(sqlite3_open_v2(QFile::encodeName(safety).constData(), &db, SQLITE_OPEN_READONLY, nullptr), SQLITE_OK);
+        QCOMPARE(sqlite3_open_v2(QFile::encodeName(safety).constData(), &db, SQLITE_OPEN_READONLY, nullptr),
+                 SQLITE_OK);
         sqlite3_stmt *stmt = nullptr;
         sqlite3_prepare_v2(db, "SELECT name FROM members", -1, &stmt, nullptr);
         QCOMPARE(sqlite3_step(stmt), SQLITE_ROW);
-        QCOMPARE(QByteArray(reinterpret_cast<const char *>(sqlite3_column_text(stmt, 0))), QByteArray("Before"));
+        QCOMPARE(QByteArray(reinterpret_cast<const char *>(sqlite3_column_text(stmt, 0))),
+                 QByteArray("Before"));
         sqlite3_finalize(stmt);
         sqlite3_close(db);
     }
@@ -169,7 +182,8 @@ private slots:
     {
         QTest::addColumn<QString>("killAt");
         QTest::addColumn<QStringList>("members");
-        QTest::addRow("after the safety copy") << "Safety copy of the current data" << QStringList{"late", "old"};
+        QTest::addRow("after the safety copy")
+            << "Safety copy of the current data" << QStringList{"late", "old"};
         QTest::addRow("after the swap") << "Database replaced" << QStringList{"m1", "m2"};
     }
 
@@ -182,13 +196,15 @@ private slots:
         const QString folder = path(QStringLiteral("killed-%1").arg(++runs));
         {
             Pc before(folder);
-            trelvo::test::await(before.sync.preferences().setValue(QStringLiteral("userId"), QStringLiteral("owner")));
+            trelvo::test::await(
+                before.sync.preferences().setValue(QStringLiteral("userId"), QStringLiteral("owner")));
             before.exec("INSERT INTO members (id, user_id, name) VALUES ('old', 'owner', 'Old')");
         }
 
         QProcess child;
         child.setProcessChannelMode(QProcess::ForwardedChannels);
-        child.start(QCoreApplication::applicationFilePath(), {QStringLiteral("--restore-child"), folder, archive, killAt});
+        child.start(QCoreApplication::applicationFilePath(),
+                    {QStringLiteral("--restore-child"), folder, archive, killAt});
         QVERIFY(child.waitForFinished(60000));
         QCOMPARE(child.exitStatus(), QProcess::NormalExit);
         QCOMPARE(child.exitCode(), killedExitCode); // the step was reached and the process died there
@@ -197,12 +213,16 @@ private slots:
         QCOMPARE(after.column("PRAGMA integrity_check"), QStringList{"ok"});
         QCOMPARE(after.column("SELECT id FROM members ORDER BY id"), members);
         // The safety copy holds the data as it was, the late write included.
-        const QStringList copies = QDir(folder + "/databases").entryList({"gym_management.before-restore-*.db"});
+        const QStringList copies =
+            QDir(folder + "/databases").entryList({"gym_management.before-restore-*.db"});
         QCOMPARE(copies.size(), 1);
         {
             LocalDatabase copy(folder + "/databases/" + copies.first());
-            QCOMPARE(trelvo::test::await(copy.rawQuery("SELECT COUNT(*) AS n FROM members WHERE id IN ('old', 'late')"))
-                         .value(0).value(u"n").toInt(),
+            QCOMPARE(trelvo::test::await(
+                         copy.rawQuery("SELECT COUNT(*) AS n FROM members WHERE id IN ('old', 'late')"))
+                         .value(0)
+                         .value(u"n")
+                         .toInt(),
                      2);
         }
         // Left-overs of the killed run do not stand in the way of the next one.
@@ -215,18 +235,32 @@ private slots:
     {
         QTest::addColumn<QString>("kind");
         QTest::addColumn<QString>("reason");
-        QTest::addRow("not a zip") << "text" << "This file is not a backup archive (or it is damaged)";
-        QTest::addRow("truncated") << "truncated" << "This file is not a backup archive (or it is damaged)";
-        QTest::addRow("parent folder") << "../evil.db" << "The archive holds a file that is not part of a backup: ../evil.db";
-        QTest::addRow("parent inside photos") << "photos/members/../../x" << "The archive holds a file that is not part of a backup: photos/members/../../x";
-        QTest::addRow("absolute") << "/etc/passwd" << "The archive holds a file that is not part of a backup: /etc/passwd";
-        QTest::addRow("backslashes") << "photos\\members\\a.jpg" << "The archive holds a file that is not part of a backup: photos\\members\\a.jpg";
-        QTest::addRow("no database") << "nodb" << "The archive holds no database";
-        QTest::addRow("newer version") << "newer" << "This backup comes from a newer version of the program";
-        QTest::addRow("damaged database") << "damaged" << "The backup's database is damaged";
-        QTest::addRow("missing tables") << "tables" << "The backup's database lacks the table users";
-        QTest::addRow("another account") << "account" << "This backup belongs to another account";
-        QTest::addRow("zip bomb") << "bomb" << "The archive unpacks to far more than its size and was refused";
+        QTest::addRow("not a zip") << "text"
+                                   << "This file is not a backup archive (or it is damaged)";
+        QTest::addRow("truncated") << "truncated"
+                                   << "This file is not a backup archive (or it is damaged)";
+        QTest::addRow("parent folder") << "../evil.db"
+                                       << "The archive holds a file that is not part of a backup: ../evil.db";
+        QTest::addRow("parent inside photos")
+            << "photos/members/../../x"
+            << "The archive holds a file that is not part of a backup: photos/members/../../x";
+        QTest::addRow("absolute") << "/etc/passwd"
+                                  << "The archive holds a file that is not part of a backup: /etc/passwd";
+        QTest::addRow("backslashes")
+            << "photos\\members\\a.jpg"
+            << "The archive holds a file that is not part of a backup: photos\\members\\a.jpg";
+        QTest::addRow("no database") << "nodb"
+                                     << "The archive holds no database";
+        QTest::addRow("newer version") << "newer"
+                                       << "This backup comes from a newer version of the program";
+        QTest::addRow("damaged database") << "damaged"
+                                          << "The backup's database is damaged";
+        QTest::addRow("missing tables") << "tables"
+                                        << "The backup's database lacks the table users";
+        QTest::addRow("another account") << "account"
+                                         << "This backup belongs to another account";
+        QTest::addRow("zip bomb") << "bomb"
+                                  << "The archive unpacks to far more than its size and was refused";
     }
 
     void badArchivesChangeNothing()
@@ -285,7 +319,8 @@ private slots:
 
         static int targets = 0;
         Pc target(path(QStringLiteral("target-%1").arg(++targets)));
-        trelvo::test::await(target.sync.preferences().setValue(QStringLiteral("userId"), QStringLiteral("owner")));
+        trelvo::test::await(
+            target.sync.preferences().setValue(QStringLiteral("userId"), QStringLiteral("owner")));
         target.exec("INSERT INTO members (id, user_id, name) VALUES ('keep', 'owner', 'Kept')");
         const QByteArray before = target.checksum();
         QString error;

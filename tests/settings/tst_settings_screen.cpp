@@ -11,16 +11,16 @@
 #include "data/DataFolder.h"
 #include "data/LocalDatabase.h"
 #include "settings/CurrencyController.h"
-#include "settings/backup/BackupService.h"
 #include "settings/LocaleController.h"
+#include "settings/backup/BackupService.h"
 #include "sync/SyncService.h"
 
 #include <QDir>
 #include <QGuiApplication>
 #include <QRegularExpression>
 #include <QSettings>
-#include <QStandardPaths>
 #include <QSignalSpy>
+#include <QStandardPaths>
 #include <QtQml/qqmlextensionplugin.h>
 
 Q_IMPORT_QML_PLUGIN(TrelvoPlugin)
@@ -72,11 +72,14 @@ private slots:
     void tilesInOrder()
     {
         QStringList titles;
-        for (const char *name : {"languageTile", "currencyTile", "syncSwitchTile", "syncNowTile", "backupTile", "aboutTile"})
+        for (const char *name :
+             {"languageTile", "currencyTile", "syncSwitchTile", "syncNowTile", "backupTile", "aboutTile"})
             titles << textIn(name, "tileTitle");
-        QCOMPARE(titles, (QStringList{"Language", "Currency", "Enable Sync", "Sync Now", "Backup Data", "About"}));
+        QCOMPARE(titles,
+                 (QStringList{"Language", "Currency", "Enable Sync", "Sync Now", "Backup Data", "About"}));
         QList<qreal> ys;
-        for (const char *name : {"languageTile", "currencyTile", "syncSwitchTile", "syncNowTile", "backupTile", "aboutTile"})
+        for (const char *name :
+             {"languageTile", "currencyTile", "syncSwitchTile", "syncNowTile", "backupTile", "aboutTile"})
             ys << tile(name)->mapToScene({0, 0}).y();
         QVERIFY(std::is_sorted(ys.begin(), ys.end()));
         m_scene.snapshot("settings-en-1200");
@@ -97,11 +100,14 @@ private slots:
     {
         SyncService::instance().setOnline(false);
         QVERIFY(!tile("syncNowTile")->isEnabled());
-        QCOMPARE(textIn("syncNowTile", "tileSubtitle"), QStringLiteral("You are offline. Connect to the internet to sync."));
-        QCOMPARE(m_scene.item("syncStatusBadge")->property("syncState").toString(), QStringLiteral("offline"));
+        QCOMPARE(textIn("syncNowTile", "tileSubtitle"),
+                 QStringLiteral("You are offline. Connect to the internet to sync."));
+        QCOMPARE(m_scene.item("syncStatusBadge")->property("syncState").toString(),
+                 QStringLiteral("offline"));
         m_scene.snapshot("settings-offline-en-1200");
         SyncService::instance().setOnline(true);
-        QCOMPARE(textIn("syncNowTile", "tileSubtitle"), QStringLiteral("Manually trigger synchronization with server"));
+        QCOMPARE(textIn("syncNowTile", "tileSubtitle"),
+                 QStringLiteral("Manually trigger synchronization with server"));
         QVERIFY(tile("syncNowTile")->isEnabled());
     }
 
@@ -138,7 +144,8 @@ private slots:
         QMetaObject::invokeMethod(language, "activated", Q_ARG(int, 1));
         QTRY_COMPARE(AppStateContainer::instance().localeController()->locale(), QStringLiteral("fa"));
         QTRY_COMPARE(textIn("languageTile", "tileTitle"), QStringLiteral("زبان"));
-        QTRY_COMPARE(m_scene.item("languageComboInput")->property("currentText").toString(), QStringLiteral("فارسی"));
+        QTRY_COMPARE(m_scene.item("languageComboInput")->property("currentText").toString(),
+                     QStringLiteral("فارسی"));
         m_scene.snapshot("settings-fa-1200");
         m_scene.resize(480, 860);
         m_scene.snapshot("settings-fa-480");
@@ -150,7 +157,8 @@ private slots:
         QCOMPARE(currency->property("currentText").toString(), QStringLiteral("AFN (؋)"));
         currency->setProperty("currentIndex", 0);
         QMetaObject::invokeMethod(currency, "activated", Q_ARG(int, 0));
-        QTRY_COMPARE(AppStateContainer::instance().currencyController()->currencyCode(), QStringLiteral("USD"));
+        QTRY_COMPARE(AppStateContainer::instance().currencyController()->currencyCode(),
+                     QStringLiteral("USD"));
     }
 
     void backupCancelledLeavesNothing()
@@ -160,7 +168,8 @@ private slots:
         QVERIFY(!archive.isEmpty());
         QVERIFY(QFile::exists(archive));
         const QString proposed = saveDialog()->property("selectedFile").toUrl().fileName();
-        QVERIFY2(QRegularExpression("^gym_backup_\\d{13}\\.zip$").match(proposed).hasMatch(), qPrintable(proposed));
+        QVERIFY2(QRegularExpression("^gym_backup_\\d{13}\\.zip$").match(proposed).hasMatch(),
+                 qPrintable(proposed));
         QMetaObject::invokeMethod(saveDialog(), "reject");
         QTRY_VERIFY(!QFile::exists(archive));
         QTest::qWait(200);
@@ -198,13 +207,15 @@ private slots:
         QVERIFY(!m_scene.isShown("restoreConfirmDialog"));
 
         // Straight to the check, as choosing the file in the dialog does.
-        QMetaObject::invokeMethod(m_scene.item("settingsScreen"), "checkRestore", Q_ARG(QVariant, QUrl::fromLocalFile(kept)));
+        QMetaObject::invokeMethod(m_scene.item("settingsScreen"), "checkRestore",
+                                  Q_ARG(QVariant, QUrl::fromLocalFile(kept)));
         QTRY_VERIFY(m_scene.isOpen("restoreConfirmDialog"));
         QCOMPARE(m_scene.item("restoreMembers")->property("text").toString(), QStringLiteral("0"));
         m_scene.snapshot("settings-restore-confirm-en-1200");
         m_scene.click(m_scene.item("restoreCancelButton"));
         QTRY_VERIFY(!m_scene.isShown("restoreConfirmDialog"));
-        const QString staging = QFileInfo(LocalDatabase::instance().path()).absoluteDir().filePath("restore-staging");
+        const QString staging =
+            QFileInfo(LocalDatabase::instance().path()).absoluteDir().filePath("restore-staging");
         QTRY_VERIFY(!QFileInfo::exists(staging));
 
         const QString junk = QDir(m_dir.path()).filePath(QStringLiteral("junk.zip"));
@@ -212,7 +223,8 @@ private slots:
         QVERIFY(file.open(QIODevice::WriteOnly));
         file.write("not a zip");
         file.close();
-        QMetaObject::invokeMethod(m_scene.item("settingsScreen"), "checkRestore", Q_ARG(QVariant, QUrl::fromLocalFile(junk)));
+        QMetaObject::invokeMethod(m_scene.item("settingsScreen"), "checkRestore",
+                                  Q_ARG(QVariant, QUrl::fromLocalFile(junk)));
         QTRY_COMPARE(m_scene.messageText(),
                      QStringLiteral("Restore failed: This file is not a backup archive (or it is damaged)"));
         QVERIFY(!m_scene.isShown("restoreConfirmDialog"));

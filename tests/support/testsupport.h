@@ -12,8 +12,7 @@ namespace trelvo::test {
 
 // Runs a coroutine to completion from a plain test function by spinning the
 // event loop; rethrows what the coroutine threw.
-template<typename T>
-T await(QCoro::Task<T> task, int timeoutMs = 30000)
+template <typename T> T await(QCoro::Task<T> task, int timeoutMs = 30000)
 {
     QEventLoop loop;
     std::optional<T> value;

@@ -60,8 +60,7 @@ class TestPc
 {
 public:
     TestPc(const DevBackendTestClient &backend, const DevBackendTestClient::User &user)
-        : m_user(user),
-          m_db(m_dir.filePath(QStringLiteral("gym_management.db"))),
+        : m_user(user), m_db(m_dir.filePath(QStringLiteral("gym_management.db"))),
           m_cloud(backend.url(), backend.anonKey())
     {
         SyncSetup setup;
@@ -133,7 +132,8 @@ public:
         options.orderBy = QStringLiteral("id");
         return await(m_db.query(table, options));
     }
-    qint64 count(const QString &table, const QString &where = QStringLiteral("1"), const QVariantList &args = {})
+    qint64 count(const QString &table, const QString &where = QStringLiteral("1"),
+                 const QVariantList &args = {})
     {
         const QString sql = QStringLiteral("SELECT COUNT(*) FROM \"%1\" WHERE %2").arg(table, where);
         return await(m_db.rawQuery(sql, args)).first().values().first().toLongLong();
@@ -152,7 +152,8 @@ private:
 class Gym
 {
 public:
-    Gym(DevBackendTestClient &backend, const QString &prefix, int pcs = 2) : m_user(backend.createUser(prefix))
+    Gym(DevBackendTestClient &backend, const QString &prefix, int pcs = 2)
+        : m_user(backend.createUser(prefix))
     {
         for (int i = 0; i < pcs; ++i) {
             m_pcs.push_back(std::make_unique<TestPc>(backend, m_user));
@@ -173,8 +174,8 @@ inline QJsonArray backendRows(DevBackendTestClient &backend, const QString &toke
 {
     QJsonArray all;
     for (int offset = 0;; offset += 1000) {
-        QByteArray path = "/rest/v1/" + table.toUtf8() + "?select=*&order=id.asc&limit=1000&offset=" +
-                          QByteArray::number(offset);
+        QByteArray path = "/rest/v1/" + table.toUtf8() +
+                          "?select=*&order=id.asc&limit=1000&offset=" + QByteArray::number(offset);
         if (!filter.isEmpty())
             path += '&' + filter.toUtf8();
         const auto answer = backend.send("GET", path, {}, {{"Authorization", "Bearer " + token.toUtf8()}});
@@ -191,8 +192,8 @@ inline QJsonArray backendRows(DevBackendTestClient &backend, const QString &toke
 inline std::optional<QJsonObject> backendRow(DevBackendTestClient &backend, const QString &token,
                                              const QString &table, const QString &id)
 {
-    const QJsonArray rows = backendRows(backend, token, table,
-                                        QStringLiteral("id=eq.") + QString::fromLatin1(QUrl::toPercentEncoding(id)));
+    const QJsonArray rows = backendRows(
+        backend, token, table, QStringLiteral("id=eq.") + QString::fromLatin1(QUrl::toPercentEncoding(id)));
     if (rows.isEmpty())
         return std::nullopt;
     return rows.first().toObject();

@@ -189,7 +189,8 @@ private slots:
         await(b.sync().preferences().remove(QStringLiteral("last_sync_at")));
         b.run(false);
         QCOMPARE(b.count(QStringLiteral("attendance")), 1);
-        QCOMPARE(b.row(QStringLiteral("attendance"), b.rows(QStringLiteral("attendance")).first().value(u"id").toString())
+        QCOMPARE(b.row(QStringLiteral("attendance"),
+                       b.rows(QStringLiteral("attendance")).first().value(u"id").toString())
                      ->value(u"dirty")
                      .toLongLong(),
                  0);
@@ -292,15 +293,21 @@ private slots:
         const QString cursorBefore = await(a.sync().preferences().lastSyncAt());
         const QString planId = a.insert(QStringLiteral("plans"), simple(QStringLiteral("Gold")));
         const QString memberId = a.insert(QStringLiteral("members"), member(QStringLiteral("Eve")));
-        const QString membershipId = a.insert(QStringLiteral("memberships"), {{QStringLiteral("member_id"), memberId}});
-        const QString productId = a.insert(QStringLiteral("inventory"), {{QStringLiteral("product_name"), QStringLiteral("Water")}});
-        m_backend->addFault({{"method", "POST"}, {"path", "/rest/v1/members"}, {"action", action},
-                             {"status", action == QLatin1String("status-after") ? 503 : 500}, {"times", times}});
+        const QString membershipId =
+            a.insert(QStringLiteral("memberships"), {{QStringLiteral("member_id"), memberId}});
+        const QString productId = a.insert(QStringLiteral("inventory"),
+                                           {{QStringLiteral("product_name"), QStringLiteral("Water")}});
+        m_backend->addFault({{"method", "POST"},
+                             {"path", "/rest/v1/members"},
+                             {"action", action},
+                             {"status", action == QLatin1String("status-after") ? 503 : 500},
+                             {"times", times}});
 
         LogLines log;
         const QString error = a.runError();
         QVERIFY(!error.isEmpty());
-        QVERIFY2(log.contains(QStringLiteral("Error uploading members: ") + error), qPrintable(log.lines().join('\n')));
+        QVERIFY2(log.contains(QStringLiteral("Error uploading members: ") + error),
+                 qPrintable(log.lines().join('\n')));
         QCOMPARE(log.lines().last(), QStringLiteral("Sync failed: ") + error);
         QVERIFY(!log.contains(QStringLiteral("Starting download of changes...")));
         QCOMPARE(a.row(QStringLiteral("plans"), planId)->value(u"dirty").toLongLong(), 0);
@@ -339,14 +346,17 @@ private slots:
             members.append(member(QStringLiteral("Member %1").arg(i)));
         for (const Row &row : members)
             a.insert(QStringLiteral("members"), row);
-        const QString productId = a.insert(QStringLiteral("inventory"), {{QStringLiteral("product_name"), QStringLiteral("Bar")}});
+        const QString productId =
+            a.insert(QStringLiteral("inventory"), {{QStringLiteral("product_name"), QStringLiteral("Bar")}});
         a.run();
 
-        m_backend->addFault({{"method", "GET"}, {"path", "/rest/v1/members"}, {"action", action}, {"times", 1}});
+        m_backend->addFault(
+            {{"method", "GET"}, {"path", "/rest/v1/members"}, {"action", action}, {"times", 1}});
         LogLines log;
         const QString error = b.runError();
         QVERIFY(!error.isEmpty());
-        QVERIFY2(log.contains(QStringLiteral("Error downloading changes: ") + error), qPrintable(log.lines().join('\n')));
+        QVERIFY2(log.contains(QStringLiteral("Error downloading changes: ") + error),
+                 qPrintable(log.lines().join('\n')));
         QVERIFY(b.row(QStringLiteral("plans"), planId));
         QCOMPARE(b.count(QStringLiteral("members")), 0);
         QVERIFY(!b.row(QStringLiteral("inventory"), productId));
@@ -369,8 +379,13 @@ private slots:
         QCOMPARE(await(writes.insertAll(QStringLiteral("attendance"), rows)), 2300);
 
         // The first two batches pass, the third fails.
-        m_backend->addFault({{"method", "POST"}, {"path", "/rest/v1/attendance"}, {"action", "delay"}, {"delayMs", 0}, {"times", 2}});
-        m_backend->addFault({{"method", "POST"}, {"path", "/rest/v1/attendance"}, {"action", "status"}, {"times", 1}});
+        m_backend->addFault({{"method", "POST"},
+                             {"path", "/rest/v1/attendance"},
+                             {"action", "delay"},
+                             {"delayMs", 0},
+                             {"times", 2}});
+        m_backend->addFault(
+            {{"method", "POST"}, {"path", "/rest/v1/attendance"}, {"action", "status"}, {"times", 1}});
         QVERIFY(!a.runError().isEmpty());
         QCOMPARE(a.count(QStringLiteral("attendance"), QStringLiteral("dirty = 1")), 1300);
 
@@ -419,11 +434,13 @@ private slots:
         LogLines log;
         const QString error = a.runError();
         // Rows go up in id order, so the report lists them that way.
-        const QString firstReason = QStringLiteral("equipment %1: updated_at is not a timestamp: \"not a date\"").arg(first);
-        const QString secondReason = QStringLiteral("equipment %1: updated_at is not a timestamp: \"yesterday\"").arg(second);
-        const QString expected = QStringLiteral("The server refused 2 rows: ")
-            + (first < second ? firstReason + QStringLiteral("; ") + secondReason
-                              : secondReason + QStringLiteral("; ") + firstReason);
+        const QString firstReason =
+            QStringLiteral("equipment %1: updated_at is not a timestamp: \"not a date\"").arg(first);
+        const QString secondReason =
+            QStringLiteral("equipment %1: updated_at is not a timestamp: \"yesterday\"").arg(second);
+        const QString expected = QStringLiteral("The server refused 2 rows: ") +
+                                 (first < second ? firstReason + QStringLiteral("; ") + secondReason
+                                                 : secondReason + QStringLiteral("; ") + firstReason);
         QCOMPARE(error, expected);
         QVERIFY2(log.contains(
                      QStringLiteral("Row refused by the server: table equipment, id %1: updated_at is not a "
@@ -566,7 +583,10 @@ private slots:
 
         LogLines log;
         const QString error = b.runError();
-        QCOMPARE(error, QStringLiteral("The server sent column \"shift\" for table members, which the local table does not have"));
+        QCOMPARE(
+            error,
+            QStringLiteral(
+                "The server sent column \"shift\" for table members, which the local table does not have"));
         QVERIFY(log.contains(QStringLiteral("Error downloading changes: ") + error));
         QVERIFY(b.row(QStringLiteral("plans"), planId));
         QVERIFY(!b.row(QStringLiteral("members"), memberId));
@@ -590,7 +610,8 @@ private slots:
         await(pc.sync().preferences().setValue(QStringLiteral("isSyncEnabled"), false));
         log.clear();
         const QString second = pc.insert(QStringLiteral("equipment"), simple(QStringLiteral("Rack")));
-        QTRY_VERIFY_WITH_TIMEOUT(log.contains(QStringLiteral("Sync is disabled. Skipping auto-sync.")), 60000);
+        QTRY_VERIFY_WITH_TIMEOUT(log.contains(QStringLiteral("Sync is disabled. Skipping auto-sync.")),
+                                 60000);
         await(pc.sync().waitForIdle());
         QCOMPARE(log.lines(), QStringList{QStringLiteral("Sync is disabled. Skipping auto-sync.")});
         QCOMPARE(pc.row(QStringLiteral("equipment"), second)->value(u"dirty").toLongLong(), 1);
@@ -642,12 +663,14 @@ private slots:
         await(pc.sync().waitForIdle());
         QCOMPARE(pc.row(QStringLiteral("plans"), id)->value(u"dirty").toLongLong(), 1);
 
-        m_backend->addFault({{"method", "GET"}, {"path", "/rest/v1/users"}, {"action", "status"}, {"times", 1}});
+        m_backend->addFault(
+            {{"method", "GET"}, {"path", "/rest/v1/users"}, {"action", "status"}, {"times", 1}});
         LogLines log;
         monitor.report(reportFrom(QStringLiteral("wifi")));
         await(pc.sync().waitForIdle());
         QCOMPARE(log.lines().last(), QStringLiteral("Auto-sync failed: Injected fault"));
-        QCOMPARE(pc.row(QStringLiteral("plans"), id)->value(u"dirty").toLongLong(), 0); // uploaded before the failure
+        QCOMPARE(pc.row(QStringLiteral("plans"), id)->value(u"dirty").toLongLong(),
+                 0); // uploaded before the failure
 
         monitor.report(reportFrom(QStringLiteral("none")));
         monitor.report(reportFrom(QStringLiteral("ethernet")));
@@ -681,11 +704,16 @@ private slots:
         // The test's folder may hold the database of an earlier run.
         await(LocalDatabase::instance().execute(QStringLiteral("DELETE FROM members")));
         QCOMPARE(await(LocalDatabase::instance().rawQuery(QStringLiteral("SELECT COUNT(*) FROM members")))
-                     .first().values().first().toLongLong(), 0);
+                     .first()
+                     .values()
+                     .first()
+                     .toLongLong(),
+                 0);
 
         LogLines log;
         const QVariantMap result = await(auth.login(user.email, user.password), 120000);
-        QVERIFY2(result.value(QStringLiteral("success")).toBool(), qPrintable(result.value(QStringLiteral("error")).toString()));
+        QVERIFY2(result.value(QStringLiteral("success")).toBool(),
+                 qPrintable(result.value(QStringLiteral("error")).toString()));
         QTRY_VERIFY_WITH_TIMEOUT(log.contains(QStringLiteral("Sync completed successfully.")), 120000);
         await(sync.waitForIdle());
         QueryOptions options;

@@ -47,7 +47,8 @@ private slots:
         QCOMPARE(health.state(), QStringLiteral("synced"));
         QVERIFY(!health.lastSuccessAt().isValid());
 
-        const QString member = pc.insert("members", {{"name", "Omid"}, {"created_at", Timestamp::now().toString()}});
+        const QString member =
+            pc.insert("members", {{"name", "Omid"}, {"created_at", Timestamp::now().toString()}});
         pc.insert("members", {{"name", "Sara"}, {"created_at", Timestamp::now().toString()}});
         pc.insert("attendance", {{"member_id", member}, {"created_at", Timestamp::now().toString()}});
         QTRY_COMPARE(health.pendingChanges(), 3);
@@ -78,7 +79,8 @@ private slots:
         SyncHealth health(pc.sync(), DataChanges::instance());
         await(health.refresh());
         pc.insert("members", {{"name", "Nadia"}, {"created_at", Timestamp::now().toString()}});
-        m_backend->addFault({{"method", "POST"}, {"path", "/rest/v1/members"}, {"action", "status"}, {"times", 1}});
+        m_backend->addFault(
+            {{"method", "POST"}, {"path", "/rest/v1/members"}, {"action", "status"}, {"times", 1}});
         QVERIFY(!pc.runError().isEmpty());
         QCOMPARE(health.state(), QStringLiteral("failing"));
         QCOMPARE(health.lastError(), QStringLiteral("Injected fault"));
@@ -106,7 +108,8 @@ private slots:
         auto second = pc.sync().runWithResult(false);
         QList<int> results{int(await(std::move(second))), int(await(std::move(first)))};
         std::sort(results.begin(), results.end());
-        QCOMPARE(results, (QList<int>{int(SyncService::RunResult::Ran), int(SyncService::RunResult::AlreadyRunning)}));
+        QCOMPARE(results,
+                 (QList<int>{int(SyncService::RunResult::Ran), int(SyncService::RunResult::AlreadyRunning)}));
 
         await(pc.sync().preferences().remove(QStringLiteral("userId")));
         QCOMPARE(await(pc.sync().runWithResult(false)), SyncService::RunResult::SignedOut);

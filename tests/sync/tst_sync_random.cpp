@@ -32,8 +32,9 @@ constexpr int kGroup = 20;
 
 const QStringList &tables()
 {
-    static const QStringList list = {QStringLiteral("members"), QStringLiteral("plans"), QStringLiteral("lockers"),
-                                     QStringLiteral("inventory"), QStringLiteral("attendance"), QStringLiteral("staff")};
+    static const QStringList list = {QStringLiteral("members"),    QStringLiteral("plans"),
+                                     QStringLiteral("lockers"),    QStringLiteral("inventory"),
+                                     QStringLiteral("attendance"), QStringLiteral("staff")};
     return list;
 }
 
@@ -59,7 +60,10 @@ public:
     // Keys are "table/id".
     const std::map<QString, Row> &latest() const { return m_latest; }
 
-    static Timestamp instant(const Row &row) { return *Timestamp::parse(row.value(u"updated_at").toString()); }
+    static Timestamp instant(const Row &row)
+    {
+        return *Timestamp::parse(row.value(u"updated_at").toString());
+    }
 
 private:
     std::map<QString, Row> m_latest;
@@ -91,7 +95,9 @@ QString difference(const QJsonObject &remote, const Row &local)
             continue;
         if (!sameValue(remote.value(column), local.values().at(i)))
             return QStringLiteral("%1: backend %2, local %3")
-                .arg(column, QString::fromUtf8(QJsonDocument(QJsonArray{remote.value(column)}).toJson(QJsonDocument::Compact)),
+                .arg(column,
+                     QString::fromUtf8(
+                         QJsonDocument(QJsonArray{remote.value(column)}).toJson(QJsonDocument::Compact)),
                      local.values().at(i).toString());
     }
     return {};
@@ -100,7 +106,9 @@ QString difference(const QJsonObject &remote, const Row &local)
 class Schedule
 {
 public:
-    Schedule(DevBackendTestClient &backend, quint32 seed) : m_backend(backend), m_seed(seed), m_random(seed) {}
+    Schedule(DevBackendTestClient &backend, quint32 seed) : m_backend(backend), m_seed(seed), m_random(seed)
+    {
+    }
 
     // Runs the schedule; returns "" or what went wrong.
     QString play()
@@ -162,32 +170,43 @@ private:
     {
         const QString now = Timestamp::now().toString();
         if (table == QLatin1String("members"))
-            return {{QStringLiteral("name"), text(QStringLiteral("Member "))},
-                    {QStringLiteral("phone"), text(QStringLiteral("+93 70 "))},
-                    {QStringLiteral("status"), pick(2) ? QStringLiteral("active") : QStringLiteral("inactive")},
-                    {QStringLiteral("created_at"), now}};
+            return {
+                {QStringLiteral("name"), text(QStringLiteral("Member "))},
+                {QStringLiteral("phone"), text(QStringLiteral("+93 70 "))},
+                {QStringLiteral("status"), pick(2) ? QStringLiteral("active") : QStringLiteral("inactive")},
+                {QStringLiteral("created_at"), now}};
         if (table == QLatin1String("plans"))
-            return {{QStringLiteral("name"), text(QStringLiteral("Plan "))}, {QStringLiteral("price"), money()},
-                    {QStringLiteral("duration"), qint64(pick(365))}, {QStringLiteral("is_active"), qint64(pick(2))},
+            return {{QStringLiteral("name"), text(QStringLiteral("Plan "))},
+                    {QStringLiteral("price"), money()},
+                    {QStringLiteral("duration"), qint64(pick(365))},
+                    {QStringLiteral("is_active"), qint64(pick(2))},
                     {QStringLiteral("created_at"), now}};
         if (table == QLatin1String("lockers"))
-            return {{QStringLiteral("name"), QStringLiteral("Locker ") + newId()}, {QStringLiteral("member_id"), anyId(pc, u"members")},
+            return {{QStringLiteral("name"), QStringLiteral("Locker ") + newId()},
+                    {QStringLiteral("member_id"), anyId(pc, u"members")},
                     {QStringLiteral("created_at"), now}};
         if (table == QLatin1String("inventory"))
-            return {{QStringLiteral("product_name"), text(QStringLiteral("Product "))}, {QStringLiteral("quantity"), qint64(pick(50))},
-                    {QStringLiteral("price"), money()}, {QStringLiteral("created_at"), now}};
-        if (table == QLatin1String("attendance"))
-            return {{QStringLiteral("member_id"), anyId(pc, u"members")}, {QStringLiteral("check_in"), now},
+            return {{QStringLiteral("product_name"), text(QStringLiteral("Product "))},
+                    {QStringLiteral("quantity"), qint64(pick(50))},
+                    {QStringLiteral("price"), money()},
                     {QStringLiteral("created_at"), now}};
-        return {{QStringLiteral("name"), text(QStringLiteral("Staff "))}, {QStringLiteral("role"), QStringLiteral("trainer")},
-                {QStringLiteral("salary"), money()}, {QStringLiteral("created_at"), now}};
+        if (table == QLatin1String("attendance"))
+            return {{QStringLiteral("member_id"), anyId(pc, u"members")},
+                    {QStringLiteral("check_in"), now},
+                    {QStringLiteral("created_at"), now}};
+        return {{QStringLiteral("name"), text(QStringLiteral("Staff "))},
+                {QStringLiteral("role"), QStringLiteral("trainer")},
+                {QStringLiteral("salary"), money()},
+                {QStringLiteral("created_at"), now}};
     }
 
     // A change of one or two columns of an existing row.
     Row change(const QString &table)
     {
         if (table == QLatin1String("members"))
-            return {{QStringLiteral("name"), text(QStringLiteral("Member "))}, {QStringLiteral("shift"), pick(2) ? QStringLiteral("morning") : QStringLiteral("evening")}};
+            return {
+                {QStringLiteral("name"), text(QStringLiteral("Member "))},
+                {QStringLiteral("shift"), pick(2) ? QStringLiteral("morning") : QStringLiteral("evening")}};
         if (table == QLatin1String("plans"))
             return {{QStringLiteral("price"), money()}};
         if (table == QLatin1String("lockers"))
@@ -244,17 +263,20 @@ private:
     // One fault rule on the next request(s) of a random table.
     void injectFault()
     {
-        static const QStringList actions = {QStringLiteral("status"), QStringLiteral("status-after"), QStringLiteral("delay"),
-                                            QStringLiteral("drop"), QStringLiteral("drop-after")};
+        static const QStringList actions = {QStringLiteral("status"), QStringLiteral("status-after"),
+                                            QStringLiteral("delay"), QStringLiteral("drop"),
+                                            QStringLiteral("drop-after")};
         const QString action = actions.at(pick(int(actions.size())));
         // Now and then the first table of the download, so runs stop early.
-        const QString table = pick(5) == 0 ? QStringLiteral("users") : tables().at(pick(int(tables().size())));
-        const int id = m_backend.addFault({{"method", pick(2) ? "POST" : "GET"},
-                                           {"path", QStringLiteral("/rest/v1/") + table},
-                                           {"action", action},
-                                           {"status", pick(2) ? 500 : 503},
-                                           {"delayMs", kDelayMs},
-                                           {"times", action == QLatin1String("drop") ? 3 + pick(3) : 1 + pick(2)}});
+        const QString table =
+            pick(5) == 0 ? QStringLiteral("users") : tables().at(pick(int(tables().size())));
+        const int id =
+            m_backend.addFault({{"method", pick(2) ? "POST" : "GET"},
+                                {"path", QStringLiteral("/rest/v1/") + table},
+                                {"action", action},
+                                {"status", pick(2) ? 500 : 503},
+                                {"delayMs", kDelayMs},
+                                {"times", action == QLatin1String("drop") ? 3 + pick(3) : 1 + pick(2)}});
         if (action == QLatin1String("delay"))
             m_delayRules.append(id);
     }
@@ -295,7 +317,9 @@ private:
                 return QStringLiteral("%1 on the backend is not its latest edit: %2").arg(key, diff);
         }
         if (backend.size() != m_oracle.latest().size())
-            return QStringLiteral("the backend holds %1 rows, %2 were written").arg(backend.size()).arg(m_oracle.latest().size());
+            return QStringLiteral("the backend holds %1 rows, %2 were written")
+                .arg(backend.size())
+                .arg(m_oracle.latest().size());
 
         for (std::size_t p = 0; p < pcs.size(); ++p) {
             TestPc &pc = *pcs.at(p);
@@ -318,7 +342,8 @@ private:
                             return QStringLiteral("PC %1 differs on %2: %3").arg(p).arg(key, diff);
                     } else if (it != local.end()) {
                         if (it->second.value(u"is_deleted").toLongLong() != 1 ||
-                            it->second.value(u"updated_at").toString() != remote.value("updated_at").toString())
+                            it->second.value(u"updated_at").toString() !=
+                                remote.value("updated_at").toString())
                             return QStringLiteral("PC %1 does not hold %2 as deleted").arg(p).arg(key);
                     }
                 }
@@ -373,9 +398,10 @@ private slots:
             const QString failure = schedule.play();
             if (!failure.isEmpty()) {
                 m_backend->clearFaults();
-                QFAIL(qPrintable(QStringLiteral("seed %1 (repeat with TRELVO_SYNC_SEED=%1 TRELVO_SYNC_SCHEDULES=1): %2")
-                                     .arg(seed)
-                                     .arg(failure)));
+                QFAIL(qPrintable(
+                    QStringLiteral("seed %1 (repeat with TRELVO_SYNC_SEED=%1 TRELVO_SYNC_SCHEDULES=1): %2")
+                        .arg(seed)
+                        .arg(failure)));
             }
         }
     }

@@ -54,7 +54,8 @@ class SyncScenariosTest : public QObject
     // acts on has arrived).
     void waitForFaultsTaken()
     {
-        QTRY_VERIFY_WITH_TIMEOUT(m_backend->send("GET", "/admin/v1/faults").json().toArray().isEmpty(), 30000);
+        QTRY_VERIFY_WITH_TIMEOUT(m_backend->send("GET", "/admin/v1/faults").json().toArray().isEmpty(),
+                                 30000);
     }
 
 private slots:
@@ -96,7 +97,8 @@ private slots:
 
         // The way a PC-clock cursor asks: nothing of A's work is later.
         for (const QString &table : {QStringLiteral("members"), QStringLiteral("plans")})
-            QVERIFY(backendRows(*m_backend, token(user), table, QStringLiteral("updated_at=gt.") + lastSyncByClock)
+            QVERIFY(backendRows(*m_backend, token(user), table,
+                                QStringLiteral("updated_at=gt.") + lastSyncByClock)
                         .isEmpty());
 
         for (TestPc *pc : {&b, &c}) {
@@ -183,11 +185,16 @@ private slots:
         TestPc &a = gym.pc(0), &b = gym.pc(1);
         const auto &user = gym.user();
         const QString id = a.insert(QStringLiteral("members"), named(QStringLiteral("Before")));
-        m_backend->addFault({{"method", "POST"}, {"path", "/rest/v1/members"}, {"action", "delay"}, {"delayMs", 1500}, {"times", 1}});
+        m_backend->addFault({{"method", "POST"},
+                             {"path", "/rest/v1/members"},
+                             {"action", "delay"},
+                             {"delayMs", 1500},
+                             {"times", 1}});
 
         LogLines log;
         auto running = a.sync().run(false);
-        QTRY_VERIFY_WITH_TIMEOUT(log.contains(QStringLiteral("Uploading 1 changes for table members")), 30000);
+        QTRY_VERIFY_WITH_TIMEOUT(log.contains(QStringLiteral("Uploading 1 changes for table members")),
+                                 30000);
         a.update(QStringLiteral("members"), id, named(QStringLiteral("Edited during the run")));
         await(std::move(running));
 
@@ -200,7 +207,8 @@ private slots:
         a.run();
         QCOMPARE(a.row(QStringLiteral("members"), id)->value(u"dirty").toLongLong(), 0);
         b.run();
-        QCOMPARE(b.row(QStringLiteral("members"), id)->value(u"name").toString(), QStringLiteral("Edited during the run"));
+        QCOMPARE(b.row(QStringLiteral("members"), id)->value(u"name").toString(),
+                 QStringLiteral("Edited during the run"));
     }
 
     // A write stamped by the server before it committed (a slow transaction)
@@ -214,7 +222,11 @@ private slots:
         a.run();
         b.run();
         const QString slowId = a.insert(QStringLiteral("plans"), named(QStringLiteral("Committed late")));
-        m_backend->addFault({{"method", "POST"}, {"path", "/rest/v1/plans"}, {"action", "hold-commit"}, {"delayMs", 5000}, {"times", 1}});
+        m_backend->addFault({{"method", "POST"},
+                             {"path", "/rest/v1/plans"},
+                             {"action", "hold-commit"},
+                             {"delayMs", 5000},
+                             {"times", 1}});
         auto slow = a.sync().run(false);
         waitForFaultsTaken();
         QTest::qWait(300); // the held insert gets its stamp
@@ -325,7 +337,8 @@ private slots:
         QCOMPARE(b.runError(), QString());
         QCOMPARE(a.runError(), QString());
         for (const QString &id : {a1, b1})
-            QVERIFY2(log.contains(QStringLiteral("Skipped locker %1: name already used by another locker").arg(id)),
+            QVERIFY2(log.contains(
+                         QStringLiteral("Skipped locker %1: name already used by another locker").arg(id)),
                      qPrintable(log.lines().join(QLatin1Char('\n'))));
         const QString live = QStringLiteral("is_deleted = 0");
         QCOMPARE(a.rows(lockers, live).size(), 3);

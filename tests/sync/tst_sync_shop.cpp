@@ -36,7 +36,8 @@ private slots:
 
         ProductListState shop(a.db());
         await(shop.build());
-        const QVariantMap fields{{"name", "Water"}, {"quantity", "12"}, {"price", "2.5"}, {"photo_path", photo}};
+        const QVariantMap fields{
+            {"name", "Water"}, {"quantity", "12"}, {"price", "2.5"}, {"photo_path", photo}};
         QVERIFY(await(shop.saveProductAsync(fields, {})).toMap().value("success").toBool());
         const QString productId = shop.snapshot()->items.first().id;
         QVERIFY(await(shop.sellProductAsync(productId, memberId, 5, 12.5)).toMap().value("success").toBool());

@@ -90,7 +90,8 @@ private slots:
         QTest::addColumn<QString>("stored");
         QTest::addRow("absent") << QString();
         QTest::addRow("a PC's clock time (older form)") << "2025-03-01T10:00:00.000";
-        QTest::addRow("another account") << R"({"user_id":"someone-else","server_updated_at":{"members":"2025-03-01T10:00:00+00:00"}})";
+        QTest::addRow("another account")
+            << R"({"user_id":"someone-else","server_updated_at":{"members":"2025-03-01T10:00:00+00:00"}})";
         QTest::addRow("not JSON") << "{{{";
     }
     void storedValuesThatAreNoCursor()
@@ -106,14 +107,20 @@ private slots:
         QTest::addColumn<QJsonValue>("json");
         QTest::addColumn<int>("affinity");
         QTest::addColumn<QVariant>("expected");
-        QTest::addRow("REAL sent as a whole number") << QJsonValue(10) << int(ColumnAffinity::Real) << QVariant(10.0);
+        QTest::addRow("REAL sent as a whole number")
+            << QJsonValue(10) << int(ColumnAffinity::Real) << QVariant(10.0);
         QTest::addRow("INTEGER") << QJsonValue(3) << int(ColumnAffinity::Integer) << QVariant(qint64(3));
-        QTest::addRow("INTEGER beyond a double") << QJsonValue(qint64(9007199254740993)) << int(ColumnAffinity::Integer)
-                                                 << QVariant(qint64(9007199254740993));
-        QTest::addRow("INTEGER with a fraction") << QJsonValue(2.5) << int(ColumnAffinity::Integer) << QVariant(2.5);
-        QTest::addRow("boolean into INTEGER") << QJsonValue(true) << int(ColumnAffinity::Integer) << QVariant(qint64(1));
-        QTest::addRow("text") << QJsonValue(QStringLiteral("x")) << int(ColumnAffinity::Text) << QVariant(QStringLiteral("x"));
-        QTest::addRow("number into TEXT") << QJsonValue(5) << int(ColumnAffinity::Text) << QVariant(QStringLiteral("5"));
+        QTest::addRow("INTEGER beyond a double")
+            << QJsonValue(qint64(9007199254740993)) << int(ColumnAffinity::Integer)
+            << QVariant(qint64(9007199254740993));
+        QTest::addRow("INTEGER with a fraction")
+            << QJsonValue(2.5) << int(ColumnAffinity::Integer) << QVariant(2.5);
+        QTest::addRow("boolean into INTEGER")
+            << QJsonValue(true) << int(ColumnAffinity::Integer) << QVariant(qint64(1));
+        QTest::addRow("text") << QJsonValue(QStringLiteral("x")) << int(ColumnAffinity::Text)
+                              << QVariant(QStringLiteral("x"));
+        QTest::addRow("number into TEXT")
+            << QJsonValue(5) << int(ColumnAffinity::Text) << QVariant(QStringLiteral("5"));
         QTest::addRow("null") << QJsonValue(QJsonValue::Null) << int(ColumnAffinity::Text) << QVariant();
     }
     void valuesFromJson()
@@ -128,9 +135,12 @@ private slots:
 
     void uploadFormLeavesLocalColumnsOut()
     {
-        const Row row = {{QStringLiteral("id"), QStringLiteral("a")}, {QStringLiteral("quantity"), qint64(9007199254740993)},
-                         {QStringLiteral("price"), 2.5}, {QStringLiteral("photo_path"), QVariant()},
-                         {QStringLiteral("dirty"), qint64(1)}, {QStringLiteral("change_type"), QStringLiteral("insert")}};
+        const Row row = {{QStringLiteral("id"), QStringLiteral("a")},
+                         {QStringLiteral("quantity"), qint64(9007199254740993)},
+                         {QStringLiteral("price"), 2.5},
+                         {QStringLiteral("photo_path"), QVariant()},
+                         {QStringLiteral("dirty"), qint64(1)},
+                         {QStringLiteral("change_type"), QStringLiteral("insert")}};
         const QJsonObject json = rowjson::uploadForm(row);
         QCOMPARE(json.keys(), (QStringList{"id", "photo_path", "price", "quantity"}));
         QCOMPARE(json.value("quantity").toInteger(), qint64(9007199254740993));
@@ -143,22 +153,27 @@ private slots:
     {
         QTest::addColumn<QString>("page");
         QTest::addColumn<QString>("error");
-        const QString ok = R"("updated_at":"2025-01-01T10:00:00.000","server_updated_at":"2025-01-01T10:00:01+00:00")";
-        QTest::addRow("not an object") << "[1]" << "The server sent a row of table members that is not an object";
-        QTest::addRow("no id") << "[{" + ok + "}]" << "The server sent a row of table members without an id";
+        const QString ok =
+            R"("updated_at":"2025-01-01T10:00:00.000","server_updated_at":"2025-01-01T10:00:01+00:00")";
+        QTest::addRow("not an object") << "[1]"
+                                       << "The server sent a row of table members that is not an object";
+        QTest::addRow("no id") << "[{" + ok + "}]"
+                               << "The server sent a row of table members without an id";
         QTest::addRow("unknown column")
             << R"([{"id":"m1","nickname":"x",)" + ok + "}]"
             << "The server sent column \"nickname\" for table members, which the local table does not have";
         QTest::addRow("column named in another case")
             << R"([{"id":"m1","Name":"x",)" + ok + "}]"
             << "The server sent column \"Name\" for table members, which the local table does not have";
-        QTest::addRow("no updated_at") << R"([{"id":"m1","server_updated_at":"2025-01-01T10:00:01+00:00"}])"
-                                       << "Row m1 of table members from the server has no valid updated_at: null";
+        QTest::addRow("no updated_at")
+            << R"([{"id":"m1","server_updated_at":"2025-01-01T10:00:01+00:00"}])"
+            << "Row m1 of table members from the server has no valid updated_at: null";
         QTest::addRow("unreadable updated_at")
             << R"([{"id":"m1","updated_at":"yesterday","server_updated_at":"2025-01-01T10:00:01+00:00"}])"
             << "Row m1 of table members from the server has no valid updated_at: yesterday";
-        QTest::addRow("no change stamp") << R"([{"id":"m1","updated_at":"2025-01-01T10:00:00.000"}])"
-                                         << "Row m1 of table members from the server has no valid server_updated_at: null";
+        QTest::addRow("no change stamp")
+            << R"([{"id":"m1","updated_at":"2025-01-01T10:00:00.000"}])"
+            << "Row m1 of table members from the server has no valid server_updated_at: null";
     }
     void badPagesAreRefused()
     {
@@ -197,23 +212,36 @@ private slots:
         QTest::addColumn<int>("localDirty");
         QTest::addColumn<QString>("remoteUpdatedAt");
         QTest::addColumn<bool>("remoteDeleted");
-        QTest::addColumn<QString>("name");   // the name afterwards; empty: no row
+        QTest::addColumn<QString>("name"); // the name afterwards; empty: no row
         QTest::addColumn<int>("isDeleted");
         QTest::addColumn<int>("dirty");
 
         // The tests run with TZ=UTC, so local texts are UTC wall-clock times.
         QTest::addRow("new row") << "" << 0 << "2025-01-01T10:00:00.000" << false << "remote" << 0 << 0;
-        QTest::addRow("new deleted row is ignored") << "" << 0 << "2025-01-01T10:00:00.000" << true << "" << 0 << 0;
-        QTest::addRow("later replaces") << "2025-01-01T09:00:00.000" << 0 << "2025-01-01T10:00:00.000" << false << "remote" << 0 << 0;
-        QTest::addRow("later replaces a dirty row") << "2025-01-01T09:00:00.000" << 1 << "2025-01-01T10:00:00.000" << false << "remote" << 0 << 0;
-        QTest::addRow("equal is kept") << "2025-01-01T10:00:00.000" << 1 << "2025-01-01T10:00:00.000" << false << "local" << 0 << 1;
-        QTest::addRow("earlier is kept") << "2025-01-01T10:00:00.000" << 0 << "2025-01-01T09:59:59.999999" << false << "local" << 0 << 0;
-        QTest::addRow("microseconds decide") << "2025-01-01T10:00:00.000001" << 0 << "2025-01-01T10:00:00.000002" << false << "remote" << 0 << 0;
-        QTest::addRow("later by offset, earlier as text") << "2025-01-01T10:30:00.000" << 1 << "2025-01-01T09:45:00.000-01:00" << false << "remote" << 0 << 0;
-        QTest::addRow("earlier by offset, later as text") << "2025-01-01T10:30:00.000" << 1 << "2025-01-01T12:00:00.000+04:30" << false << "local" << 0 << 1;
-        QTest::addRow("later deletion marks only") << "2025-01-01T09:00:00.000" << 1 << "2025-01-01T10:00:00.000" << true << "local" << 1 << 0;
-        QTest::addRow("earlier deletion is ignored") << "2025-01-01T11:00:00.000" << 0 << "2025-01-01T10:00:00.000" << true << "local" << 0 << 0;
-        QTest::addRow("local without a time loses") << "null" << 1 << "1970-01-01T00:00:00.001" << false << "remote" << 0 << 0;
+        QTest::addRow("new deleted row is ignored")
+            << "" << 0 << "2025-01-01T10:00:00.000" << true << "" << 0 << 0;
+        QTest::addRow("later replaces")
+            << "2025-01-01T09:00:00.000" << 0 << "2025-01-01T10:00:00.000" << false << "remote" << 0 << 0;
+        QTest::addRow("later replaces a dirty row")
+            << "2025-01-01T09:00:00.000" << 1 << "2025-01-01T10:00:00.000" << false << "remote" << 0 << 0;
+        QTest::addRow("equal is kept")
+            << "2025-01-01T10:00:00.000" << 1 << "2025-01-01T10:00:00.000" << false << "local" << 0 << 1;
+        QTest::addRow("earlier is kept")
+            << "2025-01-01T10:00:00.000" << 0 << "2025-01-01T09:59:59.999999" << false << "local" << 0 << 0;
+        QTest::addRow("microseconds decide") << "2025-01-01T10:00:00.000001" << 0
+                                             << "2025-01-01T10:00:00.000002" << false << "remote" << 0 << 0;
+        QTest::addRow("later by offset, earlier as text")
+            << "2025-01-01T10:30:00.000" << 1 << "2025-01-01T09:45:00.000-01:00" << false << "remote" << 0
+            << 0;
+        QTest::addRow("earlier by offset, later as text")
+            << "2025-01-01T10:30:00.000" << 1 << "2025-01-01T12:00:00.000+04:30" << false << "local" << 0
+            << 1;
+        QTest::addRow("later deletion marks only")
+            << "2025-01-01T09:00:00.000" << 1 << "2025-01-01T10:00:00.000" << true << "local" << 1 << 0;
+        QTest::addRow("earlier deletion is ignored")
+            << "2025-01-01T11:00:00.000" << 0 << "2025-01-01T10:00:00.000" << true << "local" << 0 << 0;
+        QTest::addRow("local without a time loses")
+            << "null" << 1 << "1970-01-01T00:00:00.001" << false << "remote" << 0 << 0;
     }
     void mergeRule()
     {
@@ -226,10 +254,12 @@ private slots:
         QFETCH(int, dirty);
 
         if (!localUpdatedAt.isEmpty()) {
-            const QVariant at = localUpdatedAt == QLatin1String("null") ? QVariant() : QVariant(localUpdatedAt);
-            await(m_db->execute(QStringLiteral("INSERT INTO members (id, user_id, name, updated_at, dirty, change_type) "
-                                               "VALUES ('m1', ?, 'local', ?, ?, 'update')"),
-                                {kUser, at, qint64(localDirty)}));
+            const QVariant at =
+                localUpdatedAt == QLatin1String("null") ? QVariant() : QVariant(localUpdatedAt);
+            await(m_db->execute(
+                QStringLiteral("INSERT INTO members (id, user_id, name, updated_at, dirty, change_type) "
+                               "VALUES ('m1', ?, 'local', ?, ?, 'update')"),
+                {kUser, at, qint64(localDirty)}));
         }
         QJsonObject row{{"id", "m1"},
                         {"user_id", kUser},
@@ -257,13 +287,15 @@ private slots:
 
     void mergeStoresValuesByColumnType()
     {
-        const QJsonArray page = jsonArray(R"([{"id":"p1","name":"Gold","price":10,"duration":30,"is_active":true,
+        const QJsonArray page =
+            jsonArray(R"([{"id":"p1","name":"Gold","price":10,"duration":30,"is_active":true,
             "updated_at":"2025-01-01T10:00:00.000","server_updated_at":"2025-01-01T10:00:00+00:00"}])");
         const MergeCounts counts = merge(QStringLiteral("plans"), page);
         QCOMPARE(counts.inserted, 1);
-        const auto types = await(m_db->rawQuery(
-            QStringLiteral("SELECT typeof(price), typeof(duration), is_active, dirty FROM plans WHERE id = 'p1'")));
-        QCOMPARE(types.first().values(), (QVariantList{QStringLiteral("real"), QStringLiteral("integer"), qint64(1), qint64(0)}));
+        const auto types = await(m_db->rawQuery(QStringLiteral(
+            "SELECT typeof(price), typeof(duration), is_active, dirty FROM plans WHERE id = 'p1'")));
+        QCOMPARE(types.first().values(),
+                 (QVariantList{QStringLiteral("real"), QStringLiteral("integer"), qint64(1), qint64(0)}));
     }
 
     void laterRowOfTheSameIdInOnePageWins()
@@ -292,8 +324,10 @@ private slots:
 
         const QString other = QStringLiteral("9f000000-1111-4222-8333-944445555666");
         QTest::addRow("new, taken name") << "N1" << kUser << "A-1" << false << true << "" << 0;
-        QTest::addRow("new, taken name in other case and blanks") << "N1" << kUser << " a-1 " << false << true << "" << 0;
-        QTest::addRow("new, name of another account") << "N1" << other << "A-1" << false << false << "A-1" << 0;
+        QTest::addRow("new, taken name in other case and blanks")
+            << "N1" << kUser << " a-1 " << false << true << "" << 0;
+        QTest::addRow("new, name of another account")
+            << "N1" << other << "A-1" << false << false << "A-1" << 0;
         QTest::addRow("new, free name") << "N1" << kUser << "C-1" << false << false << "C-1" << 0;
         QTest::addRow("new and deleted, taken name") << "N1" << kUser << "A-1" << true << false << "" << 0;
         QTest::addRow("same locker edited") << "L0" << kUser << "a-1" << false << false << "a-1" << 0;
@@ -338,7 +372,8 @@ private slots:
             QCOMPARE(after.first().values().at(0).toString(), nameAfter);
             QCOMPARE(after.first().values().at(1).toLongLong(), deletedAfter);
             QCOMPARE(after.first().values().at(2).toString(),
-                     skipped ? QStringLiteral("2025-01-01T09:00:00.000") : QStringLiteral("2025-01-01T10:00:00.000"));
+                     skipped ? QStringLiteral("2025-01-01T09:00:00.000")
+                             : QStringLiteral("2025-01-01T10:00:00.000"));
         }
         QCOMPARE(await(m_db->rawQuery(QStringLiteral("SELECT name FROM lockers WHERE id = 'N9'"))).size(), 1);
     }
@@ -372,9 +407,12 @@ private slots:
     {
         QTest::addColumn<QString>("file");
         QTest::addColumn<QString>("expected");
-        QTest::addRow("extension kept") << "/pictures/me.JPG" << "m1_1700000000123.JPG";
-        QTest::addRow("no extension") << "/pictures/me" << "m1_1700000000123";
-        QTest::addRow("last dot only") << "C:/pictures/me.final.png" << "m1_1700000000123.png";
+        QTest::addRow("extension kept") << "/pictures/me.JPG"
+                                        << "m1_1700000000123.JPG";
+        QTest::addRow("no extension") << "/pictures/me"
+                                      << "m1_1700000000123";
+        QTest::addRow("last dot only") << "C:/pictures/me.final.png"
+                                       << "m1_1700000000123.png";
     }
     void objectNames()
     {
@@ -388,11 +426,16 @@ private slots:
         QTest::addColumn<QString>("url");
         QTest::addColumn<QString>("expected"); // empty: none
         const QString base = QStringLiteral("http://127.0.0.1:54321/storage/v1/object/public/") + kUser;
-        QTest::addRow("plain") << base + "/m1_17.jpg" << "m1_17.jpg";
-        QTest::addRow("encoded characters") << base + "/m1%20a_17.jpg" << "m1 a_17.jpg";
-        QTest::addRow("encoded slashes stay in the name") << base + "/..%2F..%2Fevil.jpg" << "../../evil.jpg";
-        QTest::addRow("trailing slash") << base + "/" << "";
-        QTest::addRow("dot dot") << base + "/.." << "";
+        QTest::addRow("plain") << base + "/m1_17.jpg"
+                               << "m1_17.jpg";
+        QTest::addRow("encoded characters") << base + "/m1%20a_17.jpg"
+                                            << "m1 a_17.jpg";
+        QTest::addRow("encoded slashes stay in the name") << base + "/..%2F..%2Fevil.jpg"
+                                                          << "../../evil.jpg";
+        QTest::addRow("trailing slash") << base + "/"
+                                        << "";
+        QTest::addRow("dot dot") << base + "/.."
+                                 << "";
     }
     void objectNameFromAddress()
     {
@@ -407,13 +450,27 @@ private slots:
         QTest::addColumn<QString>("id");
         QTest::addColumn<QString>("object");
         QTest::addColumn<QString>("expected");
-        QTest::addRow("usual") << "m1" << "m1_17.jpg" << "m1_m1_17.jpg";
-        QTest::addRow("parent folders") << "m1" << "../../evil.jpg" << "m1_____evil.jpg";
-        QTest::addRow("windows separators") << "m1" << "..\\..\\evil.jpg" << "m1_____evil.jpg";
-        QTest::addRow("drive letter") << "C:" << "\\Windows\\x.dll" << "C___Windows_x.dll";
-        QTest::addRow("id with slashes") << "../../x" << "ok.png" << "____x_ok.png";
-        QTest::addRow("only dots") << "." << "." << "_";
-        QTest::addRow("leading dots") << "" << "..hidden" << "__hidden";
+        QTest::addRow("usual") << "m1"
+                               << "m1_17.jpg"
+                               << "m1_m1_17.jpg";
+        QTest::addRow("parent folders") << "m1"
+                                        << "../../evil.jpg"
+                                        << "m1_____evil.jpg";
+        QTest::addRow("windows separators") << "m1"
+                                            << "..\\..\\evil.jpg"
+                                            << "m1_____evil.jpg";
+        QTest::addRow("drive letter") << "C:"
+                                      << "\\Windows\\x.dll"
+                                      << "C___Windows_x.dll";
+        QTest::addRow("id with slashes") << "../../x"
+                                         << "ok.png"
+                                         << "____x_ok.png";
+        QTest::addRow("only dots") << "."
+                                   << "."
+                                   << "_";
+        QTest::addRow("leading dots") << ""
+                                      << "..hidden"
+                                      << "__hidden";
     }
     void localFileNamesAreSafe()
     {
@@ -429,11 +486,16 @@ private slots:
     {
         QTest::addColumn<QString>("file");
         QTest::addColumn<QString>("type");
-        QTest::addRow("jpg") << "a.jpg" << "image/jpeg";
-        QTest::addRow("upper case") << "a.PNG" << "image/png";
-        QTest::addRow("webp") << "a.webp" << "image/webp";
-        QTest::addRow("unknown") << "a.xyz" << "application/octet-stream";
-        QTest::addRow("none") << "a" << "application/octet-stream";
+        QTest::addRow("jpg") << "a.jpg"
+                             << "image/jpeg";
+        QTest::addRow("upper case") << "a.PNG"
+                                    << "image/png";
+        QTest::addRow("webp") << "a.webp"
+                              << "image/webp";
+        QTest::addRow("unknown") << "a.xyz"
+                                 << "application/octet-stream";
+        QTest::addRow("none") << "a"
+                              << "application/octet-stream";
     }
     void mimeTypes()
     {

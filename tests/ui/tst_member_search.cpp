@@ -21,11 +21,14 @@ namespace {
 Row member(const QString &id, const QString &name, qint64 deleted = 0, const QVariant &uuid = QVariant())
 {
     const QString at = Timestamp::now().toString();
-    return Row{{QStringLiteral("id"), id},           {QStringLiteral("name"), name},
-               {QStringLiteral("uuid"), uuid},       {QStringLiteral("status"), QStringLiteral("active")},
+    return Row{{QStringLiteral("id"), id},
+               {QStringLiteral("name"), name},
+               {QStringLiteral("uuid"), uuid},
+               {QStringLiteral("status"), QStringLiteral("active")},
                {QStringLiteral("email"), id + QStringLiteral("@mail.test")},
                {QStringLiteral("phone"), QStringLiteral("0700000000")},
-               {QStringLiteral("created_at"), at},   {QStringLiteral("updated_at"), at},
+               {QStringLiteral("created_at"), at},
+               {QStringLiteral("updated_at"), at},
                {QStringLiteral("is_deleted"), deleted}};
 }
 
@@ -55,15 +58,18 @@ private slots:
             // searched loaded rows would miss the last ones.
             for (int i = 0; i < 300; ++i)
                 c.insert(QStringLiteral("members"),
-                         member(QStringLiteral("m%1").arg(i), QStringLiteral("Member %1").arg(i, 3, 10, QLatin1Char('0'))));
-            c.insert(QStringLiteral("members"), member(QStringLiteral("z1"), QStringLiteral("Zahra Karimi"), 0,
-                                                       QStringLiteral("card-z1")));
+                         member(QStringLiteral("m%1").arg(i),
+                                QStringLiteral("Member %1").arg(i, 3, 10, QLatin1Char('0'))));
+            c.insert(QStringLiteral("members"), member(QStringLiteral("z1"), QStringLiteral("Zahra Karimi"),
+                                                       0, QStringLiteral("card-z1")));
             c.insert(QStringLiteral("members"), member(QStringLiteral("z2"), QStringLiteral("zahir ahmadi")));
-            c.insert(QStringLiteral("members"), member(QStringLiteral("z3"), QStringLiteral("Zahra Deleted"), 1));
+            c.insert(QStringLiteral("members"),
+                     member(QStringLiteral("z3"), QStringLiteral("Zahra Deleted"), 1));
             c.insert(QStringLiteral("members"), member(QStringLiteral("p1"), QStringLiteral("زهرا کریمی")));
             c.insert(QStringLiteral("members"), member(QStringLiteral("f1"), QStringLiteral("100% Fit")));
             c.insert(QStringLiteral("members"), member(QStringLiteral("u1"), QStringLiteral("Under_Score")));
-            c.insert(QStringLiteral("members"), member(QStringLiteral("g1"), QStringLiteral("Σοφία Νικολάου")));
+            c.insert(QStringLiteral("members"),
+                     member(QStringLiteral("g1"), QStringLiteral("Σοφία Νικολάου")));
         }));
     }
 
@@ -80,7 +86,8 @@ private slots:
         QTest::addRow("underscore is literal") << "r_s" << 50 << QStringList{"Under_Score"};
         QTest::addRow("any case beyond ASCII") << "ΣΟΦΊΑ" << 50 << QStringList{"Σοφία Νικολάου"};
         QTest::addRow("not across two names") << "score\nzah" << 50 << QStringList{};
-        QTest::addRow("empty lists the first by name") << "" << 3 << QStringList{"100% Fit", "Member 000", "Member 001"};
+        QTest::addRow("empty lists the first by name")
+            << "" << 3 << QStringList{"100% Fit", "Member 000", "Member 001"};
         QTest::addRow("a page at most") << "Member" << 20 << QStringList{};
         QTest::addRow("nothing") << "nobody" << 50 << QStringList{};
     }
@@ -150,9 +157,9 @@ private slots:
         await(m_db->update("members", Row{{"name", "Aaron 000"}}, "id = ?", {"m150"}));
         await(m_db->update("members", Row{{"name", "zzz 150"}}, "id = ?", {"m151"}));
         QCOMPARE(search("0").mid(0, 4), (QStringList{"100% Fit", "Aaron 000", "Member 000", "Member 001"}));
-        QCOMPARE(search("15"), (QStringList{"Member 015", "Member 115", "Member 152", "Member 153", "Member 154",
-                                            "Member 155", "Member 156", "Member 157", "Member 158", "Member 159",
-                                            "Member 215", "zzz 150"}));
+        QCOMPARE(search("15"), (QStringList{"Member 015", "Member 115", "Member 152", "Member 153",
+                                            "Member 154", "Member 155", "Member 156", "Member 157",
+                                            "Member 158", "Member 159", "Member 215", "zzz 150"}));
 
         await(m_db->insert("members", member("n1", "Nadia Rahimi")));
         QCOMPARE(search("Rahimi"), (QStringList{"Nadia Rahimi", "Zahra Rahimi"}));

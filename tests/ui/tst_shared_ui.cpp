@@ -82,7 +82,10 @@ class SharedUiTest : public QObject
         QTest::qWait(350); // let popups finish their opening transition
         m_window->grabWindow().save(name + QStringLiteral(".png"));
     }
-    QVariantList list(const char *property) { return m_window->property(property).value<QJSValue>().toVariant().toList(); }
+    QVariantList list(const char *property)
+    {
+        return m_window->property(property).value<QJSValue>().toVariant().toList();
+    }
 
 private slots:
     void initTestCase()
@@ -137,8 +140,9 @@ private slots:
         QMetaObject::invokeMethod(m_window, "ask", Q_ARG(QVariant, QStringLiteral("Sara Ahmadi")));
         auto *dialog = m_window->findChild<QObject *>(QStringLiteral("confirm"));
         QTRY_VERIFY(dialog->property("opened").toBool());
-        QCOMPARE(dialog->property("message").toString(),
-                 QStringLiteral("Are you sure you want to delete Sara Ahmadi? This action cannot be undone."));
+        QCOMPARE(
+            dialog->property("message").toString(),
+            QStringLiteral("Are you sure you want to delete Sara Ahmadi? This action cannot be undone."));
         if (how == QLatin1String("confirmDelete"))
             snapshot(QStringLiteral("confirm-delete"));
         if (how.isEmpty())

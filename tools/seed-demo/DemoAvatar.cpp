@@ -26,8 +26,7 @@ const QColor kScarves[] = {QColor(0x7B, 0x3F, 0x61), QColor(0x2F, 0x5D, 0x8A), Q
                            QColor(0xB5, 0x52, 0x3B), QColor(0x5B, 0x4B, 0x8A), QColor(0x33, 0x33, 0x3D)};
 
 // Each choice takes its own bits of the look.
-template<typename T, std::size_t N>
-const T &choose(const T (&list)[N], quint32 look, int shift)
+template <typename T, std::size_t N> const T &choose(const T (&list)[N], quint32 look, int shift)
 {
     return list[(look >> shift) % N];
 }

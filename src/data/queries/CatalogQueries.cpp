@@ -37,8 +37,7 @@ QueryOptions pageOptions(QString where, QVariantList args, QString orderBy, qint
     return options;
 }
 
-template<typename Q, typename Record>
-PagedSource<Record> sourceOf(const Q &q)
+template <typename Q, typename Record> PagedSource<Record> sourceOf(const Q &q)
 {
     return {[q](QString search, qint64 offset) { return q.page(std::move(search), offset); },
             [q](QString search) { return q.count(std::move(search)); }};
@@ -61,7 +60,8 @@ QCoro::Task<QList<Equipment>> EquipmentQueries::page(QString search, qint64 offs
 
 QCoro::Task<qint64> EquipmentQueries::count(QString search) const
 {
-    return countRows(*m_db, QStringLiteral("equipment"), condition(search, kEquipmentSearch), patterns(search, 2));
+    return countRows(*m_db, QStringLiteral("equipment"), condition(search, kEquipmentSearch),
+                     patterns(search, 2));
 }
 
 PagedSource<Equipment> EquipmentQueries::pagedSource() const
@@ -78,7 +78,8 @@ QCoro::Task<QList<InventoryItem>> ProductQueries::page(QString search, qint64 of
 
 QCoro::Task<qint64> ProductQueries::count(QString search) const
 {
-    return countRows(*m_db, QStringLiteral("inventory"), condition(search, kProductSearch), patterns(search, 1));
+    return countRows(*m_db, QStringLiteral("inventory"), condition(search, kProductSearch),
+                     patterns(search, 1));
 }
 
 PagedSource<InventoryItem> ProductQueries::pagedSource() const
@@ -98,7 +99,8 @@ QString LockerQueries::pageSql(bool searching)
         QStringLiteral("WHERE ") + where,
         QStringLiteral("ORDER BY l.created_at ASC, l.name COLLATE NOCASE ASC"),
         QStringLiteral("LIMIT ? OFFSET ?"),
-    }.join(QLatin1Char('\n'));
+    }
+        .join(QLatin1Char('\n'));
 }
 
 QCoro::Task<QList<Locker>> LockerQueries::page(QString search, qint64 offset) const

@@ -31,8 +31,10 @@ std::pair<QString, QVariantList> attendanceCondition(const AttendanceFilter &fil
     // their local time instead, so they land on the day they happened.
     const QString odd = queries::oddTimeCondition(QStringLiteral("check_in"));
     const auto bound = [&](const Timestamp &at, const char *op, qint64 widenDays) {
-        where += QStringLiteral(" AND check_in %1 ? AND (CASE WHEN %2 THEN local_time(check_in) %1 ? ELSE check_in %1 ? END)")
-                     .arg(QLatin1String(op), odd);
+        where +=
+            QStringLiteral(
+                " AND check_in %1 ? AND (CASE WHEN %2 THEN local_time(check_in) %1 ? ELSE check_in %1 ? END)")
+                .arg(QLatin1String(op), odd);
         args << at.addDays(widenDays).toString() << at.toString() << at.toString();
     };
     if (filter.from)
@@ -88,7 +90,8 @@ qint64 liveCount(SqlConnection &c)
         }
     }
     if (recount) {
-        kept.count = countFrom(c.rawQuery(QStringLiteral("SELECT COUNT(*) FROM attendance WHERE is_deleted = 0")));
+        kept.count =
+            countFrom(c.rawQuery(QStringLiteral("SELECT COUNT(*) FROM attendance WHERE is_deleted = 0")));
         kept.maxRowid = maxRowid(c);
     } else if (!added.isEmpty()) {
         // New rows only (a rolled-back one is simply not there).
@@ -97,7 +100,9 @@ qint64 liveCount(SqlConnection &c)
             args << rowid;
         const QString marks = QStringLiteral("?, ").repeated(args.size() - 1) + QStringLiteral("?");
         *kept.count += countFrom(c.rawQuery(
-            QStringLiteral("SELECT COUNT(*) FROM attendance WHERE is_deleted = 0 AND rowid IN (%1)").arg(marks), args));
+            QStringLiteral("SELECT COUNT(*) FROM attendance WHERE is_deleted = 0 AND rowid IN (%1)")
+                .arg(marks),
+            args));
         kept.maxRowid = maxRowid(c);
     }
     return *kept.count;
@@ -115,7 +120,8 @@ qint64 AttendanceQueries::count(SqlConnection &connection, const AttendanceFilte
     if (!filter.memberId && !filter.from && !filter.to && !filter.before)
         return liveCount(connection);
     auto [where, args] = attendanceCondition(filter);
-    return countFrom(connection.rawQuery(QStringLiteral("SELECT COUNT(*) FROM attendance WHERE ") + where, args));
+    return countFrom(
+        connection.rawQuery(QStringLiteral("SELECT COUNT(*) FROM attendance WHERE ") + where, args));
 }
 
 QCoro::Task<qint64> AttendanceQueries::count(AttendanceFilter filter) const
@@ -143,11 +149,12 @@ QString AttendanceQueries::namedPageSql(const QString &condition)
         QStringLiteral("      ORDER BY check_in DESC LIMIT ? OFFSET ?) a"),
         QStringLiteral("LEFT JOIN members m ON m.id = a.member_id AND m.is_deleted = 0"),
         QStringLiteral("ORDER BY a.check_in DESC"),
-    }.join(QLatin1Char('\n'));
+    }
+        .join(QLatin1Char('\n'));
 }
 
-QList<Row> AttendanceQueries::namedPage(SqlConnection &connection, const AttendanceFilter &filter, qint64 limit,
-                                        qint64 offset)
+QList<Row> AttendanceQueries::namedPage(SqlConnection &connection, const AttendanceFilter &filter,
+                                        qint64 limit, qint64 offset)
 {
     auto [where, args] = attendanceCondition(filter);
     args << limit << offset;
@@ -188,7 +195,8 @@ QString PaymentQueries::ofMemberSql()
         QStringLiteral("JOIN invoices i ON p.invoice_id = i.id"),
         QStringLiteral("WHERE i.member_id = ? AND p.is_deleted = 0"),
         QStringLiteral("ORDER BY p.created_at DESC"),
-    }.join(QLatin1Char('\n'));
+    }
+        .join(QLatin1Char('\n'));
 }
 
 QCoro::Task<QList<Payment>> PaymentQueries::ofMember(QString memberId) const
@@ -210,7 +218,8 @@ QString SaleQueries::historySql(bool oneProduct)
         oneProduct ? QStringLiteral("WHERE ps.product_id = ? AND ps.is_deleted = 0")
                    : QStringLiteral("WHERE ps.is_deleted = 0"),
         QStringLiteral("ORDER BY ps.sold_at DESC"),
-    }.join(QLatin1Char('\n'));
+    }
+        .join(QLatin1Char('\n'));
 }
 
 QCoro::Task<QList<Row>> SaleQueries::all() const

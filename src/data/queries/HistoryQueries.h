@@ -43,7 +43,8 @@ public:
     explicit AttendanceQueries(LocalDatabase &db = LocalDatabase::instance()) : m_db(&db) {}
 
     // Page `page` (from 1) of `pageSize` rows, newest check-in first.
-    QCoro::Task<QList<Attendance>> page(AttendanceFilter filter, int page, int pageSize = int(queries::kPageSize)) const;
+    QCoro::Task<QList<Attendance>> page(AttendanceFilter filter, int page,
+                                        int pageSize = int(queries::kPageSize)) const;
     QCoro::Task<qint64> count(AttendanceFilter filter) const;
     // The same count on the worker's connection. Without a filter the count
     // is kept with the connection and moved on by the rows written since
@@ -59,7 +60,8 @@ public:
     // absent). A row whose check_in cannot be read is listed all the same.
     QCoro::Task<QList<Row>> namedPage(AttendanceFilter filter, int page, int pageSize) const;
     // The same read on the worker's connection, by offset.
-    static QList<Row> namedPage(SqlConnection &connection, const AttendanceFilter &filter, qint64 limit, qint64 offset);
+    static QList<Row> namedPage(SqlConnection &connection, const AttendanceFilter &filter, qint64 limit,
+                                qint64 offset);
     static QString namedPageSql(const QString &condition);
 
 private:

@@ -90,7 +90,8 @@ void MemberNameIndex::patch(SqlConnection &connection, const QList<qint64> &rowi
     QList<qint64> unique = rowids;
     std::sort(unique.begin(), unique.end());
     unique.erase(std::unique(unique.begin(), unique.end()), unique.end());
-    std::erase_if(m_entries, [&](const Entry &e) { return std::binary_search(unique.begin(), unique.end(), e.rowid); });
+    std::erase_if(m_entries,
+                  [&](const Entry &e) { return std::binary_search(unique.begin(), unique.end(), e.rowid); });
     const QString sql = QStringLiteral("SELECT rowid, id, name FROM members"
                                        " WHERE rowid IN (SELECT value FROM json_each(?)) AND is_deleted = 0");
     connection.scan(sql, {jsonArray(unique)}, [this](sqlite3_stmt *row) {

@@ -21,7 +21,8 @@ QString planNamesColumn()
         QStringLiteral("    SELECT p.name FROM memberships ms JOIN plans p ON ms.plan_id = p.id"),
         QStringLiteral("    WHERE ms.member_id = m.id AND ms.status = 'active' AND ms.is_deleted = 0"),
         QStringLiteral("    ORDER BY ms.created_at, ms.id)) AS plan_name"),
-    }.join(QLatin1Char('\n'));
+    }
+        .join(QLatin1Char('\n'));
 }
 
 // The rows of searchByName() for the rowids of one JSON array argument.
@@ -30,9 +31,11 @@ QString namesByRowidSql()
     return QStringList{
         QStringLiteral("SELECT m.id, m.name, COALESCE(m.uuid, m.id) AS card_code, m.photo_path, m.status,"),
         planNamesColumn(),
-        QStringLiteral("FROM members m WHERE m.rowid IN (SELECT value FROM json_each(?)) AND m.is_deleted = 0"),
+        QStringLiteral(
+            "FROM members m WHERE m.rowid IN (SELECT value FROM json_each(?)) AND m.is_deleted = 0"),
         QStringLiteral("ORDER BY m.name COLLATE NOCASE, m.id"),
-    }.join(QLatin1Char('\n'));
+    }
+        .join(QLatin1Char('\n'));
 }
 
 QString plainCondition(bool searching)
@@ -64,7 +67,8 @@ QString MemberQueries::pageSql(bool searching)
         QStringLiteral("FROM (SELECT * FROM members WHERE ") + plainCondition(searching),
         QStringLiteral("  ORDER BY created_at DESC, id LIMIT ? OFFSET ?) m"),
         QStringLiteral("ORDER BY m.created_at DESC, m.id"),
-    }.join(QLatin1Char('\n'));
+    }
+        .join(QLatin1Char('\n'));
 }
 
 QCoro::Task<QList<Member>> MemberQueries::page(QString search, qint64 offset) const
@@ -93,8 +97,10 @@ QCoro::Task<qint64> MemberQueries::count(QString search) const
     // the table. Without ANALYZE the planner would walk a partial index of
     // live members instead and visit each row out of order, several times
     // slower at 100,000 members.
-    const QString sql = QStringLiteral("SELECT COUNT(*) FROM members NOT INDEXED WHERE ") + plainCondition(true);
-    return m_db->run([sql, args = searchArgs(search)](SqlConnection &c) { return countFrom(c.rawQuery(sql, args)); });
+    const QString sql =
+        QStringLiteral("SELECT COUNT(*) FROM members NOT INDEXED WHERE ") + plainCondition(true);
+    return m_db->run(
+        [sql, args = searchArgs(search)](SqlConnection &c) { return countFrom(c.rawQuery(sql, args)); });
 }
 
 PagedSource<Member> MemberQueries::pagedSource() const

@@ -14,7 +14,8 @@ qint64 countFrom(const QList<Row> &rows)
     return rows.first().values().first().toLongLong();
 }
 
-QCoro::Task<qint64> countRows(LocalDatabase &db, QString table, QString where, QVariantList args, QString column)
+QCoro::Task<qint64> countRows(LocalDatabase &db, QString table, QString where, QVariantList args,
+                              QString column)
 {
     QueryOptions options;
     options.columns = QStringList{std::move(column)};

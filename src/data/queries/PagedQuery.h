@@ -24,8 +24,7 @@ qint64 countFrom(const QList<Row> &rows);
 // there, so long lists never convert on the UI thread. A row that cannot be
 // read fails the whole query. (Plain functions returning the worker's task:
 // GCC 12 mishandles lambdas built inside a coroutine.)
-template<typename Record>
-QList<Record> toRecords(const QList<Row> &rows)
+template <typename Record> QList<Record> toRecords(const QList<Row> &rows)
 {
     QList<Record> records;
     records.reserve(rows.size());
@@ -34,7 +33,7 @@ QList<Record> toRecords(const QList<Row> &rows)
     return records;
 }
 
-template<typename Record>
+template <typename Record>
 QCoro::Task<QList<Record>> selectRecords(LocalDatabase &db, QString sql, QVariantList args)
 {
     return db.run([sql = std::move(sql), args = std::move(args)](SqlConnection &c) {
@@ -42,7 +41,7 @@ QCoro::Task<QList<Record>> selectRecords(LocalDatabase &db, QString sql, QVarian
     });
 }
 
-template<typename Record>
+template <typename Record>
 QCoro::Task<QList<Record>> queryRecords(LocalDatabase &db, QString table, QueryOptions options)
 {
     return db.run([table = std::move(table), options = std::move(options)](SqlConnection &c) {
@@ -51,13 +50,14 @@ QCoro::Task<QList<Record>> queryRecords(LocalDatabase &db, QString table, QueryO
 }
 
 // The first record of a query, or none.
-template<typename Record>
+template <typename Record>
 QCoro::Task<std::optional<Record>> queryFirst(LocalDatabase &db, QString table, QueryOptions options)
 {
     options.limit = 1;
     return db.run([table = std::move(table), options = std::move(options)](SqlConnection &c) {
         const QList<Row> rows = c.query(table, options);
-        return rows.isEmpty() ? std::optional<Record>() : std::optional<Record>(Record::fromRow(rows.first()));
+        return rows.isEmpty() ? std::optional<Record>()
+                              : std::optional<Record>(Record::fromRow(rows.first()));
     });
 }
 
@@ -67,14 +67,13 @@ QCoro::Task<qint64> countRows(LocalDatabase &db, QString table, QString where, Q
 
 // The state of a paged list with a count (members, equipment, lockers,
 // products).
-template<typename Record>
-struct PagedResult
+template <typename Record> struct PagedResult
 {
-    QList<Record> items;    // every row loaded so far, in query order
-    qint64 totalCount = 0;  // rows matching the search
-    int page = 0;           // pages loaded so far
+    QList<Record> items;   // every row loaded so far, in query order
+    qint64 totalCount = 0; // rows matching the search
+    int page = 0;          // pages loaded so far
     int pageSize = int(kPageSize);
-    QString searchText;     // the search the items were loaded with
+    QString searchText; // the search the items were loaded with
     bool loadingMore = false;
 
     // Step 1 of loading more: not while a page is on its way, nor when every
@@ -85,15 +84,14 @@ struct PagedResult
 };
 
 // How a paged list reads one page (100 rows from an offset) and its count.
-template<typename Record>
-struct PagedSource
+template <typename Record> struct PagedSource
 {
     std::function<QCoro::Task<QList<Record>>(QString search, qint64 offset)> page;
     std::function<QCoro::Task<qint64>(QString search)> count;
 };
 
 // First load: the page at offset 0, then the count; page 1.
-template<typename Record>
+template <typename Record>
 QCoro::Task<PagedResult<Record>> loadFirstPage(PagedSource<Record> source, QString search)
 {
     PagedResult<Record> result;
@@ -105,13 +103,17 @@ QCoro::Task<PagedResult<Record>> loadFirstPage(PagedSource<Record> source, QStri
 }
 
 // Whether loading more runs the count again (products do not).
-enum class Recount { Yes, No };
+enum class Recount
+{
+    Yes,
+    No
+};
 
 // Steps 3 and 4 of loading more: the next page with the same search appended
 // to the items (and the new count). The caller checks canLoadMore() and shows
 // loadingMore before calling; a failure throws and leaves `state` to the
 // caller, who keeps or replaces it by its list's rule.
-template<typename Record>
+template <typename Record>
 QCoro::Task<PagedResult<Record>> loadNextPage(PagedSource<Record> source, PagedResult<Record> state,
                                               Recount recount = Recount::Yes)
 {

@@ -29,13 +29,15 @@ const QStringList &indexStatements()
     // and scan every row. Keep such columns out of the first place.
     static const QStringList statements{
         // The card-code lookup of a check-in.
-        QStringLiteral("CREATE INDEX IF NOT EXISTS idx_members_card_code ON members(COALESCE(uuid, id) COLLATE NOCASE)"),
+        QStringLiteral(
+            "CREATE INDEX IF NOT EXISTS idx_members_card_code ON members(COALESCE(uuid, id) COLLATE NOCASE)"),
         // The members page, newest first with ties by id, read off the index
         // (then only its 100 rows are visited).
         QStringLiteral("CREATE INDEX IF NOT EXISTS idx_members_page_live ON members(created_at DESC, id) "
                        "WHERE is_deleted = 0"),
         // A member's active subscription; the plan names of the members page.
-        QStringLiteral("CREATE INDEX IF NOT EXISTS idx_memberships_member_status ON memberships(member_id, status, plan_id)"),
+        QStringLiteral("CREATE INDEX IF NOT EXISTS idx_memberships_member_status ON memberships(member_id, "
+                       "status, plan_id)"),
         // The subscriptions list "All", newest first, with or without a name
         // search: a page is read backwards off the index instead of sorting
         // every subscription.
@@ -47,7 +49,8 @@ const QStringList &indexStatements()
         // read off the index alone: with is_deleted in it, no member row is
         // visited. It replaces idx_members_name, which lacked is_deleted.
         QStringLiteral("DROP INDEX IF EXISTS idx_members_name"),
-        QStringLiteral("CREATE INDEX IF NOT EXISTS idx_members_name_live ON members(name COLLATE NOCASE, id, is_deleted)"),
+        QStringLiteral("CREATE INDEX IF NOT EXISTS idx_members_name_live ON members(name COLLATE NOCASE, id, "
+                       "is_deleted)"),
         // The products and equipment lists, newest first: a page is read off
         // the index instead of sorting every product (or machine) for it.
         QStringLiteral("CREATE INDEX IF NOT EXISTS idx_inventory_created ON inventory(created_at)"),
@@ -57,9 +60,11 @@ const QStringList &indexStatements()
         // or without a member, read off the index (its order is check_in,
         // then rowid, which the export walks); its count touches the index
         // alone. The dashboard's day counts likewise.
-        QStringLiteral("CREATE INDEX IF NOT EXISTS idx_attendance_live ON attendance(check_in) WHERE is_deleted = 0"),
-        QStringLiteral("CREATE INDEX IF NOT EXISTS idx_attendance_member_live ON attendance(member_id, check_in) "
-                       "WHERE is_deleted = 0"),
+        QStringLiteral(
+            "CREATE INDEX IF NOT EXISTS idx_attendance_live ON attendance(check_in) WHERE is_deleted = 0"),
+        QStringLiteral(
+            "CREATE INDEX IF NOT EXISTS idx_attendance_member_live ON attendance(member_id, check_in) "
+            "WHERE is_deleted = 0"),
         // The dashboard's sums by month: the year's payments and sales and
         // the members' join months, read off the index alone.
         QStringLiteral("CREATE INDEX IF NOT EXISTS idx_payments_created_live ON payments(created_at, amount) "
@@ -82,7 +87,8 @@ const QStringList &indexStatements()
         // The rows waiting for upload: a run and the sync status read only
         // those, however many rows the table holds.
         for (const QString &table : schema::tableNames())
-            all << QStringLiteral("CREATE INDEX IF NOT EXISTS idx_%1_dirty ON %1(id) WHERE dirty = 1").arg(table);
+            all << QStringLiteral("CREATE INDEX IF NOT EXISTS idx_%1_dirty ON %1(id) WHERE dirty = 1")
+                       .arg(table);
         return all;
     }();
     return withDirty;

@@ -9,7 +9,8 @@ namespace {
 const QString kMemberships = QStringLiteral("memberships");
 const QString kActive = QStringLiteral("active");
 const QString kExpired = QStringLiteral("expired");
-const QString kExpiringSoon = QStringLiteral("status = ? AND end_date > ? AND end_date <= ? AND is_deleted = 0");
+const QString kExpiringSoon =
+    QStringLiteral("status = ? AND end_date > ? AND end_date <= ? AND is_deleted = 0");
 
 QString joined(const QString &where, bool ordered)
 {
@@ -38,18 +39,20 @@ QString SubscriptionQueries::searchSql(SubscriptionList list)
     case SubscriptionList::All:
         return joined(QStringLiteral("mem.name LIKE ? AND m.is_deleted = 0"), true);
     case SubscriptionList::ExpiringSoon:
-        return joined(QStringLiteral("m.status = ? AND m.end_date > ? AND m.end_date <= ? AND mem.name LIKE ? AND "
-                                     "m.is_deleted = 0"),
-                      false);
+        return joined(
+            QStringLiteral("m.status = ? AND m.end_date > ? AND m.end_date <= ? AND mem.name LIKE ? AND "
+                           "m.is_deleted = 0"),
+            false);
     case SubscriptionList::Expired:
-        return joined(QStringLiteral("(m.end_date < ? OR m.status = ?) AND mem.name LIKE ? AND m.is_deleted = 0"),
-                      false);
+        return joined(
+            QStringLiteral("(m.end_date < ? OR m.status = ?) AND mem.name LIKE ? AND m.is_deleted = 0"),
+            false);
     }
     return {};
 }
 
 QCoro::Task<QList<Membership>> SubscriptionQueries::page(SubscriptionList list, QString search, qint64 offset,
-                                                          Timestamp now) const
+                                                         Timestamp now) const
 {
     const QString nowText = now.toString();
     const QString weekAhead = now.addDays(7).toString();
@@ -57,9 +60,15 @@ QCoro::Task<QList<Membership>> SubscriptionQueries::page(SubscriptionList list, 
         const QString pattern = searchPattern(search);
         QVariantList args;
         switch (list) {
-        case SubscriptionList::All: args = {pattern}; break;
-        case SubscriptionList::ExpiringSoon: args = {kActive, nowText, weekAhead, pattern}; break;
-        case SubscriptionList::Expired: args = {nowText, kExpired, pattern}; break;
+        case SubscriptionList::All:
+            args = {pattern};
+            break;
+        case SubscriptionList::ExpiringSoon:
+            args = {kActive, nowText, weekAhead, pattern};
+            break;
+        case SubscriptionList::Expired:
+            args = {nowText, kExpired, pattern};
+            break;
         }
         args << kPageSize << offset;
         return selectRecords<Membership>(*m_db, searchSql(list), std::move(args));
@@ -125,7 +134,8 @@ QCoro::Task<SubscriptionPage> SubscriptionQueries::loadSearch(SubscriptionList l
     co_return state;
 }
 
-QCoro::Task<SubscriptionPage> SubscriptionQueries::loadMore(SubscriptionList list, SubscriptionPage state) const
+QCoro::Task<SubscriptionPage> SubscriptionQueries::loadMore(SubscriptionList list,
+                                                            SubscriptionPage state) const
 {
     const SubscriptionQueries self = *this;
     const int nextIndex = state.pageIndex + 1;

@@ -10,7 +10,12 @@
 namespace trelvo {
 
 // The three subscription lists of the subscriptions screen.
-enum class SubscriptionList { All, ExpiringSoon, Expired };
+enum class SubscriptionList
+{
+    All,
+    ExpiringSoon,
+    Expired
+};
 
 // The state of one subscription list: 100 rows a page, no count.
 struct SubscriptionPage
@@ -42,7 +47,8 @@ public:
     // before now; none when there is none. `start_date` plays no part.
     QCoro::Task<std::optional<Membership>> activeOf(QString memberId, Timestamp now = Timestamp::now()) const;
     // The same lookup on the worker's connection, inside a job of the caller.
-    static std::optional<Membership> activeOf(SqlConnection &connection, const QString &memberId, const Timestamp &now);
+    static std::optional<Membership> activeOf(SqlConnection &connection, const QString &memberId,
+                                              const Timestamp &now);
 
     // First load: page index 0, has-more true, no search, offset 0.
     QCoro::Task<SubscriptionPage> loadFirst(SubscriptionList list) const;

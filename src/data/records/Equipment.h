@@ -14,8 +14,8 @@ struct Equipment
     std::optional<QString> user_id;
     QString name;
     std::optional<QString> description;
-    QString status;      // NULL reads as "available"
-    qint64 quantity = 1; // NULL reads as 1
+    QString status;             // NULL reads as "available"
+    qint64 quantity = 1;        // NULL reads as 1
     qint64 quantity_active = 0; // each count: NULL reads as 0
     qint64 quantity_maintenance = 0;
     qint64 quantity_broken = 0;

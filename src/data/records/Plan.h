@@ -16,7 +16,7 @@ struct Plan
     std::optional<QString> user_id;
     QString name;
     std::optional<QString> description;
-    double price = 0;   // the column must hold a REAL
+    double price = 0;    // the column must hold a REAL
     qint64 duration = 0; // days
     bool is_recurring = false;
     bool is_active = false;

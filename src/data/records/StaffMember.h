@@ -11,10 +11,10 @@ namespace trelvo {
 struct StaffMember
 {
     QString id;
-    QString user_id; // required; the insert puts "" here when nobody is signed in
-    QString name;    // NULL reads as ""
-    QString role;    // NULL reads as ""
-    QString shift;   // NULL reads as ""
+    QString user_id;   // required; the insert puts "" here when nobody is signed in
+    QString name;      // NULL reads as ""
+    QString role;      // NULL reads as ""
+    QString shift;     // NULL reads as ""
     double salary = 0; // NULL reads as 0; an INTEGER is converted
     std::optional<QString> phone;
     std::optional<QString> photo_path;

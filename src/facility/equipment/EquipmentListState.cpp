@@ -10,12 +10,8 @@ namespace trelvo {
 namespace {
 
 const QStringList kRoles = {
-    QStringLiteral("id"),
-    QStringLiteral("name"),
-    QStringLiteral("status"),
-    QStringLiteral("status_color"),
-    QStringLiteral("quantity"),
-    QStringLiteral("working"),
+    QStringLiteral("id"),           QStringLiteral("name"),     QStringLiteral("status"),
+    QStringLiteral("status_color"), QStringLiteral("quantity"), QStringLiteral("working"),
 };
 
 QCoro::Task<QVariant> refused()
@@ -25,11 +21,15 @@ QCoro::Task<QVariant> refused()
 
 } // namespace
 
-EquipmentListState::EquipmentListState(QObject *parent) : EquipmentListState(LocalDatabase::instance(), parent) {}
+EquipmentListState::EquipmentListState(QObject *parent)
+    : EquipmentListState(LocalDatabase::instance(), parent)
+{
+}
 
 EquipmentListState::EquipmentListState(LocalDatabase &db, QObject *parent)
-    : PagedListStateOf<Equipment>(EquipmentQueries(db).pagedSource(), &EquipmentListState::toMap, kRoles, parent)
-    , m_repository(db)
+    : PagedListStateOf<Equipment>(EquipmentQueries(db).pagedSource(), &EquipmentListState::toMap, kRoles,
+                                  parent),
+      m_repository(db)
 {
 }
 
@@ -121,7 +121,8 @@ QCoro::Task<void> EquipmentListState::editFieldsAsync(QString id, equipment::Inp
     return editLoaded(std::move(id), std::move(edit));
 }
 
-QCoro::Task<void> EquipmentListState::setCountsAsync(QString id, qint64 maintenance, qint64 broken, qint64 retired)
+QCoro::Task<void> EquipmentListState::setCountsAsync(QString id, qint64 maintenance, qint64 broken,
+                                                     qint64 retired)
 {
     Edit edit = [=](const Equipment &e) {
         return equipment::withCounts(e, maintenance, broken, retired, Timestamp::now());
@@ -144,8 +145,9 @@ QCoro::QmlTask EquipmentListState::addEquipment(const QString &name, const QStri
     return qmlanswer::of(addItemAsync(equipment::created(input, newId(), Timestamp::now())));
 }
 
-QCoro::QmlTask EquipmentListState::editEquipment(const QString &id, const QString &name, const QString &description,
-                                                 const QString &quantity, const QString &status)
+QCoro::QmlTask EquipmentListState::editEquipment(const QString &id, const QString &name,
+                                                 const QString &description, const QString &quantity,
+                                                 const QString &status)
 {
     equipment::Input input{name, description, quantity, status};
     if (!input.hasName())

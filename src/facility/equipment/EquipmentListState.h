@@ -47,10 +47,11 @@ public:
 
     // The same for QML, started and not awaited; each resolves to {success,
     // error}. A blank name writes nothing ({success: false, error: ""}).
-    Q_INVOKABLE QCoro::QmlTask addEquipment(const QString &name, const QString &description, const QString &quantity,
-                                            const QString &status);
-    Q_INVOKABLE QCoro::QmlTask editEquipment(const QString &id, const QString &name, const QString &description,
-                                             const QString &quantity, const QString &status);
+    Q_INVOKABLE QCoro::QmlTask addEquipment(const QString &name, const QString &description,
+                                            const QString &quantity, const QString &status);
+    Q_INVOKABLE QCoro::QmlTask editEquipment(const QString &id, const QString &name,
+                                             const QString &description, const QString &quantity,
+                                             const QString &status);
     Q_INVOKABLE QCoro::QmlTask setCounts(const QString &id, int maintenance, int broken, int retired);
     Q_INVOKABLE QCoro::QmlTask markMaintenance(const QString &id);
     Q_INVOKABLE QCoro::QmlTask deleteEquipment(const QString &id);

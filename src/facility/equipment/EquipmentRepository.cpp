@@ -11,7 +11,8 @@ const QString kEquipment = QStringLiteral("equipment");
 
 qint64 updateLive(TrackedTransaction &t, const Equipment &equipment)
 {
-    return t.updateWhere(kEquipment, equipment.toRow(), QStringLiteral("id = ? AND is_deleted = 0"), {equipment.id});
+    return t.updateWhere(kEquipment, equipment.toRow(), QStringLiteral("id = ? AND is_deleted = 0"),
+                         {equipment.id});
 }
 
 } // namespace

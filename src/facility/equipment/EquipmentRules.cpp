@@ -66,7 +66,8 @@ Equipment edited(const Equipment &e, const Input &input, const Timestamp &now)
     return changed;
 }
 
-Equipment withCounts(const Equipment &e, qint64 maintenance, qint64 broken, qint64 retired, const Timestamp &now)
+Equipment withCounts(const Equipment &e, qint64 maintenance, qint64 broken, qint64 retired,
+                     const Timestamp &now)
 {
     Equipment::Changes changes;
     changes.updated_at = now;

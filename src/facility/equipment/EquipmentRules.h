@@ -39,7 +39,8 @@ Equipment created(const Input &input, const QString &id, const Timestamp &now);
 // Name, description, status and quantity replaced; the counts and dates kept.
 Equipment edited(const Equipment &e, const Input &input, const Timestamp &now);
 // The three condition counts replaced; status and quantity kept.
-Equipment withCounts(const Equipment &e, qint64 maintenance, qint64 broken, qint64 retired, const Timestamp &now);
+Equipment withCounts(const Equipment &e, qint64 maintenance, qint64 broken, qint64 retired,
+                     const Timestamp &now);
 // Maintenance done `now`; nothing else changes.
 Equipment maintained(const Equipment &e, const Timestamp &now);
 

@@ -19,8 +19,7 @@ const QStringList kRoles = {
 constexpr qint64 kLowStock = 10;
 
 // Awaits a write and drops what it returned.
-template<typename T>
-QCoro::Task<void> done(QCoro::Task<T> write)
+template <typename T> QCoro::Task<void> done(QCoro::Task<T> write)
 {
     co_await std::move(write);
 }
@@ -30,9 +29,9 @@ QCoro::Task<void> done(QCoro::Task<T> write)
 ProductListState::ProductListState(QObject *parent) : ProductListState(LocalDatabase::instance(), parent) {}
 
 ProductListState::ProductListState(LocalDatabase &db, QObject *parent)
-    : PagedListStateOf<InventoryItem>(ProductQueries(db).pagedSource(), &ProductListState::toMap, kRoles, parent,
-                                      {queries::Recount::No, true})
-    , m_repository(db)
+    : PagedListStateOf<InventoryItem>(ProductQueries(db).pagedSource(), &ProductListState::toMap, kRoles,
+                                      parent, {queries::Recount::No, true}),
+      m_repository(db)
 {
 }
 

@@ -31,7 +31,10 @@ public:
     static ProductListState *create(QQmlEngine *, QJSEngine *);
 
     // The search of the latest snapshot, also while loading or failed after it.
-    QString searchText() const override { return snapshot() ? snapshot()->searchText : m_core.lastSearchText(); }
+    QString searchText() const override
+    {
+        return snapshot() ? snapshot()->searchText : m_core.lastSearchText();
+    }
 
     // The writes: loading, the write, then the first page (add and edit with
     // the search in effect, delete without). A failure becomes the failed value.
@@ -42,7 +45,8 @@ public:
     // or not (the stock shown may have been out of date). Resolves to
     // {success, error}; error "Not enough stock" when the stored stock no
     // longer covers it.
-    QCoro::Task<QVariant> sellProductAsync(QString productId, QString memberId, qint64 quantity, double total);
+    QCoro::Task<QVariant> sellProductAsync(QString productId, QString memberId, qint64 quantity,
+                                           double total);
     QCoro::Task<QVariant> saveProductAsync(QVariantMap fields, QString productId);
 
     // The product form's result: `fields` name, quantity, price, photo_path;

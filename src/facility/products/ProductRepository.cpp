@@ -15,11 +15,13 @@ const QString kInventory = QStringLiteral("inventory");
 bool isLive(TrackedTransaction &t, const QString &productId)
 {
     return !t.connection()
-                .rawQuery(QStringLiteral("SELECT 1 FROM inventory WHERE id = ? AND is_deleted = 0 LIMIT 1"), {productId})
+                .rawQuery(QStringLiteral("SELECT 1 FROM inventory WHERE id = ? AND is_deleted = 0 LIMIT 1"),
+                          {productId})
                 .isEmpty();
 }
 
-QString sell(TrackedTransaction &t, const QString &productId, const QString &memberId, qint64 quantity, double total)
+QString sell(TrackedTransaction &t, const QString &productId, const QString &memberId, qint64 quantity,
+             double total)
 {
     if (quantity < 1 || !std::isfinite(total))
         throw AppError(ProductRepository::invalidQuantityError());
@@ -34,12 +36,9 @@ QString sell(TrackedTransaction &t, const QString &productId, const QString &mem
     const QString saleId = newId();
     const QString at = t.stamp().updated_at;
     const Row sale = {
-        {QStringLiteral("id"), saleId},
-        {QStringLiteral("product_id"), productId},
-        {QStringLiteral("member_id"), memberId},
-        {QStringLiteral("quantity"), quantity},
-        {QStringLiteral("total"), total},
-        {QStringLiteral("sold_at"), at},
+        {QStringLiteral("id"), saleId},          {QStringLiteral("product_id"), productId},
+        {QStringLiteral("member_id"), memberId}, {QStringLiteral("quantity"), quantity},
+        {QStringLiteral("total"), total},        {QStringLiteral("sold_at"), at},
         {QStringLiteral("created_at"), at},
     };
     // A plain insert: a new id never replaces anything.
@@ -71,7 +70,8 @@ QCoro::Task<qint64> ProductRepository::remove(QString productId)
     return m_writes.softDelete(kInventory, std::move(productId));
 }
 
-QCoro::Task<QString> ProductRepository::recordSale(QString productId, QString memberId, qint64 quantity, double total)
+QCoro::Task<QString> ProductRepository::recordSale(QString productId, QString memberId, qint64 quantity,
+                                                   double total)
 {
     auto job = [productId = std::move(productId), memberId = std::move(memberId), quantity,
                 total](TrackedTransaction &t) { return sell(t, productId, memberId, quantity, total); };

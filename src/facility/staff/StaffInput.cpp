@@ -35,8 +35,9 @@ void fill(StaffMember &s, const QVariantMap &fields, const Timestamp &now)
 
 const QStringList &shifts()
 {
-    static const QStringList values{QStringLiteral("Morning"), QStringLiteral("Afternoon"), QStringLiteral("Evening"),
-                                    QStringLiteral("Night"), QStringLiteral("Full Day")};
+    static const QStringList values{QStringLiteral("Morning"), QStringLiteral("Afternoon"),
+                                    QStringLiteral("Evening"), QStringLiteral("Night"),
+                                    QStringLiteral("Full Day")};
     return values;
 }
 

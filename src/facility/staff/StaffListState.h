@@ -41,7 +41,13 @@ public:
     StaffListState(LocalDatabase &db, QObject *parent = nullptr);
     static StaffListState *create(QQmlEngine *, QJSEngine *);
 
-    enum class Value { None, Loading, Failed, Loaded };
+    enum class Value
+    {
+        None,
+        Loading,
+        Failed,
+        Loaded
+    };
     Value value() const { return m_value; }
     const QList<StaffMember> &staffList() const { return m_staff; }
 

@@ -18,7 +18,10 @@ public:
 
     static QString notFoundError() { return QStringLiteral("Staff member not found"); }
 
-    QCoro::Task<QList<StaffMember>> list(QString searchText) const { return m_queries.list(std::move(searchText)); }
+    QCoro::Task<QList<StaffMember>> list(QString searchText) const
+    {
+        return m_queries.list(std::move(searchText));
+    }
     // user_id: the signed-in user's id, "" when nobody is signed in. Replaces
     // a row with the same id. Returns the rowid.
     QCoro::Task<qint64> insert(StaffMember staff);

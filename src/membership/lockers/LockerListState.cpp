@@ -9,8 +9,8 @@ namespace trelvo {
 namespace {
 
 const QStringList kRoles = {
-    QStringLiteral("id"), QStringLiteral("name"), QStringLiteral("member_id"), QStringLiteral("member_name"),
-    QStringLiteral("occupied"),
+    QStringLiteral("id"),          QStringLiteral("name"),     QStringLiteral("member_id"),
+    QStringLiteral("member_name"), QStringLiteral("occupied"),
 };
 
 QVariantMap result(bool success, const QString &error = {})
@@ -31,10 +31,9 @@ QCoro::Task<void> nothing()
 LockerListState::LockerListState(QObject *parent) : LockerListState(LocalDatabase::instance(), parent) {}
 
 LockerListState::LockerListState(LocalDatabase &db, QObject *parent)
-    : QObject(parent)
-    , m_repository(db)
-    , m_model(new MapListModel(kRoles, this))
-    , m_core(m_repository.queries().pagedSource(), &LockerListState::toMap, m_model, [this] { emit changed(); })
+    : QObject(parent), m_repository(db), m_model(new MapListModel(kRoles, this)),
+      m_core(m_repository.queries().pagedSource(), &LockerListState::toMap, m_model,
+             [this] { emit changed(); })
 {
 }
 
@@ -147,7 +146,7 @@ QCoro::QmlTask LockerListState::addLocker(const QString &name)
 {
     const QString trimmed = name.trimmed();
     if (trimmed.isEmpty())
-        return [] () -> QCoro::Task<QVariant> { co_return QVariant(result(false)); }();
+        return []() -> QCoro::Task<QVariant> { co_return QVariant(result(false)); }();
     const Timestamp now = Timestamp::now();
     Locker locker;
     locker.id = newId();

@@ -12,15 +12,15 @@ namespace {
 
 const QString kLockers = QStringLiteral("lockers");
 
-void checkName(SqlConnection &c, const QString &userId, const QString &name, const std::optional<QString> &excludedId)
+void checkName(SqlConnection &c, const QString &userId, const QString &name,
+               const std::optional<QString> &excludedId)
 {
     if (!name.isEmpty() && LockerRepository::sameName(c, userId, name, excludedId))
         throw AppError(LockerRepository::duplicateNameError());
 }
 
 // The unique index has the last word: its refusal reads like the name check's.
-template<typename F>
-qint64 guardedWrite(F write)
+template <typename F> qint64 guardedWrite(F write)
 {
     try {
         return write();
@@ -72,7 +72,8 @@ qint64 updateLocker(TrackedTransaction &t, Locker locker)
 
 } // namespace
 
-std::optional<QString> LockerRepository::sameName(SqlConnection &c, const QString &userId, const QString &trimmedName,
+std::optional<QString> LockerRepository::sameName(SqlConnection &c, const QString &userId,
+                                                  const QString &trimmedName,
                                                   const std::optional<QString> &excludedId)
 {
     QString sql = QStringLiteral(

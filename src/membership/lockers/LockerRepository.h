@@ -36,7 +36,8 @@ public:
     QCoro::Task<qint64> remove(QString lockerId) const;
 
     // The id of another live locker of `userId` with this name, if any.
-    static std::optional<QString> sameName(SqlConnection &c, const QString &userId, const QString &trimmedName,
+    static std::optional<QString> sameName(SqlConnection &c, const QString &userId,
+                                           const QString &trimmedName,
                                            const std::optional<QString> &excludedId);
 
     const LockerQueries &queries() const { return m_queries; }

@@ -35,9 +35,10 @@ QVariantMap result(bool success, const QString &error = {})
 }
 
 const QStringList kRoles = {
-    QStringLiteral("id"),        QStringLiteral("uuid"),      QStringLiteral("name"),   QStringLiteral("email"),
-    QStringLiteral("phone"),     QStringLiteral("status"),    QStringLiteral("shift"),  QStringLiteral("plan_name"),
-    QStringLiteral("photo_path"), QStringLiteral("join_date"),
+    QStringLiteral("id"),        QStringLiteral("uuid"),      QStringLiteral("name"),
+    QStringLiteral("email"),     QStringLiteral("phone"),     QStringLiteral("status"),
+    QStringLiteral("shift"),     QStringLiteral("plan_name"), QStringLiteral("photo_path"),
+    QStringLiteral("join_date"),
 };
 
 } // namespace
@@ -45,11 +46,9 @@ const QStringList kRoles = {
 MemberListState::MemberListState(QObject *parent) : MemberListState(LocalDatabase::instance(), parent) {}
 
 MemberListState::MemberListState(LocalDatabase &db, QObject *parent)
-    : QObject(parent)
-    , m_db(&db)
-    , m_repository(db)
-    , m_model(new MapListModel(kRoles, this))
-    , m_core(m_repository.queries().pagedSource(), &MemberListState::toMap, m_model, [this] { emit changed(); })
+    : QObject(parent), m_db(&db), m_repository(db), m_model(new MapListModel(kRoles, this)),
+      m_core(m_repository.queries().pagedSource(), &MemberListState::toMap, m_model,
+             [this] { emit changed(); })
 {
 }
 

@@ -2,8 +2,8 @@
 
 #include "data/queries/PagedQuery.h"
 #include "data/records/Member.h"
-#include "ui/MapListModel.h"
 #include "membership/members/MemberRepository.h"
+#include "ui/MapListModel.h"
 #include "ui/PagedListCore.h"
 
 #include <QCoro/QCoroQmlTask>

@@ -16,20 +16,23 @@ qint64 deleteWithCascade(TrackedTransaction &t, const QString &memberId)
 {
     const QVariantList byMember{memberId};
     const QList<Row> active = t.connection().rawQuery(
-        QStringLiteral("SELECT COUNT(*) FROM memberships WHERE member_id = ? AND status = 'active' AND is_deleted = 0"),
+        QStringLiteral(
+            "SELECT COUNT(*) FROM memberships WHERE member_id = ? AND status = 'active' AND is_deleted = 0"),
         byMember);
     if (queries::countFrom(active) > 0)
         throw AppError(MemberRepository::activeMembershipError());
 
     const QString where = QStringLiteral("member_id = ?");
     const qint64 changed = t.softDelete(kMembers, memberId);
-    t.updateWhere(QStringLiteral("invoices"), Row{{QStringLiteral("membership_id"), QVariant()}}, where, byMember);
+    t.updateWhere(QStringLiteral("invoices"), Row{{QStringLiteral("membership_id"), QVariant()}}, where,
+                  byMember);
     // Soft deletes, so they travel: removed outright, the backend and the
     // other PCs would keep them and the next full download bring them back.
     t.softDeleteWhere(QStringLiteral("memberships"), where, byMember);
     t.softDeleteWhere(QStringLiteral("attendance"), where, byMember);
     t.updateWhere(QStringLiteral("lockers"), Row{{QStringLiteral("member_id"), QVariant()}}, where, byMember);
-    t.updateWhere(QStringLiteral("product_sales"), Row{{QStringLiteral("member_id"), QVariant()}}, where, byMember);
+    t.updateWhere(QStringLiteral("product_sales"), Row{{QStringLiteral("member_id"), QVariant()}}, where,
+                  byMember);
     return changed;
 }
 

@@ -18,7 +18,10 @@ public:
     explicit MemberRepository(LocalDatabase &db = LocalDatabase::instance()) : m_db(&db), m_queries(db) {}
 
     // The refusal of remove() while the member holds an "active" subscription.
-    static QString activeMembershipError() { return QStringLiteral("Cannot delete member with active membership"); }
+    static QString activeMembershipError()
+    {
+        return QStringLiteral("Cannot delete member with active membership");
+    }
 
     // Writes a new member (a row with the same id is replaced whole); returns the rowid.
     QCoro::Task<qint64> insert(Member member) const;

@@ -2,8 +2,8 @@
 
 #include "app/AppStateContainer.h"
 #include "common/AppError.h"
-#include "ui/QmlAnswer.h"
 #include "membership/plans/PlanInput.h"
+#include "ui/QmlAnswer.h"
 
 namespace trelvo {
 

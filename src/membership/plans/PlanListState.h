@@ -40,7 +40,13 @@ public:
     PlanListState(LocalDatabase &db, QObject *parent = nullptr);
     static PlanListState *create(QQmlEngine *, QJSEngine *);
 
-    enum class Value { None, Loading, Failed, Loaded };
+    enum class Value
+    {
+        None,
+        Loading,
+        Failed,
+        Loaded
+    };
     Value value() const { return m_value; }
     const QList<Plan> &planList() const { return m_plans; }
     // The loaded plan with this id, or none.

@@ -14,7 +14,8 @@ const QString kPlans = QStringLiteral("plans");
 qint64 removePlan(TrackedTransaction &t, const QString &planId)
 {
     const QList<Row> active = t.connection().rawQuery(
-        QStringLiteral("SELECT COUNT(*) FROM memberships WHERE plan_id = ? AND status = 'active' AND is_deleted = 0"),
+        QStringLiteral(
+            "SELECT COUNT(*) FROM memberships WHERE plan_id = ? AND status = 'active' AND is_deleted = 0"),
         {planId});
     if (queries::countFrom(active) > 0)
         throw AppError(PlanRepository::activeMembershipsError());
@@ -22,7 +23,8 @@ qint64 removePlan(TrackedTransaction &t, const QString &planId)
     const qint64 changed = t.softDelete(kPlans, planId);
     const Row unlinked = {{QStringLiteral("membership_id"), QVariant()}};
     t.updateWhere(QStringLiteral("invoices"), unlinked,
-                  QStringLiteral("membership_id IN (SELECT id FROM memberships WHERE plan_id = ?)"), {planId});
+                  QStringLiteral("membership_id IN (SELECT id FROM memberships WHERE plan_id = ?)"),
+                  {planId});
     // Soft deleted, so the delete reaches the backend and the other PCs.
     t.softDeleteWhere(QStringLiteral("memberships"), QStringLiteral("plan_id = ?"), {planId});
     return changed;
@@ -54,7 +56,8 @@ QCoro::Task<qint64> PlanRepository::update(Plan plan)
 
 QCoro::Task<qint64> PlanRepository::remove(QString planId)
 {
-    return m_writes.transaction([planId = std::move(planId)](TrackedTransaction &t) { return removePlan(t, planId); });
+    return m_writes.transaction(
+        [planId = std::move(planId)](TrackedTransaction &t) { return removePlan(t, planId); });
 }
 
 } // namespace trelvo

@@ -33,7 +33,10 @@ public:
     // subscriptions are soft-deleted. The number of plans rows changed.
     QCoro::Task<qint64> remove(QString planId);
 
-    static QString activeMembershipsError() { return QStringLiteral("Cannot delete plan with active memberships"); }
+    static QString activeMembershipsError()
+    {
+        return QStringLiteral("Cannot delete plan with active memberships");
+    }
 
 private:
     LocalDatabase *m_db;

@@ -48,9 +48,10 @@ qint64 removeSubscription(TrackedTransaction &t, const QString &id)
         QStringLiteral("SELECT status, end_date FROM memberships WHERE id = ? LIMIT 1"), {id});
     if (!rows.isEmpty()) {
         const Row &row = rows.first();
-        const std::optional<Timestamp> end = row.isNull(QStringLiteral("end_date"))
-                                                 ? std::nullopt
-                                                 : Timestamp::parse(row.value(QStringLiteral("end_date")).toString());
+        const std::optional<Timestamp> end =
+            row.isNull(QStringLiteral("end_date"))
+                ? std::nullopt
+                : Timestamp::parse(row.value(QStringLiteral("end_date")).toString());
         const bool active = row.value(QStringLiteral("status")).toString() == QLatin1String("active");
         if (active && end && end->isAfter(t.stamp().now))
             throw AppError(MembershipRepository::activeMembershipError());
@@ -75,8 +76,9 @@ QCoro::Task<qint64> MembershipRepository::create(Membership subscription, QStrin
 QCoro::Task<void> MembershipRepository::writePaymentRecord(Membership subscription, QString description,
                                                            double amount)
 {
-    return m_writes.transaction([subscription = std::move(subscription), description = std::move(description),
-                                 amount](TrackedTransaction &t) { addPaymentRecord(t, subscription, description, amount); });
+    return m_writes.transaction(
+        [subscription = std::move(subscription), description = std::move(description),
+         amount](TrackedTransaction &t) { addPaymentRecord(t, subscription, description, amount); });
 }
 
 QCoro::Task<qint64> MembershipRepository::updateStatus(Membership subscription)

@@ -2,11 +2,11 @@
 
 #include "app/AppStateContainer.h"
 #include "common/AppError.h"
-#include "ui/QmlAnswer.h"
 #include "data/Uuid.h"
 #include "data/queries/PagedQuery.h"
 #include "membership/plans/PlanListState.h"
 #include "membership/subscriptions/SubscriptionLists.h"
+#include "ui/QmlAnswer.h"
 
 namespace trelvo {
 
@@ -17,7 +17,8 @@ Timestamp daysAfter(const Timestamp &from, qint64 days)
     constexpr qint64 kDay = 86'400'000'000LL;
     qint64 span = 0;
     qint64 micros = 0;
-    if (__builtin_mul_overflow(days, kDay, &span) || __builtin_add_overflow(from.microsSinceEpoch(), span, &micros))
+    if (__builtin_mul_overflow(days, kDay, &span) ||
+        __builtin_add_overflow(from.microsSinceEpoch(), span, &micros))
         throw AppError(QStringLiteral("Plan duration is out of range"));
     return Timestamp::fromMicrosSinceEpoch(micros, from.zone());
 }
@@ -79,7 +80,8 @@ SubscriptionActions *SubscriptionActions::create(QQmlEngine *, QJSEngine *)
     return actions;
 }
 
-QCoro::Task<void> SubscriptionActions::createSubscription(Membership subscription, QString description, double amount)
+QCoro::Task<void> SubscriptionActions::createSubscription(Membership subscription, QString description,
+                                                          double amount)
 {
     auto write = m_repository.create(std::move(subscription), std::move(description), amount);
     co_await std::move(write);
@@ -121,8 +123,8 @@ QCoro::Task<void> SubscriptionActions::renewAsync(Membership subscription)
     changes.status = QStringLiteral("active");
     changes.updated_at = now;
     changes.end_date = subscription::renewedEnd(subscription.end_date, plan->duration, now);
-    auto write = m_repository.renew(subscription.copyWith(changes), subscription::renewalDescription(plan->name),
-                                    plan->price);
+    auto write = m_repository.renew(subscription.copyWith(changes),
+                                    subscription::renewalDescription(plan->name), plan->price);
     co_await std::move(write);
     auto refresh = m_lists->refreshAsync();
     co_await std::move(refresh);
@@ -130,7 +132,8 @@ QCoro::Task<void> SubscriptionActions::renewAsync(Membership subscription)
 
 QCoro::Task<void> SubscriptionActions::setStatusAsync(Membership subscription, QString status)
 {
-    static const QStringList written = {QStringLiteral("active"), QStringLiteral("frozen"), QStringLiteral("canceled")};
+    static const QStringList written = {QStringLiteral("active"), QStringLiteral("frozen"),
+                                        QStringLiteral("canceled")};
     if (!written.contains(status))
         throw AppError(QStringLiteral("Unknown membership status: ") + status);
     Membership::Changes changes;

@@ -45,7 +45,8 @@ public:
     // The program's instance lives in AppStateContainer, on the process-wide
     // database, with the program's plan list and subscription lists.
     explicit SubscriptionActions(QObject *parent);
-    SubscriptionActions(LocalDatabase &db, PlanListState *plans, SubscriptionLists *lists, QObject *parent = nullptr);
+    SubscriptionActions(LocalDatabase &db, PlanListState *plans, SubscriptionLists *lists,
+                        QObject *parent = nullptr);
     static SubscriptionActions *create(QQmlEngine *, QJSEngine *);
 
     // Writes the subscription with its invoice and payment, then refreshes.

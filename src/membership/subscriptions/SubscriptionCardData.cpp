@@ -29,7 +29,10 @@ QCoro::Task<std::optional<Member>> readMember(LocalDatabase *db, QString id)
 
 } // namespace
 
-SubscriptionCardData::SubscriptionCardData(QObject *parent) : SubscriptionCardData(LocalDatabase::instance(), parent) {}
+SubscriptionCardData::SubscriptionCardData(QObject *parent)
+    : SubscriptionCardData(LocalDatabase::instance(), parent)
+{
+}
 
 SubscriptionCardData::SubscriptionCardData(LocalDatabase &db, QObject *parent) : QObject(parent), m_db(&db) {}
 
@@ -71,7 +74,8 @@ void SubscriptionCardData::setMemberId(const QString &id)
 void SubscriptionCardData::lookUpPlan(QPointer<SubscriptionCardData> self, LocalDatabase *db, QString id,
                                       quint64 generation)
 {
-    [](QPointer<SubscriptionCardData> self, LocalDatabase *db, QString id, quint64 generation) -> QCoro::Task<void> {
+    [](QPointer<SubscriptionCardData> self, LocalDatabase *db, QString id,
+       quint64 generation) -> QCoro::Task<void> {
         std::optional<Plan> plan;
         bool failed = false;
         try {
@@ -94,7 +98,8 @@ void SubscriptionCardData::lookUpPlan(QPointer<SubscriptionCardData> self, Local
 void SubscriptionCardData::lookUpMember(QPointer<SubscriptionCardData> self, LocalDatabase *db, QString id,
                                         quint64 generation)
 {
-    [](QPointer<SubscriptionCardData> self, LocalDatabase *db, QString id, quint64 generation) -> QCoro::Task<void> {
+    [](QPointer<SubscriptionCardData> self, LocalDatabase *db, QString id,
+       quint64 generation) -> QCoro::Task<void> {
         auto read = readMember(db, std::move(id));
         const std::optional<Member> member = co_await std::move(read);
         if (!self || self->m_memberGeneration != generation)

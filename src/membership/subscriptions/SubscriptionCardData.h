@@ -54,8 +54,10 @@ signals:
 
 private:
     // Static, with a guarded pointer: the card may be gone when the read ends.
-    static void lookUpPlan(QPointer<SubscriptionCardData> self, LocalDatabase *db, QString id, quint64 generation);
-    static void lookUpMember(QPointer<SubscriptionCardData> self, LocalDatabase *db, QString id, quint64 generation);
+    static void lookUpPlan(QPointer<SubscriptionCardData> self, LocalDatabase *db, QString id,
+                           quint64 generation);
+    static void lookUpMember(QPointer<SubscriptionCardData> self, LocalDatabase *db, QString id,
+                             quint64 generation);
 
     LocalDatabase *m_db;
     QString m_planId;

@@ -8,8 +8,9 @@ namespace trelvo {
 namespace {
 
 const QStringList kRoles = {
-    QStringLiteral("id"),       QStringLiteral("member_id"), QStringLiteral("plan_id"),    QStringLiteral("status"),
-    QStringLiteral("end_date"), QStringLiteral("start_date"), QStringLiteral("created_at"),
+    QStringLiteral("id"),         QStringLiteral("member_id"), QStringLiteral("plan_id"),
+    QStringLiteral("status"),     QStringLiteral("end_date"),  QStringLiteral("start_date"),
+    QStringLiteral("created_at"),
 };
 
 QVariant dateOrNull(const std::optional<Timestamp> &t)

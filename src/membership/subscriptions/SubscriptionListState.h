@@ -38,7 +38,13 @@ class SubscriptionListState : public QObject
 public:
     SubscriptionListState(SubscriptionList list, LocalDatabase &db, QObject *parent = nullptr);
 
-    enum class Value { None, Loading, Failed, Loaded };
+    enum class Value
+    {
+        None,
+        Loading,
+        Failed,
+        Loaded
+    };
     Value value() const { return m_value; }
     SubscriptionList list() const { return m_list; }
     const SubscriptionPage &page() const { return m_page; }

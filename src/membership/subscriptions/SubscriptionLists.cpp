@@ -4,11 +4,12 @@
 
 namespace trelvo {
 
-SubscriptionLists::SubscriptionLists(QObject *parent) : SubscriptionLists(LocalDatabase::instance(), parent) {}
+SubscriptionLists::SubscriptionLists(QObject *parent) : SubscriptionLists(LocalDatabase::instance(), parent)
+{
+}
 
 SubscriptionLists::SubscriptionLists(LocalDatabase &db, QObject *parent)
-    : QObject(parent),
-      m_all(new SubscriptionListState(SubscriptionList::All, db, this)),
+    : QObject(parent), m_all(new SubscriptionListState(SubscriptionList::All, db, this)),
       m_expiringSoon(new SubscriptionListState(SubscriptionList::ExpiringSoon, db, this)),
       m_expired(new SubscriptionListState(SubscriptionList::Expired, db, this))
 {
@@ -24,9 +25,12 @@ SubscriptionLists *SubscriptionLists::create(QQmlEngine *, QJSEngine *)
 SubscriptionListState *SubscriptionLists::list(SubscriptionList which) const
 {
     switch (which) {
-    case SubscriptionList::All: return m_all;
-    case SubscriptionList::ExpiringSoon: return m_expiringSoon;
-    case SubscriptionList::Expired: return m_expired;
+    case SubscriptionList::All:
+        return m_all;
+    case SubscriptionList::ExpiringSoon:
+        return m_expiringSoon;
+    case SubscriptionList::Expired:
+        return m_expired;
     }
     return m_all;
 }

@@ -34,13 +34,12 @@ double amountOf(const QVariant &value)
     if (value.isNull())
         return 0;
     bool ok = false;
-    const double amount = value.typeId() == QMetaType::QString ? value.toString().trimmed().toDouble(&ok)
-                                                               : value.toDouble(&ok);
+    const double amount =
+        value.typeId() == QMetaType::QString ? value.toString().trimmed().toDouble(&ok) : value.toDouble(&ok);
     return ok ? amount : 0;
 }
 
-template<typename T>
-QVariant answer(const QList<T> &items, QVariantMap (*toMap)(const T &))
+template <typename T> QVariant answer(const QList<T> &items, QVariantMap (*toMap)(const T &))
 {
     QVariantList rows;
     rows.reserve(items.size());

@@ -15,7 +15,8 @@ QString safeNamePart(const QString &text)
     QString safe;
     safe.reserve(text.size());
     for (QChar c : text)
-        safe += (c.isLetterOrNumber() || c == QLatin1Char('-') || c == QLatin1Char('_')) ? c : QLatin1Char('_');
+        safe +=
+            (c.isLetterOrNumber() || c == QLatin1Char('-') || c == QLatin1Char('_')) ? c : QLatin1Char('_');
     return safe.left(80);
 }
 

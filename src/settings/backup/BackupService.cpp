@@ -56,14 +56,16 @@ void finishSnapshot(const QString &path, const QList<std::pair<QString, backupar
         sqlite3_close(db);
         throw AppError(text.isEmpty() ? what : what + QStringLiteral(": ") + text);
     };
-    if (sqlite3_open_v2(QFile::encodeName(path).constData(), &db, SQLITE_OPEN_READWRITE, nullptr) != SQLITE_OK)
+    if (sqlite3_open_v2(QFile::encodeName(path).constData(), &db, SQLITE_OPEN_READWRITE, nullptr) !=
+        SQLITE_OK)
         fail(QStringLiteral("Cannot open the database copy"));
-    const QByteArray create = QStringLiteral("CREATE TABLE %1 (table_name TEXT NOT NULL, row_id TEXT NOT NULL, "
-                                             "entry TEXT NOT NULL)")
-                                  .arg(BackupService::photoLinksTable())
-                                  .toUtf8();
-    if (sqlite3_exec(db, "BEGIN", nullptr, nullptr, nullptr) != SQLITE_OK
-        || sqlite3_exec(db, create.constData(), nullptr, nullptr, nullptr) != SQLITE_OK)
+    const QByteArray create =
+        QStringLiteral("CREATE TABLE %1 (table_name TEXT NOT NULL, row_id TEXT NOT NULL, "
+                       "entry TEXT NOT NULL)")
+            .arg(BackupService::photoLinksTable())
+            .toUtf8();
+    if (sqlite3_exec(db, "BEGIN", nullptr, nullptr, nullptr) != SQLITE_OK ||
+        sqlite3_exec(db, create.constData(), nullptr, nullptr, nullptr) != SQLITE_OK)
         fail(QStringLiteral("Cannot write the database copy"));
     sqlite3_stmt *insert = nullptr;
     const QByteArray insertSql =
@@ -93,8 +95,8 @@ void finishSnapshot(const QString &path, const QList<std::pair<QString, backupar
     sqlite3_finalize(check);
     sqlite3_close(db);
     if (problems != QStringList{QStringLiteral("ok")})
-        throw AppError(QStringLiteral("The database copy failed its integrity check: ")
-                       + problems.mid(0, 3).join(QStringLiteral("; ")));
+        throw AppError(QStringLiteral("The database copy failed its integrity check: ") +
+                       problems.mid(0, 3).join(QStringLiteral("; ")));
 }
 
 void copyFile(const QString &from, const QString &to)
@@ -135,7 +137,8 @@ BackupService *BackupService::create(QQmlEngine *, QJSEngine *)
 }
 
 BackupService::BackupService(LocalDatabase &database, QString tempFolder, QObject *parent)
-    : QObject(parent), m_database(database), m_tempFolder(tempFolder.isEmpty() ? QDir::tempPath() : tempFolder)
+    : QObject(parent), m_database(database),
+      m_tempFolder(tempFolder.isEmpty() ? QDir::tempPath() : tempFolder)
 {
 }
 
@@ -206,11 +209,15 @@ QCoro::Task<QString> BackupService::createBackupArchive()
         QPointer<BackupService> self(this);
         auto progress = [self](int done, int total) {
             QMetaObject::invokeMethod(
-                self, [self, done, total] { if (self) self->setProgress(done, total); }, Qt::QueuedConnection);
+                self,
+                [self, done, total] {
+                    if (self)
+                        self->setProgress(done, total);
+                },
+                Qt::QueuedConnection);
         };
-        QFuture<void> written = QtConcurrent::run([archive, entries, progress] {
-            zipwriter::write(archive, entries, progress);
-        });
+        QFuture<void> written =
+            QtConcurrent::run([archive, entries, progress] { zipwriter::write(archive, entries, progress); });
         co_await awaitFuture(std::move(written));
     } catch (...) {
         error = std::current_exception();

@@ -155,13 +155,15 @@ bool isAllowedEntry(const QString &name)
 {
     if (name == backuparchive::databaseEntry())
         return true;
-    if (name.contains(QLatin1Char('\\')) || name.startsWith(QLatin1Char('/')) || name.contains(QLatin1Char(':')))
+    if (name.contains(QLatin1Char('\\')) || name.startsWith(QLatin1Char('/')) ||
+        name.contains(QLatin1Char(':')))
         return false;
     const QStringList parts = name.split(QLatin1Char('/'));
     if (parts.size() != 3)
         return false;
     const QString file = parts.at(2);
-    if (file.isEmpty() || file == QLatin1String(".") || file == QLatin1String("..") || file.startsWith(QLatin1Char('.')))
+    if (file.isEmpty() || file == QLatin1String(".") || file == QLatin1String("..") ||
+        file.startsWith(QLatin1Char('.')))
         return false;
     for (QChar c : file) {
         if (c.unicode() < 0x20)
@@ -184,14 +186,16 @@ Checked check(const QString &zipPath, const QString &stagingFolder, qint64 freeB
     for (zip_int64_t i = 0; i < count; ++i) {
         zip_stat_t st;
         zip_stat_init(&st);
-        if (zip_stat_index(archive.get(), zip_uint64_t(i), 0, &st) < 0 || !(st.valid & ZIP_STAT_NAME)
-            || !(st.valid & ZIP_STAT_SIZE) || !(st.valid & ZIP_STAT_COMP_SIZE))
+        if (zip_stat_index(archive.get(), zip_uint64_t(i), 0, &st) < 0 || !(st.valid & ZIP_STAT_NAME) ||
+            !(st.valid & ZIP_STAT_SIZE) || !(st.valid & ZIP_STAT_COMP_SIZE))
             throw AppError(QStringLiteral("This file is not a backup archive (or it is damaged)"));
         const QString name = QString::fromUtf8(st.name);
-        if (name.endsWith(QLatin1Char('/')) && (name == QLatin1String("photos/") || photoFolders().contains(name.chopped(1))))
+        if (name.endsWith(QLatin1Char('/')) &&
+            (name == QLatin1String("photos/") || photoFolders().contains(name.chopped(1))))
             continue; // a folder entry
         if (!isAllowedEntry(name))
-            throw AppError(QStringLiteral("The archive holds a file that is not part of a backup: %1").arg(name));
+            throw AppError(
+                QStringLiteral("The archive holds a file that is not part of a backup: %1").arg(name));
         const auto size = qint64(st.size);
         if (size > kRatioFloor && double(size) > kMaxRatio * double(std::max<zip_uint64_t>(st.comp_size, 1)))
             throw AppError(QStringLiteral("The archive unpacks to far more than its size and was refused"));
@@ -224,7 +228,8 @@ Checked check(const QString &zipPath, const QString &stagingFolder, qint64 freeB
         throw AppError(QStringLiteral("The backup's database is damaged"));
     if (db.column(QStringLiteral("PRAGMA user_version")).value(0).toInt() > schemaVersion)
         throw AppError(QStringLiteral("This backup comes from a newer version of the program"));
-    const QStringList present = db.column(QStringLiteral("SELECT name FROM sqlite_master WHERE type = 'table'"));
+    const QStringList present =
+        db.column(QStringLiteral("SELECT name FROM sqlite_master WHERE type = 'table'"));
     for (const QString &table : tables) {
         if (!present.contains(table))
             throw AppError(QStringLiteral("The backup's database lacks the table %1").arg(table));
@@ -232,40 +237,52 @@ Checked check(const QString &zipPath, const QString &stagingFolder, qint64 freeB
     if (!userId.isEmpty()) {
         // Table names come from the program's own schema.
         for (const QString &table : tables) {
-            const QString owner = table == QLatin1String("users") ? QStringLiteral("id") : QStringLiteral("user_id");
-            const QString sql = QStringLiteral("SELECT 1 FROM \"%1\" WHERE %2 IS NOT NULL AND %2 <> '' AND %2 <> ? LIMIT 1")
-                                    .arg(table, owner);
+            const QString owner =
+                table == QLatin1String("users") ? QStringLiteral("id") : QStringLiteral("user_id");
+            const QString sql =
+                QStringLiteral("SELECT 1 FROM \"%1\" WHERE %2 IS NOT NULL AND %2 <> '' AND %2 <> ? LIMIT 1")
+                    .arg(table, owner);
             if (!db.column(sql, {userId}).isEmpty())
                 throw AppError(QStringLiteral("This backup belongs to another account"));
         }
     }
-    checked.summary.members = db.column(QStringLiteral("SELECT COUNT(*) FROM members WHERE is_deleted = 0")).value(0).toLongLong();
-    checked.summary.payments = db.column(QStringLiteral("SELECT COUNT(*) FROM payments WHERE is_deleted = 0")).value(0).toLongLong();
-    checked.summary.checkIns = db.column(QStringLiteral("SELECT COUNT(*) FROM attendance WHERE is_deleted = 0")).value(0).toLongLong();
+    checked.summary.members =
+        db.column(QStringLiteral("SELECT COUNT(*) FROM members WHERE is_deleted = 0")).value(0).toLongLong();
+    checked.summary.payments =
+        db.column(QStringLiteral("SELECT COUNT(*) FROM payments WHERE is_deleted = 0")).value(0).toLongLong();
+    checked.summary.checkIns =
+        db.column(QStringLiteral("SELECT COUNT(*) FROM attendance WHERE is_deleted = 0"))
+            .value(0)
+            .toLongLong();
     QStringList newest;
     for (const QString &table : tables)
         newest << QStringLiteral("SELECT MAX(updated_at) AS t FROM \"%1\"").arg(table);
     checked.summary.newestChange =
-        db.column(QStringLiteral("SELECT MAX(t) FROM (%1)").arg(newest.join(QStringLiteral(" UNION ALL ")))).value(0);
+        db.column(QStringLiteral("SELECT MAX(t) FROM (%1)").arg(newest.join(QStringLiteral(" UNION ALL "))))
+            .value(0);
     return checked;
 }
 
-QHash<QString, QString> unpackPhotos(const QString &zipPath, const QStringList &entries, const QString &documentsFolder)
+QHash<QString, QString> unpackPhotos(const QString &zipPath, const QStringList &entries,
+                                     const QString &documentsFolder)
 {
     const Zip archive = openZip(zipPath);
     QHash<QString, QString> paths;
     try {
         for (const QString &entry : entries) {
-            const zip_int64_t index = zip_name_locate(archive.get(), entry.toUtf8().constData(), ZIP_FL_ENC_UTF_8);
+            const zip_int64_t index =
+                zip_name_locate(archive.get(), entry.toUtf8().constData(), ZIP_FL_ENC_UTF_8);
             zip_stat_t st;
             if (index < 0 || zip_stat_index(archive.get(), zip_uint64_t(index), 0, &st) < 0)
                 throw AppError(QStringLiteral("This file is not a backup archive (or it is damaged)"));
-            const QDir folder(QDir(documentsFolder).filePath(QStringLiteral("images/") + photoFolderOf(entry)));
+            const QDir folder(
+                QDir(documentsFolder).filePath(QStringLiteral("images/") + photoFolderOf(entry)));
             folder.mkpath(QStringLiteral("."));
             const QFileInfo name(entry.section(QLatin1Char('/'), 2));
             QString target = folder.filePath(name.fileName());
             for (int n = 2; QFileInfo::exists(target); ++n)
-                target = folder.filePath(QStringLiteral("%1 (%2).%3").arg(name.completeBaseName()).arg(n).arg(name.suffix()));
+                target = folder.filePath(
+                    QStringLiteral("%1 (%2).%3").arg(name.completeBaseName()).arg(n).arg(name.suffix()));
             unpack(archive.get(), zip_uint64_t(index), qint64(st.size), target);
             paths.insert(entry, target);
         }
@@ -280,22 +297,24 @@ QHash<QString, QString> unpackPhotos(const QString &zipPath, const QStringList &
 void relinkPhotos(const QString &database, const QHash<QString, QString> &paths, const QString &linksTable)
 {
     Db db(database, true);
-    const QStringList tables = db.column(QStringLiteral("SELECT name FROM sqlite_master WHERE type = 'table' AND name = ?"),
-                                         {linksTable});
+    const QStringList tables = db.column(
+        QStringLiteral("SELECT name FROM sqlite_master WHERE type = 'table' AND name = ?"), {linksTable});
     if (tables.isEmpty())
         return;
     static const QHash<QString, QString> columns{{QStringLiteral("members"), QStringLiteral("photo_path")},
                                                  {QStringLiteral("inventory"), QStringLiteral("photo_path")},
                                                  {QStringLiteral("equipment"), QStringLiteral("photo")}};
     const QStringList links =
-        db.column(QStringLiteral("SELECT table_name || char(31) || row_id || char(31) || entry FROM \"%1\"").arg(linksTable));
+        db.column(QStringLiteral("SELECT table_name || char(31) || row_id || char(31) || entry FROM \"%1\"")
+                      .arg(linksTable));
     db.exec(QStringLiteral("BEGIN"));
     for (const QString &link : links) {
         const QStringList parts = link.split(QChar(31));
         if (parts.size() != 3 || !columns.contains(parts.at(0)) || !paths.contains(parts.at(2)))
             continue;
         // The table and column come from the fixed list above, never from the file.
-        db.exec(QStringLiteral("UPDATE \"%1\" SET %2 = ? WHERE id = ?").arg(parts.at(0), columns.value(parts.at(0))),
+        db.exec(QStringLiteral("UPDATE \"%1\" SET %2 = ? WHERE id = ?")
+                    .arg(parts.at(0), columns.value(parts.at(0))),
                 {paths.value(parts.at(2)), parts.at(1)});
     }
     db.exec(QStringLiteral("DROP TABLE \"%1\"").arg(linksTable));

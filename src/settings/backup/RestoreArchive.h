@@ -17,8 +17,8 @@ struct Summary
 
 struct Checked
 {
-    QString database;    // the archive's database, unpacked and checked
-    QStringList photos;  // the photo entries, by name
+    QString database;   // the archive's database, unpacked and checked
+    QStringList photos; // the photo entries, by name
     Summary summary;
 };
 
@@ -39,7 +39,8 @@ Checked check(const QString &zipPath, const QString &stagingFolder, qint64 freeB
 // Unpacks the photo entries into documentsFolder/images/<members|inventory|
 // equipment>, never over an existing file; returns entry name -> new path.
 // Throws AppError, removing what it wrote.
-QHash<QString, QString> unpackPhotos(const QString &zipPath, const QStringList &entries, const QString &documentsFolder);
+QHash<QString, QString> unpackPhotos(const QString &zipPath, const QStringList &entries,
+                                     const QString &documentsFolder);
 
 // Points the database's photo columns at the unpacked files, by the links the
 // backup recorded, and drops the links table.

@@ -56,12 +56,12 @@ RestoreService *RestoreService::create(QQmlEngine *, QJSEngine *)
     return service;
 }
 
-RestoreService::RestoreService(LocalDatabase &database, SyncService &sync, QString documentsFolder, QObject *parent)
-    : QObject(parent),
-      m_database(database),
-      m_sync(sync),
-      m_documents(documentsFolder.isEmpty() ? QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation)
-                                            : documentsFolder)
+RestoreService::RestoreService(LocalDatabase &database, SyncService &sync, QString documentsFolder,
+                               QObject *parent)
+    : QObject(parent), m_database(database), m_sync(sync),
+      m_documents(documentsFolder.isEmpty()
+                      ? QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation)
+                      : documentsFolder)
 {
 }
 
@@ -124,7 +124,8 @@ QCoro::Task<QString> RestoreService::apply()
     std::exception_ptr error;
     bool swapped = false;
     try {
-        QFuture<void> staged = QtConcurrent::run(finishStaged, m_zip, checked.photos, m_documents, checked.database, unpacked);
+        QFuture<void> staged =
+            QtConcurrent::run(finishStaged, m_zip, checked.photos, m_documents, checked.database, unpacked);
         co_await awaitFuture(std::move(staged));
         co_await m_sync.pause();
         // The current data, whole, before anything replaces it.

@@ -44,7 +44,8 @@ int onCancel(zip_t *, void *data)
 
 } // namespace
 
-void write(const QString &path, const QList<Entry> &entries, const Progress &progress, const std::atomic_bool *cancel)
+void write(const QString &path, const QList<Entry> &entries, const Progress &progress,
+           const std::atomic_bool *cancel)
 {
     QFile::remove(path);
     int error = 0;
@@ -66,15 +67,15 @@ void write(const QString &path, const QList<Entry> &entries, const Progress &pro
         zip_source_t *source = zip_source_file(archive, QFile::encodeName(entry.source).constData(), 0, -1);
         if (!source)
             fail(QStringLiteral("Cannot read %1: %2").arg(entry.source, archiveError(archive)));
-        const zip_int64_t index = zip_file_add(archive, entry.name.toUtf8().constData(), source, ZIP_FL_ENC_UTF_8);
+        const zip_int64_t index =
+            zip_file_add(archive, entry.name.toUtf8().constData(), source, ZIP_FL_ENC_UTF_8);
         if (index < 0) {
             zip_source_free(source);
             fail(QStringLiteral("Cannot add %1: %2").arg(entry.name, archiveError(archive)));
         }
-        if (zip_set_file_compression(archive, zip_uint64_t(index), ZIP_CM_DEFLATE, 0) < 0
-            || zip_file_set_external_attributes(archive, zip_uint64_t(index), 0, ZIP_OPSYS_UNIX,
-                                                zip_uint32_t(0100644) << 16)
-                < 0)
+        if (zip_set_file_compression(archive, zip_uint64_t(index), ZIP_CM_DEFLATE, 0) < 0 ||
+            zip_file_set_external_attributes(archive, zip_uint64_t(index), 0, ZIP_OPSYS_UNIX,
+                                             zip_uint32_t(0100644) << 16) < 0)
             fail(QStringLiteral("Cannot add %1: %2").arg(entry.name, archiveError(archive)));
     }
     CallbackState state{&progress, cancel, int(entries.size()), -1};

@@ -78,14 +78,38 @@ private slots:
         QTest::addColumn<QVariant>("storedDescription");
         QTest::addColumn<qint64>("storedQuantity");
         const QVariant none;
-        QTest::addRow("plain") << "Treadmill" << "Main hall" << "6" << "active" << QVariant("Main hall") << qint64(6);
-        QTest::addRow("blanks trimmed") << "  Bench " << " \n " << " 7 " << "good" << none << qint64(7);
-        QTest::addRow("letters") << "Rower" << "" << "six" << "in use" << none << qint64(1);
-        QTest::addRow("empty quantity") << "Rower" << "" << "" << "repair" << none << qint64(1);
-        QTest::addRow("decimal") << "Rower" << "" << "2.5" << "broken" << none << qint64(1);
-        QTest::addRow("largest") << "Rower" << "" << "2147483647" << "retired" << none << qint64(2147483647);
-        QTest::addRow("past 2^31") << "Rower" << "" << "2147483648" << "available" << none << qint64(1);
-        QTest::addRow("persian") << "تردمیل" << "سالن اصلی" << "3" << "maintenance" << QVariant("سالن اصلی") << qint64(3);
+        QTest::addRow("plain") << "Treadmill"
+                               << "Main hall"
+                               << "6"
+                               << "active" << QVariant("Main hall") << qint64(6);
+        QTest::addRow("blanks trimmed") << "  Bench "
+                                        << " \n "
+                                        << " 7 "
+                                        << "good" << none << qint64(7);
+        QTest::addRow("letters") << "Rower"
+                                 << ""
+                                 << "six"
+                                 << "in use" << none << qint64(1);
+        QTest::addRow("empty quantity") << "Rower"
+                                        << ""
+                                        << ""
+                                        << "repair" << none << qint64(1);
+        QTest::addRow("decimal") << "Rower"
+                                 << ""
+                                 << "2.5"
+                                 << "broken" << none << qint64(1);
+        QTest::addRow("largest") << "Rower"
+                                 << ""
+                                 << "2147483647"
+                                 << "retired" << none << qint64(2147483647);
+        QTest::addRow("past 2^31") << "Rower"
+                                   << ""
+                                   << "2147483648"
+                                   << "available" << none << qint64(1);
+        QTest::addRow("persian") << "تردمیل"
+                                 << "سالن اصلی"
+                                 << "3"
+                                 << "maintenance" << QVariant("سالن اصلی") << qint64(3);
     }
     void addingWritesEveryColumn()
     {
@@ -100,7 +124,8 @@ private slots:
         await(state.searchAsync(QStringLiteral("zzz")));
         QSignalSpy announced(&DataChanges::instance(), &DataChanges::changed);
         const Timestamp before = Timestamp::now();
-        await(state.addItemAsync(equipment::created({name, description, quantity, status}, QStringLiteral("e1"), Timestamp::now())));
+        await(state.addItemAsync(equipment::created({name, description, quantity, status},
+                                                    QStringLiteral("e1"), Timestamp::now())));
 
         const QList<Row> rows = db.rows(QStringLiteral("SELECT * FROM equipment"));
         QCOMPARE(rows.size(), 1);
@@ -111,7 +136,8 @@ private slots:
         QCOMPARE(cell(row, "description"), storedDescription);
         QCOMPARE(row.value(u"status").toString(), status);
         QCOMPARE(row.value(u"quantity").toLongLong(), storedQuantity);
-        for (const char *count : {"quantity_active", "quantity_maintenance", "quantity_broken", "quantity_retired"})
+        for (const char *count :
+             {"quantity_active", "quantity_maintenance", "quantity_broken", "quantity_retired"})
             QCOMPARE(row.value(QString::fromLatin1(count)).toLongLong(), 0);
         QVERIFY(row.isNull(u"photo"));
         QVERIFY(row.isNull(u"last_maintenance_at"));
@@ -146,15 +172,17 @@ private slots:
         QTest::addColumn<QString>("badge");
         const QList<qint64> stored{1, 1, 0};
         QTest::addRow("fields, unknown status kept")
-            << "fields" << "Spin bike" << QVariant() << "Out of order" << qint64(2) << stored << false << "0/2";
+            << "fields"
+            << "Spin bike" << QVariant() << "Out of order" << qint64(2) << stored << false << "0/2";
         QTest::addRow("fields, status chosen")
-            << "status" << "Bike" << QVariant("Near the window") << "good" << qint64(6) << stored << false << "4/6";
-        QTest::addRow("counts past the quantity")
-            << "counts" << "Bike" << QVariant("Near the window") << "Out of order" << qint64(6)
-            << QList<qint64>{2, 3, 2} << false << "-1/6";
-        QTest::addRow("maintenance")
-            << "maintenance" << "Bike" << QVariant("Near the window") << "Out of order" << qint64(6) << stored << true
-            << "4/6";
+            << "status"
+            << "Bike" << QVariant("Near the window") << "good" << qint64(6) << stored << false << "4/6";
+        QTest::addRow("counts past the quantity") << "counts"
+                                                  << "Bike" << QVariant("Near the window") << "Out of order"
+                                                  << qint64(6) << QList<qint64>{2, 3, 2} << false << "-1/6";
+        QTest::addRow("maintenance") << "maintenance"
+                                     << "Bike" << QVariant("Near the window") << "Out of order" << qint64(6)
+                                     << stored << true << "4/6";
     }
     void editsChangeOnlyTheirFields()
     {
@@ -174,11 +202,11 @@ private slots:
 
         const QString id = QStringLiteral("e1");
         if (edit == u"fields")
-            await(state.editFieldsAsync(id, {QStringLiteral(" Spin bike "), QStringLiteral("  "), QStringLiteral("2"),
-                                             QStringLiteral("Out of order")}));
+            await(state.editFieldsAsync(id, {QStringLiteral(" Spin bike "), QStringLiteral("  "),
+                                             QStringLiteral("2"), QStringLiteral("Out of order")}));
         else if (edit == u"status")
-            await(state.editFieldsAsync(id, {QStringLiteral("Bike"), QStringLiteral("Near the window"), QStringLiteral("6"),
-                                             QStringLiteral("good")}));
+            await(state.editFieldsAsync(id, {QStringLiteral("Bike"), QStringLiteral("Near the window"),
+                                             QStringLiteral("6"), QStringLiteral("good")}));
         else if (edit == u"counts")
             await(state.setCountsAsync(id, 2, 3, 2));
         else
@@ -189,13 +217,15 @@ private slots:
         QCOMPARE(cell(row, "description"), description);
         QCOMPARE(row.value(u"status").toString(), status);
         QCOMPARE(row.value(u"quantity").toLongLong(), quantity);
-        QCOMPARE((QList<qint64>{row.value(u"quantity_maintenance").toLongLong(), row.value(u"quantity_broken").toLongLong(),
+        QCOMPARE((QList<qint64>{row.value(u"quantity_maintenance").toLongLong(),
+                                row.value(u"quantity_broken").toLongLong(),
                                 row.value(u"quantity_retired").toLongLong()}),
                  counts);
         QCOMPARE(row.isNull(u"last_maintenance_at"), !maintainedToday);
         if (maintainedToday)
             QCOMPARE(row.value(u"last_maintenance_at").toString().left(10), today());
-        for (const char *kept : {"user_id", "quantity_active", "photo", "purchase_date", "created_at", "is_deleted"})
+        for (const char *kept :
+             {"user_id", "quantity_active", "photo", "purchase_date", "created_at", "is_deleted"})
             QCOMPARE(cell(row, kept), cell(stored, kept));
         QCOMPARE(row.value(u"dirty").toInt(), 1);
         QCOMPARE(row.value(u"change_type").toString(), QStringLiteral("update"));
@@ -203,10 +233,12 @@ private slots:
                     ->isAfter(*Timestamp::parse(stored.value(u"updated_at").toString())));
 
         const QVariantMap item = firstItem(state);
-        QCOMPARE(QStringLiteral("%1/%2").arg(item.value(QStringLiteral("working")).toLongLong())
+        QCOMPARE(QStringLiteral("%1/%2")
+                     .arg(item.value(QStringLiteral("working")).toLongLong())
                      .arg(item.value(QStringLiteral("quantity")).toLongLong()),
                  badge);
-        QCOMPARE(item.value(QStringLiteral("last_maintenance")).toString(), maintainedToday ? today() : QString());
+        QCOMPARE(item.value(QStringLiteral("last_maintenance")).toString(),
+                 maintainedToday ? today() : QString());
     }
 
     void deleteIsSoftAndTracked()
@@ -232,7 +264,8 @@ private slots:
     {
         QTest::addColumn<QString>("status");
         QTest::addColumn<QColor>("colour");
-        const QColor green(0x4C, 0xAF, 0x50), orange(0xFF, 0x98, 0x00), red(0xF4, 0x43, 0x36), grey(0x9E, 0x9E, 0x9E);
+        const QColor green(0x4C, 0xAF, 0x50), orange(0xFF, 0x98, 0x00), red(0xF4, 0x43, 0x36),
+            grey(0x9E, 0x9E, 0x9E);
         QTest::addRow("active") << "active" << green;
         QTest::addRow("capitals") << "Active" << green;
         QTest::addRow("good") << "GOOD" << green;
@@ -265,8 +298,10 @@ private slots:
     void emptyColumnsReadAsDefaults()
     {
         Db db;
-        db.exec(QStringLiteral("INSERT INTO equipment (id, name, created_at, updated_at, is_deleted) VALUES (?, ?, ?, ?, 0)"),
-                {QStringLiteral("e1"), QStringLiteral("Bare"), daysFromNow(-1).toString(), daysFromNow(-1).toString()});
+        db.exec(QStringLiteral("INSERT INTO equipment (id, name, created_at, updated_at, is_deleted) VALUES "
+                               "(?, ?, ?, ?, 0)"),
+                {QStringLiteral("e1"), QStringLiteral("Bare"), daysFromNow(-1).toString(),
+                 daysFromNow(-1).toString()});
         db.exec(QStringLiteral("UPDATE equipment SET quantity_maintenance = NULL, quantity_broken = NULL"));
         EquipmentListState state(*db);
         await(state.build());
@@ -295,7 +330,8 @@ private slots:
         Db db;
         Row rower = equipmentRow(QStringLiteral("e2"), QStringLiteral("Rower"), daysFromNow(-2));
         rower.set(QStringLiteral("description"), QVariant());
-        db.insert(QStringLiteral("equipment"), {equipmentRow(QStringLiteral("e1"), QStringLiteral("Bike")), rower});
+        db.insert(QStringLiteral("equipment"),
+                  {equipmentRow(QStringLiteral("e1"), QStringLiteral("Bike")), rower});
         EquipmentListState state(*db);
         await(state.searchAsync(text));
         QStringList names;
@@ -312,7 +348,8 @@ private slots:
         Db db;
         QList<Row> rows;
         for (int i = 0; i < 230; ++i)
-            rows << equipmentRow(QStringLiteral("e%1").arg(i), QStringLiteral("Item %1").arg(i), daysFromNow(-1 - i));
+            rows << equipmentRow(QStringLiteral("e%1").arg(i), QStringLiteral("Item %1").arg(i),
+                                 daysFromNow(-1 - i));
         db.insert(QStringLiteral("equipment"), rows);
         EquipmentListState state(*db);
         await(state.build());
@@ -324,14 +361,17 @@ private slots:
 
         await(state.loadMoreAsync());
         QCOMPARE(state.items().size(), 200);
-        QCOMPARE(state.items().at(100).toMap().value(QStringLiteral("name")).toString(), QStringLiteral("Item 100"));
+        QCOMPARE(state.items().at(100).toMap().value(QStringLiteral("name")).toString(),
+                 QStringLiteral("Item 100"));
         // Rows bought long ago arrive meanwhile: the count grows, the order holds.
-        db.insert(QStringLiteral("equipment"), equipmentRow(QStringLiteral("old"), QStringLiteral("Old"), daysFromNow(-900)));
+        db.insert(QStringLiteral("equipment"),
+                  equipmentRow(QStringLiteral("old"), QStringLiteral("Old"), daysFromNow(-900)));
         await(state.loadMoreAsync());
         QCOMPARE(state.items().size(), 231);
         QCOMPARE(state.totalCount(), 231);
         QCOMPARE(state.pagesLoaded(), 3);
-        QCOMPARE(state.items().last().toMap().value(QStringLiteral("name")).toString(), QStringLiteral("Old"));
+        QCOMPARE(state.items().last().toMap().value(QStringLiteral("name")).toString(),
+                 QStringLiteral("Old"));
         QVERIFY(!state.loadingMore());
         await(state.loadMoreAsync()); // everything is loaded
         QCOMPARE(state.pagesLoaded(), 3);
@@ -350,11 +390,16 @@ private slots:
     {
         QTest::addColumn<QString>("operation");
         QTest::addColumn<QString>("trigger");
-        QTest::addRow("add") << "add" << "BEFORE INSERT";
-        QTest::addRow("edit") << "edit" << "BEFORE UPDATE";
-        QTest::addRow("counts") << "counts" << "BEFORE UPDATE";
-        QTest::addRow("maintenance") << "maintenance" << "BEFORE UPDATE";
-        QTest::addRow("delete") << "delete" << "BEFORE UPDATE";
+        QTest::addRow("add") << "add"
+                             << "BEFORE INSERT";
+        QTest::addRow("edit") << "edit"
+                              << "BEFORE UPDATE";
+        QTest::addRow("counts") << "counts"
+                                << "BEFORE UPDATE";
+        QTest::addRow("maintenance") << "maintenance"
+                                     << "BEFORE UPDATE";
+        QTest::addRow("delete") << "delete"
+                                << "BEFORE UPDATE";
     }
     void aFailedWriteIsReported()
     {
@@ -364,18 +409,22 @@ private slots:
         db.insert(QStringLiteral("equipment"), equipmentRow(QStringLiteral("e1"), QStringLiteral("Bike")));
         EquipmentListState state(*db);
         await(state.searchAsync(QStringLiteral("Bi")));
-        db.exec(QStringLiteral("CREATE TRIGGER refuse %1 ON equipment BEGIN SELECT RAISE(ABORT, 'disk is tired'); END")
+        db.exec(QStringLiteral(
+                    "CREATE TRIGGER refuse %1 ON equipment BEGIN SELECT RAISE(ABORT, 'disk is tired'); END")
                     .arg(trigger));
         QSignalSpy failed(&state, &EquipmentListState::writeFailed);
         const QString id = QStringLiteral("e1");
-        QCoro::Task<void> write = operation == u"add"      ? state.addItemAsync(equipment::created(
-                                                                 {QStringLiteral("Rower"), {}, QStringLiteral("1"), QStringLiteral("active")},
-                                                                 QStringLiteral("e2"), Timestamp::now()))
-                                  : operation == u"edit"   ? state.editFieldsAsync(id, {QStringLiteral("Bike 2"), {}, QStringLiteral("1"),
-                                                                                        QStringLiteral("good")})
-                                  : operation == u"counts" ? state.setCountsAsync(id, 1, 0, 0)
-                                  : operation == u"maintenance" ? state.markMaintenanceAsync(id)
-                                                                : state.deleteItemAsync(id);
+        QCoro::Task<void> write =
+            operation == u"add"
+                ? state.addItemAsync(equipment::created(
+                      {QStringLiteral("Rower"), {}, QStringLiteral("1"), QStringLiteral("active")},
+                      QStringLiteral("e2"), Timestamp::now()))
+            : operation == u"edit"
+                ? state.editFieldsAsync(
+                      id, {QStringLiteral("Bike 2"), {}, QStringLiteral("1"), QStringLiteral("good")})
+            : operation == u"counts"      ? state.setCountsAsync(id, 1, 0, 0)
+            : operation == u"maintenance" ? state.markMaintenanceAsync(id)
+                                          : state.deleteItemAsync(id);
         QString error;
         try {
             await(std::move(write));
@@ -388,7 +437,9 @@ private slots:
         QVERIFY(state.loaded());
         QCOMPARE(state.searchText(), QString());
         QCOMPARE(db.count(QStringLiteral("equipment")), 1);
-        QCOMPARE(db.count(QStringLiteral("equipment"), QStringLiteral("dirty = 0 AND is_deleted = 0 AND name = 'Bike'")), 1);
+        QCOMPARE(db.count(QStringLiteral("equipment"),
+                          QStringLiteral("dirty = 0 AND is_deleted = 0 AND name = 'Bike'")),
+                 1);
     }
 
     // Deleted or removed elsewhere while its dialog was open: the edit
@@ -419,7 +470,8 @@ private slots:
             QCOMPARE(error, EquipmentRepository::notFoundError());
         }
         QCOMPARE(failed.size(), 2);
-        QCOMPARE(db.count(QStringLiteral("equipment"), QStringLiteral("dirty = 1 OR quantity_retired > 0")), 0);
+        QCOMPARE(db.count(QStringLiteral("equipment"), QStringLiteral("dirty = 1 OR quantity_retired > 0")),
+                 0);
         QVERIFY(state.loaded());
     }
 

@@ -61,7 +61,8 @@ class EquipmentScreenTest : public QObject
     static QString textIn(QQuickItem *root, const QString &name)
     {
         auto *found = root ? root->findChild<QQuickItem *>(name) : nullptr;
-        return found ? found->property("text").toString().remove(QChar(0x2066)).remove(QChar(0x2069)) : QStringLiteral("<none>");
+        return found ? found->property("text").toString().remove(QChar(0x2066)).remove(QChar(0x2069))
+                     : QStringLiteral("<none>");
     }
     static bool shownIn(QQuickItem *root, const QString &name)
     {
@@ -141,8 +142,9 @@ private slots:
         QTRY_VERIFY(m_scene.isOpen(QStringLiteral("equipmentForm")));
         QCOMPARE(text(QStringLiteral("equipmentFormTitle")), QStringLiteral("Add Equipment"));
         QCOMPARE(text(QStringLiteral("equipmentQuantityFieldInput")), QStringLiteral("1"));
-        QCOMPARE(m_scene.item(QStringLiteral("equipmentStatusFieldInput"))->property("currentText").toString(),
-                 QStringLiteral("Active"));
+        QCOMPARE(
+            m_scene.item(QStringLiteral("equipmentStatusFieldInput"))->property("currentText").toString(),
+            QStringLiteral("Active"));
         QCOMPARE(m_scene.item(QStringLiteral("equipmentStatusFieldInput"))->property("count").toInt(), 8);
 
         // No name: nothing happens and the dialog stays.
@@ -151,14 +153,19 @@ private slots:
         QVERIFY(m_scene.isShown(QStringLiteral("equipmentForm")));
         QCOMPARE(scalar(QStringLiteral("SELECT COUNT(*) FROM equipment")).toInt(), 0);
 
-        m_scene.type(m_scene.item(QStringLiteral("equipmentNameFieldInput")), QStringLiteral("Rowing machine"));
-        QuickScene::setText(m_scene.item(QStringLiteral("equipmentDescriptionFieldInput")), QStringLiteral("By the window"));
+        m_scene.type(m_scene.item(QStringLiteral("equipmentNameFieldInput")),
+                     QStringLiteral("Rowing machine"));
+        QuickScene::setText(m_scene.item(QStringLiteral("equipmentDescriptionFieldInput")),
+                            QStringLiteral("By the window"));
         QuickScene::setText(m_scene.item(QStringLiteral("equipmentQuantityFieldInput")), QStringLiteral("3"));
         m_scene.snapshot(QStringLiteral("equipment-add-filled-en-1280"));
         saveForm();
-        QTRY_COMPARE(scalar(QStringLiteral("SELECT quantity FROM equipment WHERE name = 'Rowing machine'")).toInt(), 3);
+        QTRY_COMPARE(
+            scalar(QStringLiteral("SELECT quantity FROM equipment WHERE name = 'Rowing machine'")).toInt(),
+            3);
         QCOMPARE(scalar(QStringLiteral("SELECT status FROM equipment")).toString(), QStringLiteral("active"));
-        QCOMPARE(scalar(QStringLiteral("SELECT description FROM equipment")).toString(), QStringLiteral("By the window"));
+        QCOMPARE(scalar(QStringLiteral("SELECT description FROM equipment")).toString(),
+                 QStringLiteral("By the window"));
 
         settle();
         QQuickItem *c = card(QStringLiteral("Rowing machine"));
@@ -173,7 +180,8 @@ private slots:
         QTRY_VERIFY(m_scene.isOpen(QStringLiteral("equipmentForm")));
         QCOMPARE(text(QStringLiteral("equipmentNameFieldInput")), QString());
         m_scene.type(m_scene.item(QStringLiteral("equipmentNameFieldInput")), QStringLiteral("Mats"));
-        QuickScene::setText(m_scene.item(QStringLiteral("equipmentQuantityFieldInput")), QStringLiteral("a dozen"));
+        QuickScene::setText(m_scene.item(QStringLiteral("equipmentQuantityFieldInput")),
+                            QStringLiteral("a dozen"));
         saveForm();
         QTRY_COMPARE(scalar(QStringLiteral("SELECT quantity FROM equipment WHERE name = 'Mats'")).toInt(), 1);
     }
@@ -194,9 +202,11 @@ private slots:
         clickTimes(QStringLiteral("brokenRowPlus"), 2);
         QCOMPARE(text(QStringLiteral("workingText")), QStringLiteral("Working: -1"));
         QVERIFY(m_scene.tryItem(QStringLiteral("statusWarning")));
-        QCOMPARE(text(QStringLiteral("statusWarning")), QStringLiteral("Total status quantities cannot exceed total quantity"));
+        QCOMPARE(text(QStringLiteral("statusWarning")),
+                 QStringLiteral("Total status quantities cannot exceed total quantity"));
         QVERIFY(!enabled(QStringLiteral("manageStatusUpdate")));
-        QCOMPARE(m_scene.item(QStringLiteral("workingBox"))->property("tint").value<QColor>(), QColor(0xF4, 0x43, 0x36));
+        QCOMPARE(m_scene.item(QStringLiteral("workingBox"))->property("tint").value<QColor>(),
+                 QColor(0xF4, 0x43, 0x36));
         m_scene.snapshot(QStringLiteral("equipment-status-invalid-en-1280"));
         QuickScene::setLanguage(QStringLiteral("ps"));
         m_scene.resize(420, 800);
@@ -218,9 +228,12 @@ private slots:
         m_scene.snapshot(QStringLiteral("equipment-status-valid-en-1280"));
         m_scene.click(m_scene.item(QStringLiteral("manageStatusUpdate")));
         QTRY_VERIFY(!m_scene.isShown(QStringLiteral("manageStatusDialog")));
-        QTRY_COMPARE(scalar(QStringLiteral("SELECT quantity_maintenance || '/' || quantity_broken || '/' || quantity_retired "
-                                           "FROM equipment WHERE name = 'Rowing machine'")).toString(),
-                     QStringLiteral("2/1/0"));
+        QTRY_COMPARE(
+            scalar(QStringLiteral(
+                       "SELECT quantity_maintenance || '/' || quantity_broken || '/' || quantity_retired "
+                       "FROM equipment WHERE name = 'Rowing machine'"))
+                .toString(),
+            QStringLiteral("2/1/0"));
 
         settle();
         QQuickItem *c = card(QStringLiteral("Rowing machine"));
@@ -236,15 +249,19 @@ private slots:
     void editingKeepsAStatusFromElsewhere()
     {
         const QString bought = Timestamp::now().addDays(-400).toString();
-        exec(QStringLiteral("INSERT INTO equipment (id, user_id, name, status, quantity, quantity_broken, purchase_date, "
-                            "created_at, updated_at, is_deleted, dirty) VALUES ('cx', ?, 'Cable crossover', 'Out of order', "
-                            "6, 3, ?, ?, ?, 0, 0)"),
-             {kUser, bought, bought, bought});
+        exec(
+            QStringLiteral(
+                "INSERT INTO equipment (id, user_id, name, status, quantity, quantity_broken, purchase_date, "
+                "created_at, updated_at, is_deleted, dirty) VALUES ('cx', ?, 'Cable crossover', 'Out of "
+                "order', "
+                "6, 3, ?, ?, ?, 0, 0)"),
+            {kUser, bought, bought, bought});
         m_scene.click(m_scene.item(QStringLiteral("refreshButton")));
         settle();
         QQuickItem *c = card(QStringLiteral("Cable crossover"));
         QVERIFY(c);
-        QCOMPARE(textIn(c, QStringLiteral("purchaseDate")), QStringLiteral("Purchase Date: ") + bought.left(10));
+        QCOMPARE(textIn(c, QStringLiteral("purchaseDate")),
+                 QStringLiteral("Purchase Date: ") + bought.left(10));
         m_scene.click(c->findChild<QQuickItem *>(QStringLiteral("purchaseDate")));
         QTRY_VERIFY(m_scene.isOpen(QStringLiteral("equipmentForm")));
         QCOMPARE(text(QStringLiteral("equipmentFormTitle")), QStringLiteral("Edit Equipment"));
@@ -265,19 +282,24 @@ private slots:
         QuickScene::setText(m_scene.item(QStringLiteral("equipmentQuantityFieldInput")), QStringLiteral("2"));
         saveForm();
         QTRY_COMPARE(scalar(QStringLiteral("SELECT quantity FROM equipment WHERE id = 'cx'")).toInt(), 2);
-        QCOMPARE(scalar(QStringLiteral("SELECT status FROM equipment WHERE id = 'cx'")).toString(), QStringLiteral("Out of order"));
+        QCOMPARE(scalar(QStringLiteral("SELECT status FROM equipment WHERE id = 'cx'")).toString(),
+                 QStringLiteral("Out of order"));
         settle();
-        QCOMPARE(textIn(card(QStringLiteral("Cable crossover")), QStringLiteral("equipmentBadge")), QStringLiteral("-1/2"));
+        QCOMPARE(textIn(card(QStringLiteral("Cable crossover")), QStringLiteral("equipmentBadge")),
+                 QStringLiteral("-1/2"));
 
-        m_scene.click(card(QStringLiteral("Cable crossover"))->findChild<QQuickItem *>(QStringLiteral("purchaseDate")));
+        m_scene.click(
+            card(QStringLiteral("Cable crossover"))->findChild<QQuickItem *>(QStringLiteral("purchaseDate")));
         QTRY_VERIFY(m_scene.isOpen(QStringLiteral("equipmentForm")));
         status = m_scene.item(QStringLiteral("equipmentStatusFieldInput"));
         status->setProperty("currentIndex", 2);
         QCOMPARE(status->property("currentText").toString(), QStringLiteral("Good"));
         saveForm();
-        QTRY_COMPARE(scalar(QStringLiteral("SELECT status FROM equipment WHERE id = 'cx'")).toString(), QStringLiteral("good"));
+        QTRY_COMPARE(scalar(QStringLiteral("SELECT status FROM equipment WHERE id = 'cx'")).toString(),
+                     QStringLiteral("good"));
         settle();
-        QCOMPARE(card(QStringLiteral("Cable crossover"))->property("statusColor").value<QColor>(), QColor(0x4C, 0xAF, 0x50));
+        QCOMPARE(card(QStringLiteral("Cable crossover"))->property("statusColor").value<QColor>(),
+                 QColor(0x4C, 0xAF, 0x50));
     }
 
     void markingMaintenanceChangesOnlyItsLine()
@@ -286,12 +308,16 @@ private slots:
         const QString badge = textIn(before, QStringLiteral("equipmentBadge"));
         const QString purchase = textIn(before, QStringLiteral("purchaseDate"));
         menu(QStringLiteral("Rowing machine"), QStringLiteral("menuMarkMaintenance"));
-        QTRY_COMPARE(scalar(QStringLiteral("SELECT substr(last_maintenance_at, 1, 10) FROM equipment WHERE name = 'Rowing machine'"))
-                         .toString(),
-                     today());
+        QTRY_COMPARE(
+            scalar(
+                QStringLiteral(
+                    "SELECT substr(last_maintenance_at, 1, 10) FROM equipment WHERE name = 'Rowing machine'"))
+                .toString(),
+            today());
         settle();
         QQuickItem *c = card(QStringLiteral("Rowing machine"));
-        QCOMPARE(textIn(c, QStringLiteral("lastMaintenance")), QStringLiteral("Last Maintenance: ") + today());
+        QCOMPARE(textIn(c, QStringLiteral("lastMaintenance")),
+                 QStringLiteral("Last Maintenance: ") + today());
         QCOMPARE(textIn(c, QStringLiteral("equipmentBadge")), badge);
         QCOMPARE(textIn(c, QStringLiteral("purchaseDate")), purchase);
     }
@@ -311,12 +337,15 @@ private slots:
     // The dialog has closed when the write fails: the message bar tells.
     void failedWritesShowInTheMessageBar()
     {
-        exec(QStringLiteral("CREATE TRIGGER refuse BEFORE UPDATE ON equipment BEGIN SELECT RAISE(ABORT, 'disk is tired'); END"));
+        exec(QStringLiteral("CREATE TRIGGER refuse BEFORE UPDATE ON equipment BEGIN SELECT RAISE(ABORT, "
+                            "'disk is tired'); END"));
         menu(QStringLiteral("Mats"), QStringLiteral("menuMarkMaintenance"));
         QTRY_VERIFY(m_scene.messageShown());
         QCOMPARE(m_scene.messageKind(), QStringLiteral("error"));
-        QVERIFY2(m_scene.messageText().startsWith(QStringLiteral("Error: ")), qPrintable(m_scene.messageText()));
-        QVERIFY2(m_scene.messageText().contains(QStringLiteral("disk is tired")), qPrintable(m_scene.messageText()));
+        QVERIFY2(m_scene.messageText().startsWith(QStringLiteral("Error: ")),
+                 qPrintable(m_scene.messageText()));
+        QVERIFY2(m_scene.messageText().contains(QStringLiteral("disk is tired")),
+                 qPrintable(m_scene.messageText()));
         m_scene.snapshot(QStringLiteral("equipment-write-failed-en-1280"));
         m_scene.hideMessage();
         exec(QStringLiteral("DROP TRIGGER refuse"));
@@ -329,7 +358,8 @@ private slots:
         m_scene.click(m_scene.item(QStringLiteral("manageStatusUpdate")));
         QTRY_VERIFY(m_scene.messageShown());
         QCOMPARE(m_scene.messageText(), QStringLiteral("Error: ") + EquipmentRepository::notFoundError());
-        QCOMPARE(scalar(QStringLiteral("SELECT dirty || quantity_retired FROM equipment WHERE name = 'Mats'")).toString(),
+        QCOMPARE(scalar(QStringLiteral("SELECT dirty || quantity_retired FROM equipment WHERE name = 'Mats'"))
+                     .toString(),
                  QStringLiteral("00"));
         settle();
         QVERIFY(!card(QStringLiteral("Mats")));
@@ -342,8 +372,9 @@ private slots:
         QTRY_VERIFY(m_scene.isOpen(QStringLiteral("equipmentDeleteConfirm")));
         QObject *confirm = m_scene.object(QStringLiteral("equipmentDeleteConfirm"));
         QCOMPARE(confirm->property("title").toString(), QStringLiteral("Delete Equipment"));
-        QCOMPARE(confirm->property("message").toString(),
-                 QStringLiteral("Are you sure you want to delete Cable crossover? This action cannot be undone."));
+        QCOMPARE(
+            confirm->property("message").toString(),
+            QStringLiteral("Are you sure you want to delete Cable crossover? This action cannot be undone."));
         m_scene.click(m_scene.item(QStringLiteral("confirmCancel")));
         QTest::qWait(200);
         QCOMPARE(scalar(QStringLiteral("SELECT is_deleted FROM equipment WHERE id = 'cx'")).toInt(), 0);
@@ -366,13 +397,16 @@ private slots:
             m_scene.click(m_scene.item(QStringLiteral("addEquipmentButton")));
             QTRY_VERIFY(m_scene.isOpen(QStringLiteral("equipmentForm")));
             m_scene.snapshot(QStringLiteral("equipment-add-empty-") + tag);
-            QuickScene::setText(m_scene.item(QStringLiteral("equipmentNameFieldInput")), QStringLiteral("دستگاه پارو"));
-            QuickScene::setText(m_scene.item(QStringLiteral("equipmentDescriptionFieldInput")), QStringLiteral("کنار پنجره"));
+            QuickScene::setText(m_scene.item(QStringLiteral("equipmentNameFieldInput")),
+                                QStringLiteral("دستگاه پارو"));
+            QuickScene::setText(m_scene.item(QStringLiteral("equipmentDescriptionFieldInput")),
+                                QStringLiteral("کنار پنجره"));
             m_scene.snapshot(QStringLiteral("equipment-add-filled-") + tag);
             QMetaObject::invokeMethod(m_scene.object(QStringLiteral("equipmentForm")), "close");
             QTRY_VERIFY(!m_scene.isShown(QStringLiteral("equipmentForm")));
 
-            menu(QStringLiteral("Rowing machine"), QStringLiteral("menuManageStatus"), QStringLiteral("equipment-menu-") + tag);
+            menu(QStringLiteral("Rowing machine"), QStringLiteral("menuManageStatus"),
+                 QStringLiteral("equipment-menu-") + tag);
             QTRY_VERIFY(m_scene.isOpen(QStringLiteral("manageStatusDialog")));
             clickTimes(QStringLiteral("retiredRowPlus"), 1);
             m_scene.snapshot(QStringLiteral("equipment-status-") + tag);

@@ -14,9 +14,16 @@ namespace {
 Row productRow(const QString &id, const QString &name, qint64 quantity, double price = 2.5,
                const QString &created = days(0))
 {
-    return Row{{"id", id},       {"user_id", kUser},          {"product_name", name}, {"quantity", quantity},
-               {"price", price}, {"online_photo_path", QVariant()}, {"created_at", created},
-               {"updated_at", created}, {"is_deleted", 0},     {"dirty", 0}};
+    return Row{{"id", id},
+               {"user_id", kUser},
+               {"product_name", name},
+               {"quantity", quantity},
+               {"price", price},
+               {"online_photo_path", QVariant()},
+               {"created_at", created},
+               {"updated_at", created},
+               {"is_deleted", 0},
+               {"dirty", 0}};
 }
 
 QVariantMap fields(const QString &name, const QString &quantity, const QString &price)
@@ -49,10 +56,13 @@ private slots:
         QTest::addColumn<qint64>("stockAfter");
         QTest::addRow("part of the stock") << qint64(10) << qint64(3) << false << "" << qint64(7);
         QTest::addRow("the whole stock") << qint64(5) << qint64(5) << false << "" << qint64(0);
-        QTest::addRow("one more than stored") << qint64(5) << qint64(6) << false << "Not enough stock" << qint64(5);
-        QTest::addRow("a billion") << qint64(5) << qint64(1'000'000'000) << false << "Not enough stock" << qint64(5);
+        QTest::addRow("one more than stored")
+            << qint64(5) << qint64(6) << false << "Not enough stock" << qint64(5);
+        QTest::addRow("a billion") << qint64(5) << qint64(1'000'000'000) << false << "Not enough stock"
+                                   << qint64(5);
         QTest::addRow("none") << qint64(5) << qint64(0) << false << "Invalid number" << qint64(5);
-        QTest::addRow("deleted on another PC") << qint64(5) << qint64(1) << true << "Product not found" << qint64(5);
+        QTest::addRow("deleted on another PC")
+            << qint64(5) << qint64(1) << true << "Product not found" << qint64(5);
     }
     void sale()
     {
@@ -125,7 +135,10 @@ private slots:
         await(state.searchAsync("wat"));
         QCOMPARE(names(state).size(), 2); // anywhere in the name, any case of Latin letters
 
-        QVERIFY(await(state.saveProductAsync(fields("Still water", "7", "1.25"), "p1")).toMap().value("success").toBool());
+        QVERIFY(await(state.saveProductAsync(fields("Still water", "7", "1.25"), "p1"))
+                    .toMap()
+                    .value("success")
+                    .toBool());
         const Row edited = db.rows("SELECT * FROM inventory WHERE id = 'p1'").value(0);
         QCOMPARE(edited.value(u"user_id").toString(), QStringLiteral("owner-2"));
         QCOMPARE(edited.value(u"online_photo_path").toString(), QStringLiteral("inventory/p1.jpg"));
@@ -137,7 +150,8 @@ private slots:
         await(state.saveProductAsync(fields("Sparkling water", "3", "2"), {}));
         QCOMPARE(state.searchText(), QStringLiteral("wat"));
         QCOMPARE(names(state).size(), 3);
-        QCOMPARE(db.scalar("SELECT user_id FROM inventory WHERE product_name = 'Sparkling water'").toString(), kUser);
+        QCOMPARE(db.scalar("SELECT user_id FROM inventory WHERE product_name = 'Sparkling water'").toString(),
+                 kUser);
 
         // A delete reads the list again without the search.
         await(state.deleteProductAsync("p3"));
@@ -168,8 +182,9 @@ private slots:
         Db db;
         QList<Row> rows;
         for (int i = 0; i < 150; ++i)
-            rows << productRow(QStringLiteral("p%1").arg(i), QStringLiteral("Product %1").arg(i, 3, 10, QLatin1Char('0')),
-                               i, 1.0, days(-200 + i));
+            rows << productRow(QStringLiteral("p%1").arg(i),
+                               QStringLiteral("Product %1").arg(i, 3, 10, QLatin1Char('0')), i, 1.0,
+                               days(-200 + i));
         db.insert("inventory", rows);
         ProductListState state(*db.db);
         await(state.build());

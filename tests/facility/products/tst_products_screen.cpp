@@ -93,8 +93,8 @@ private slots:
         QList<Row> members;
         members << memberRow("zb", "Zahra Beyond", days(-400));
         for (int i = 0; i < 300; ++i)
-            members << memberRow(QStringLiteral("m%1").arg(i), QStringLiteral("Member %1").arg(i, 3, 10, QLatin1Char('0')),
-                                 days(-i));
+            members << memberRow(QStringLiteral("m%1").arg(i),
+                                 QStringLiteral("Member %1").arg(i, 3, 10, QLatin1Char('0')), days(-i));
         Db::insertInto(LocalDatabase::instance(), "members", members);
         QVERIFY(m_scene.load(QStringLiteral("ProductsScreen {}"), {420, 860}));
         waitLoaded();
@@ -103,7 +103,8 @@ private slots:
     void emptyShowsNoProducts()
     {
         QVERIFY(m_scene.item("productsEmpty")->isVisible());
-        QCOMPARE(m_scene.item("productsEmpty")->property("text").toString(), QStringLiteral("No products found."));
+        QCOMPARE(m_scene.item("productsEmpty")->property("text").toString(),
+                 QStringLiteral("No products found."));
         m_scene.snapshot("products-empty-en-420");
     }
 
@@ -111,7 +112,8 @@ private slots:
     {
         m_scene.click(m_scene.item("addProductButton"));
         QTRY_VERIFY(m_scene.isOpen("productFormDialog"));
-        QCOMPARE(m_scene.item("productFormTitle")->property("text").toString(), QStringLiteral("Add Product"));
+        QCOMPARE(m_scene.item("productFormTitle")->property("text").toString(),
+                 QStringLiteral("Add Product"));
         QVERIFY(!m_scene.tryItem("removePhotoButton"));
         m_scene.click(m_scene.item("saveProductButton"));
         QTRY_COMPARE(errorOf("productNameField"), QStringLiteral("Please enter name"));
@@ -159,14 +161,21 @@ private slots:
         const QString name = QStringLiteral("Water \"500ml\" 100%");
         m_scene.click(child(tile(name), "sellButton"));
         QTRY_VERIFY(m_scene.isOpen("sellProductDialog"));
-        QCOMPARE(m_scene.item("sellProductTitle")->property("text").toString(), QStringLiteral("Sell Product: ") + name);
-        QCOMPARE(m_scene.item("sellAvailable")->property("text").toString(), QStringLiteral("Quantity: 9 Available"));
-        QCOMPARE(m_scene.item("saleTotal")->property("text").toString(), QStringLiteral("Total Price: $2.50"));
+        QCOMPARE(m_scene.item("sellProductTitle")->property("text").toString(),
+                 QStringLiteral("Sell Product: ") + name);
+        QCOMPARE(m_scene.item("sellAvailable")->property("text").toString(),
+                 QStringLiteral("Quantity: 9 Available"));
+        QCOMPARE(m_scene.item("saleTotal")->property("text").toString(),
+                 QStringLiteral("Total Price: $2.50"));
 
         // The checks, in order, and nothing written.
-        const struct { const char *text; const char *error; } checks[] = {
+        const struct
+        {
+            const char *text;
+            const char *error;
+        } checks[] = {
             {"", "Please enter quantity"}, {"10", "Not enough stock"}, {"0", "Invalid number"},
-            {"-1", "Invalid number"}, {"abc", "Invalid number"}, {"1000000000", "Not enough stock"},
+            {"-1", "Invalid number"},      {"abc", "Invalid number"},  {"1000000000", "Not enough stock"},
         };
         for (const auto &check : checks) {
             fill("saleQuantityField", QString::fromUtf8(check.text));
@@ -175,9 +184,11 @@ private slots:
             QCOMPARE(errorOf("saleMemberPicker"), QStringLiteral("Select Member"));
         }
         fill("saleQuantityField", "abc");
-        QCOMPARE(m_scene.item("saleTotal")->property("text").toString(), QStringLiteral("Total Price: $0.00"));
+        QCOMPARE(m_scene.item("saleTotal")->property("text").toString(),
+                 QStringLiteral("Total Price: $0.00"));
         fill("saleQuantityField", "3");
-        QCOMPARE(m_scene.item("saleTotal")->property("text").toString(), QStringLiteral("Total Price: $7.50"));
+        QCOMPARE(m_scene.item("saleTotal")->property("text").toString(),
+                 QStringLiteral("Total Price: $7.50"));
         QCOMPARE(scalar("SELECT COUNT(*) FROM product_sales").toInt(), 0);
 
         // Found by typing part of the name: the member is not among the first 100.
@@ -240,7 +251,8 @@ private slots:
         m_scene.click(m_scene.item("messageBarClose"));
         m_scene.click(m_scene.item("refreshButton"));
         waitLoaded();
-        QTRY_VERIFY(tile(name) && child(tile(name), "sellButton") && !child(tile(name), "sellButton")->isVisible());
+        QTRY_VERIFY(tile(name) && child(tile(name), "sellButton") &&
+                    !child(tile(name), "sellButton")->isVisible());
         m_scene.click(child(tile(name), "productMenuButton"));
         QTRY_VERIFY(m_scene.tryItem("productHistory") && m_scene.item("productHistory")->isVisible());
         QVERIFY(!m_scene.tryItem("productSell"));
@@ -250,9 +262,15 @@ private slots:
     void cardsWideAndPersian()
     {
         Db::insertInto(LocalDatabase::instance(), "inventory",
-                       {Row{{"id", "p2"}, {"user_id", kUser}, {"product_name", "Protein bar with a name long enough to wrap twice"},
-                            {"quantity", 10}, {"price", 3.0}, {"photo_path", m_dir.filePath("gone.jpg")},
-                            {"created_at", days(-1)}, {"updated_at", days(-1)}, {"is_deleted", 0}}});
+                       {Row{{"id", "p2"},
+                            {"user_id", kUser},
+                            {"product_name", "Protein bar with a name long enough to wrap twice"},
+                            {"quantity", 10},
+                            {"price", 3.0},
+                            {"photo_path", m_dir.filePath("gone.jpg")},
+                            {"created_at", days(-1)},
+                            {"updated_at", days(-1)},
+                            {"is_deleted", 0}}});
         m_scene.resize(1200, 800);
         m_scene.click(m_scene.item("refreshButton"));
         waitLoaded();

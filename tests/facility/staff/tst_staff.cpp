@@ -18,7 +18,8 @@ namespace {
 QVariantMap fields(const QString &name, const QString &role, const QString &salary = QStringLiteral("500"),
                    const QString &phone = {}, const QString &shift = QStringLiteral("Morning"))
 {
-    return {{"name", name}, {"role", role}, {"shift", shift}, {"salary", salary}, {"phone", phone}, {"photo_path", ""}};
+    return {{"name", name},     {"role", role},   {"shift", shift},
+            {"salary", salary}, {"phone", phone}, {"photo_path", ""}};
 }
 
 QStringList names(const StaffListState &state)
@@ -96,22 +97,31 @@ private slots:
         QCOMPARE(row.value(u"is_deleted").toLongLong(), qint64(0));
         QVERIFY2(state.loaded(), qPrintable(state.errorText()));
         QCOMPARE(state.staffList().size(), 1);
-        QCOMPARE(StaffListState::toMap(state.staffList().first()).value("salary_text").toString(), QStringLiteral("0.0"));
+        QCOMPARE(StaffListState::toMap(state.staffList().first()).value("salary_text").toString(),
+                 QStringLiteral("0.0"));
     }
 
     // An edit keeps who and when the row was made and its uploaded photo.
     void editKeepsIdentity()
     {
         Db db;
-        db.insert("staff", Row{{"id", "s1"}, {"user_id", "other-owner"}, {"name", "Sara"}, {"role", "Coach"},
-                               {"shift", "Night"}, {"salary", 500.0}, {"online_photo_path", "staff/s1.jpg"},
-                               {"created_at", "2024-01-02T03:04:05.000"}, {"updated_at", "2024-01-02T03:04:05.000"},
-                               {"is_deleted", 0}, {"dirty", 0}});
+        db.insert("staff", Row{{"id", "s1"},
+                               {"user_id", "other-owner"},
+                               {"name", "Sara"},
+                               {"role", "Coach"},
+                               {"shift", "Night"},
+                               {"salary", 500.0},
+                               {"online_photo_path", "staff/s1.jpg"},
+                               {"created_at", "2024-01-02T03:04:05.000"},
+                               {"updated_at", "2024-01-02T03:04:05.000"},
+                               {"is_deleted", 0},
+                               {"dirty", 0}});
         StaffListState state(*db.db);
         await(state.build());
         QVERIFY2(state.loaded(), qPrintable(state.errorText()));
         QCOMPARE(state.staffList().size(), 1);
-        const QVariant saved = await(state.saveStaffAsync(fields("Sara K", "Head Coach", "750.5", "0700", "Full Day"), "s1"));
+        const QVariant saved =
+            await(state.saveStaffAsync(fields("Sara K", "Head Coach", "750.5", "0700", "Full Day"), "s1"));
         QVERIFY2(succeeded(saved), qPrintable(saved.toMap().value("error").toString()));
         const Row row = db.rows("SELECT * FROM staff WHERE id = 's1'").value(0);
         QCOMPARE(row.value(u"user_id").toString(), QStringLiteral("other-owner"));
@@ -176,7 +186,7 @@ private slots:
         Db db;
         StaffListState state(*db.db);
         for (const auto &[name, role] : {std::pair{"Sara", "Coach"}, std::pair{"Omid", "Head coach"},
-                                          std::pair{"O'Neil", "Cleaner"}, std::pair{"نرگس", "مربی"}})
+                                         std::pair{"O'Neil", "Cleaner"}, std::pair{"نرگس", "مربی"}})
             await(state.saveStaffAsync(fields(QString::fromUtf8(name), QString::fromUtf8(role)), {}));
         await(state.searchAsync(text));
         QCOMPARE(names(state), found);

@@ -87,7 +87,8 @@ private slots:
     void emptyDatabaseShowsNoStaff()
     {
         QVERIFY(m_scene.tryItem("staffEmpty"));
-        QCOMPARE(m_scene.item("staffEmpty")->property("text").toString(), QStringLiteral("No staff members found."));
+        QCOMPARE(m_scene.item("staffEmpty")->property("text").toString(),
+                 QStringLiteral("No staff members found."));
         m_scene.snapshot("staff-empty-en-1200");
     }
 
@@ -96,7 +97,8 @@ private slots:
         m_scene.click(m_scene.item("addStaffButton"));
         QTRY_VERIFY(m_scene.isOpen("staffFormDialog"));
         QCOMPARE(m_scene.item("staffFormTitle")->property("text").toString(), QStringLiteral("Add Staff"));
-        QCOMPARE(m_scene.item("staffShiftBox")->property("currentText").toString(), QStringLiteral("Morning"));
+        QCOMPARE(m_scene.item("staffShiftBox")->property("currentText").toString(),
+                 QStringLiteral("Morning"));
         QVERIFY(m_scene.object("staffFormDialog")->property("width").toReal() <= 600);
         m_scene.snapshot("staff-form-add-en-1200");
 
@@ -122,7 +124,8 @@ private slots:
         QVERIFY(child(card("sara"), "avatarLetter")->isVisible());
         QVERIFY(!child(card("sara"), "staffPhoneRow")->isVisible());
         QCOMPARE(child(card("sara"), "staffShift")->property("text").toString(), QStringLiteral("Morning"));
-        QCOMPARE(child(card("sara"), "staffSalary")->property("text").toString(), QStringLiteral("Salary: $0.00"));
+        QCOMPARE(child(card("sara"), "staffSalary")->property("text").toString(),
+                 QStringLiteral("Salary: $0.00"));
     }
 
     void editByTappingTheCard()
@@ -140,7 +143,8 @@ private slots:
         QTRY_VERIFY(!m_scene.isShown("staffFormDialog"));
         QTRY_VERIFY(card("Sara Ahmadi"));
         QCOMPARE(scalar("SELECT shift FROM staff").toString(), QStringLiteral("Full Day"));
-        QCOMPARE(child(card("Sara Ahmadi"), "staffPhone")->property("text").toString(), QStringLiteral("+93 700 123 456"));
+        QCOMPARE(child(card("Sara Ahmadi"), "staffPhone")->property("text").toString(),
+                 QStringLiteral("+93 700 123 456"));
         QCOMPARE(child(card("Sara Ahmadi"), "staffSalary")->property("text").toString(),
                  QStringLiteral("Salary: $1,250.50"));
     }
@@ -169,23 +173,37 @@ private slots:
     void gridSearchRefreshAndDelete()
     {
         Db::insertInto(LocalDatabase::instance(), "staff",
-                       {Row{{"id", "s2"}, {"user_id", kUser}, {"name", "Omid Karimi"}, {"role", "Head Coach"},
-                            {"shift", "Night"}, {"salary", 900.0}, {"phone", "0799"},
+                       {Row{{"id", "s2"},
+                            {"user_id", kUser},
+                            {"name", "Omid Karimi"},
+                            {"role", "Head Coach"},
+                            {"shift", "Night"},
+                            {"salary", 900.0},
+                            {"phone", "0799"},
                             // The picked file is gone: the letter shows instead.
                             {"photo_path", m_dir.filePath("moved-away.jpg")},
-                            {"created_at", "2024-01-01T00:00:00.000"}, {"updated_at", "2024-01-01T00:00:00.000"}, {"is_deleted", 0}},
-                        Row{{"id", "s3"}, {"user_id", kUser},
+                            {"created_at", "2024-01-01T00:00:00.000"},
+                            {"updated_at", "2024-01-01T00:00:00.000"},
+                            {"is_deleted", 0}},
+                        Row{{"id", "s3"},
+                            {"user_id", kUser},
                             {"name", "A staff member with a name far too long for one line of any card"},
-                            {"role", "Cleaner"}, {"shift", "Swing"}, {"salary", 300.0},
-                            {"created_at", "2024-01-01T00:00:00.000"}, {"updated_at", "2024-01-01T00:00:00.000"}, {"is_deleted", 0}}});
+                            {"role", "Cleaner"},
+                            {"shift", "Swing"},
+                            {"salary", 300.0},
+                            {"created_at", "2024-01-01T00:00:00.000"},
+                            {"updated_at", "2024-01-01T00:00:00.000"},
+                            {"is_deleted", 0}}});
         m_scene.click(m_scene.item("refreshButton"));
         waitLoaded();
         QTRY_COMPARE(m_scene.all("staffCard").size(), 3);
-        QCOMPARE(child(card("Omid Karimi"), "avatarLetter")->property("text").toString(), QStringLiteral("O"));
+        QCOMPARE(child(card("Omid Karimi"), "avatarLetter")->property("text").toString(),
+                 QStringLiteral("O"));
         QVERIFY(child(card("Omid Karimi"), "avatarLetter")->isVisible());
         // A shift outside the five is shown as stored.
         QCOMPARE(child(card("A staff member with a name far too long for one line of any card"), "staffShift")
-                     ->property("text").toString(),
+                     ->property("text")
+                     .toString(),
                  QStringLiteral("Swing"));
         m_scene.snapshot("staff-grid-en-1200");
 
@@ -215,7 +233,8 @@ private slots:
         m_scene.snapshot("staff-grid-en-420");
         QuickScene::setLanguage("fa");
         QTest::qWait(100);
-        QVERIFY(child(card("Sara Ahmadi"), "staffShift")->property("text").toString() != QStringLiteral("Full Day"));
+        QVERIFY(child(card("Sara Ahmadi"), "staffShift")->property("text").toString() !=
+                QStringLiteral("Full Day"));
         m_scene.snapshot("staff-grid-fa-420");
         m_scene.click(card("Sara Ahmadi"));
         QTRY_VERIFY(m_scene.isOpen("staffFormDialog"));

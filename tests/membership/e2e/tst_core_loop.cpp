@@ -27,7 +27,12 @@ using namespace trelvo::test;
 namespace {
 
 // The screens as the main layout shows them, one at a time.
-enum Page { PlansPage, MembersPage, CheckInPage };
+enum Page
+{
+    PlansPage,
+    MembersPage,
+    CheckInPage
+};
 
 const QString kPlan = QStringLiteral("Morning Fitness");
 const QString kMember = QStringLiteral("Nadia Rahimi");
@@ -80,8 +85,9 @@ class CoreLoopTest : public QObject
 
     QQuickItem *memberCard(const QString &name) const
     {
-        QQuickItem *label = m_scene.find(QStringLiteral("memberName"),
-                                         [&](QQuickItem *l) { return l->property("text").toString() == name; });
+        QQuickItem *label = m_scene.find(QStringLiteral("memberName"), [&](QQuickItem *l) {
+            return l->property("text").toString() == name;
+        });
         QQuickItem *card = label;
         while (card && !card->property("member").isValid())
             card = card->parentItem();
@@ -130,7 +136,8 @@ private slots:
         QTRY_VERIFY(m_scene.isOpen(QStringLiteral("planFormDialog")));
         QuickScene::setText(m_scene.item(QStringLiteral("planNameFieldInput")), kPlan);
         m_scene.type(m_scene.item(QStringLiteral("planPriceFieldInput")), QStringLiteral("30"));
-        QuickScene::setText(m_scene.item(QStringLiteral("planFeaturesFieldInput")), QStringLiteral("Gym floor, Sauna"));
+        QuickScene::setText(m_scene.item(QStringLiteral("planFeaturesFieldInput")),
+                            QStringLiteral("Gym floor, Sauna"));
         m_scene.snapshot(QStringLiteral("loop-1-plan-form"));
         m_scene.click(m_scene.item(QStringLiteral("savePlanButton")));
         QTRY_VERIFY(!m_scene.isShown(QStringLiteral("planFormDialog")));
@@ -157,13 +164,14 @@ private slots:
         m_scene.click(m_scene.item(QStringLiteral("addMemberButton")));
         QTRY_VERIFY(m_scene.isOpen(QStringLiteral("memberFormDialog")));
         QuickScene::setText(m_scene.item(QStringLiteral("nameFieldInput")), kMember);
-        QuickScene::setText(m_scene.item(QStringLiteral("emailFieldInput")), QStringLiteral("nadia@mail.test"));
+        QuickScene::setText(m_scene.item(QStringLiteral("emailFieldInput")),
+                            QStringLiteral("nadia@mail.test"));
         QuickScene::setText(m_scene.item(QStringLiteral("phoneFieldInput")), QStringLiteral("0788 100 200"));
         QQuickItem *plans = m_scene.item(QStringLiteral("planBoxInput"));
         int index = -1;
         QTRY_VERIFY(QMetaObject::invokeMethod(plans, "find", Q_RETURN_ARG(int, index),
-                                              Q_ARG(QString, kPlan + QStringLiteral(" - 30.0")))
-                    && index >= 0);
+                                              Q_ARG(QString, kPlan + QStringLiteral(" - 30.0"))) &&
+                    index >= 0);
         plans->setProperty("currentIndex", index);
         QMetaObject::invokeMethod(plans, "activated", Q_ARG(int, index));
         m_scene.snapshot(QStringLiteral("loop-3-member-form"));
@@ -179,7 +187,8 @@ private slots:
         QCOMPARE(member.value(u"status").toString(), QStringLiteral("active"));
         QVERIFY(member.value(u"photo_path").toString().isEmpty());
 
-        const Row subscription = one(QStringLiteral("SELECT * FROM memberships WHERE member_id = ?"), {m_memberId});
+        const Row subscription =
+            one(QStringLiteral("SELECT * FROM memberships WHERE member_id = ?"), {m_memberId});
         QCOMPARE(subscription.value(u"plan_id").toString(), m_planId);
         QCOMPARE(subscription.value(u"status").toString(), QStringLiteral("active"));
         const Timestamp start = Timestamp::parse(subscription.value(u"start_date").toString()).value();
@@ -191,14 +200,19 @@ private slots:
         QCOMPARE(invoice.value(u"amount").toDouble(), 30.0);
         QCOMPARE(invoice.value(u"status").toString(), QStringLiteral("paid"));
 
-        const Row payment = one(QStringLiteral("SELECT * FROM payments WHERE invoice_id = ?"), {invoice.value(u"id")});
+        const Row payment =
+            one(QStringLiteral("SELECT * FROM payments WHERE invoice_id = ?"), {invoice.value(u"id")});
         QCOMPARE(payment.value(u"amount").toDouble(), 30.0);
         QCOMPARE(payment.value(u"status").toString(), QStringLiteral("completed"));
 
         // Every row of the loop waits for the next sync, stamped with its user.
         for (const QString table : {"members", "memberships", "invoices", "payments"}) {
-            QCOMPARE(rows(QStringLiteral("SELECT id FROM %1 WHERE dirty = 1 AND user_id = ? AND change_type = 'insert'")
-                              .arg(table), {kUser}).size(), 1);
+            QCOMPARE(rows(QStringLiteral(
+                              "SELECT id FROM %1 WHERE dirty = 1 AND user_id = ? AND change_type = 'insert'")
+                              .arg(table),
+                          {kUser})
+                         .size(),
+                     1);
         }
         QTRY_VERIFY(memberCard(kMember));
         m_scene.snapshot(QStringLiteral("loop-4-members"));
@@ -216,7 +230,10 @@ private slots:
         QVERIFY(saveDialog);
         m_scene.click(m_scene.item(QStringLiteral("downloadButton")));
         QTRY_VERIFY(saveDialog->property("visible").toBool());
-        QVERIFY(saveDialog->property("selectedFile").toUrl().fileName().startsWith(QStringLiteral("barcode_Nadia_Rahimi_")));
+        QVERIFY(saveDialog->property("selectedFile")
+                    .toUrl()
+                    .fileName()
+                    .startsWith(QStringLiteral("barcode_Nadia_Rahimi_")));
         // The user's pick in the save dialog: a file chosen, the dialog closes, "accepted".
         m_cardPng = m_downloads.filePath(QStringLiteral("nadia-card.png"));
         saveDialog->setProperty("selectedFile", QUrl::fromLocalFile(m_cardPng));
@@ -225,7 +242,8 @@ private slots:
         QMetaObject::invokeMethod(saveDialog, "accepted");
         QTRY_COMPARE(m_scene.messageText(), QStringLiteral("Barcode saved to: ") + m_cardPng);
         QCOMPARE(m_scene.messageKind(), QStringLiteral("success"));
-        QFile::copy(m_cardPng, QDir(QuickScene::outputDir()).filePath(QStringLiteral("loop-6-saved-card.png")));
+        QFile::copy(m_cardPng,
+                    QDir(QuickScene::outputDir()).filePath(QStringLiteral("loop-6-saved-card.png")));
 
         QCOMPARE(decodeQr(m_cardPng), m_uuid);
         QMetaObject::invokeMethod(dialog, "close");
@@ -242,7 +260,8 @@ private slots:
         CheckInService &service = CheckInService::instance();
         await(service.processCode(scanned));
         QVERIFY(service.result()->isSuccess());
-        QCOMPARE(service.result()->message().value_or(QString()), QStringLiteral("Check-in successful for ") + kMember);
+        QCOMPARE(service.result()->message().value_or(QString()),
+                 QStringLiteral("Check-in successful for ") + kMember);
         QTRY_COMPARE(m_scene.item(QStringLiteral("outcomeTitle"))->property("text").toString(),
                      QStringLiteral("Access Granted"));
         QCOMPARE(m_scene.item(QStringLiteral("memberName"))->property("text").toString(), kMember);
@@ -264,10 +283,17 @@ private slots:
         QTRY_COMPARE(attendance->property("rows").toList().size(), 1);
         QCOMPARE(attendance->property("title").toString(), QStringLiteral("Attendance - ") + kMember);
         const QDateTime checkIn =
-            Timestamp::parse(one(QStringLiteral("SELECT check_in FROM attendance")).value(u"check_in").toString())
+            Timestamp::parse(
+                one(QStringLiteral("SELECT check_in FROM attendance")).value(u"check_in").toString())
                 ->toDateTime();
-        QCOMPARE(attendance->property("rows").toList().first().toMap().value(QStringLiteral("date_text")).toString(),
-                 QLocale(QLocale::English, QLocale::UnitedStates).toString(checkIn.date(), QStringLiteral("MMM d, yyyy")));
+        QCOMPARE(attendance->property("rows")
+                     .toList()
+                     .first()
+                     .toMap()
+                     .value(QStringLiteral("date_text"))
+                     .toString(),
+                 QLocale(QLocale::English, QLocale::UnitedStates)
+                     .toString(checkIn.date(), QStringLiteral("MMM d, yyyy")));
         m_scene.snapshot(QStringLiteral("loop-8-attendance"));
         m_scene.click(m_scene.item(QStringLiteral("historyClose")));
         QTRY_VERIFY(!attendance->property("visible").toBool());

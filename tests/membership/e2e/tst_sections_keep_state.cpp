@@ -32,14 +32,17 @@ void insert(const QString &table, const QList<Row> &rows)
 void addElsewhere(const QString &section)
 {
     if (section == QLatin1String("members"))
-        insert(QStringLiteral("members"), {memberRow(QStringLiteral("m9"), QStringLiteral("Farid Noori"), daysFromNow(0))});
+        insert(QStringLiteral("members"),
+               {memberRow(QStringLiteral("m9"), QStringLiteral("Farid Noori"), daysFromNow(0))});
     else if (section == QLatin1String("plans"))
         insert(QStringLiteral("plans"), {planRow(QStringLiteral("p9"), QStringLiteral("Night Owl"))});
     else if (section == QLatin1String("lockers"))
-        insert(QStringLiteral("lockers"), {lockerRow(QStringLiteral("l9"), QStringLiteral("B-09"), QVariant(), daysFromNow(0))});
+        insert(QStringLiteral("lockers"),
+               {lockerRow(QStringLiteral("l9"), QStringLiteral("B-09"), QVariant(), daysFromNow(0))});
     else
-        insert(QStringLiteral("memberships"), {membershipRow(QStringLiteral("s9"), QStringLiteral("m2"), QStringLiteral("p1"),
-                                                             QStringLiteral("active"), daysFromNow(25))});
+        insert(QStringLiteral("memberships"),
+               {membershipRow(QStringLiteral("s9"), QStringLiteral("m2"), QStringLiteral("p1"),
+                              QStringLiteral("active"), daysFromNow(25))});
 }
 
 } // namespace
@@ -62,9 +65,11 @@ private slots:
         insert(QStringLiteral("members"), {memberRow(QStringLiteral("m1"), QStringLiteral("Sara Ahmadi")),
                                            memberRow(QStringLiteral("m2"), QStringLiteral("کریم نوری"))});
         insert(QStringLiteral("plans"), {planRow(QStringLiteral("p1"), QStringLiteral("Gold Monthly"))});
-        insert(QStringLiteral("memberships"), {membershipRow(QStringLiteral("s1"), QStringLiteral("m1"), QStringLiteral("p1"),
-                                                             QStringLiteral("active"), daysFromNow(20))});
-        insert(QStringLiteral("lockers"), {lockerRow(QStringLiteral("l1"), QStringLiteral("A-01"), QStringLiteral("m1"))});
+        insert(QStringLiteral("memberships"),
+               {membershipRow(QStringLiteral("s1"), QStringLiteral("m1"), QStringLiteral("p1"),
+                              QStringLiteral("active"), daysFromNow(20))});
+        insert(QStringLiteral("lockers"),
+               {lockerRow(QStringLiteral("l1"), QStringLiteral("A-01"), QStringLiteral("m1"))});
     }
 
     void comingBackShowsTheHeldRows_data()
@@ -72,10 +77,14 @@ private slots:
         QTest::addColumn<QString>("screen");
         QTest::addColumn<QString>("card"); // one visible item of this name per row
         QTest::addColumn<int>("rows");
-        QTest::addRow("members") << "MembersScreen" << "memberName" << 2;
-        QTest::addRow("plans") << "PlansScreen" << "planCard" << 1;
-        QTest::addRow("lockers") << "LockersScreen" << "lockerName" << 1;
-        QTest::addRow("subscriptions") << "SubscriptionsScreen" << "subscriptionBand" << 1;
+        QTest::addRow("members") << "MembersScreen"
+                                 << "memberName" << 2;
+        QTest::addRow("plans") << "PlansScreen"
+                               << "planCard" << 1;
+        QTest::addRow("lockers") << "LockersScreen"
+                                 << "lockerName" << 1;
+        QTest::addRow("subscriptions") << "SubscriptionsScreen"
+                                       << "subscriptionBand" << 1;
     }
     void comingBackShowsTheHeldRows()
     {
@@ -86,7 +95,8 @@ private slots:
         QVERIFY(scene.load(QStringLiteral(R"(
             property bool shown: true
             Loader { anchors.fill: parent; active: window.shown; sourceComponent: Component { %1 {} } }
-        )").arg(screen)));
+        )")
+                               .arg(screen)));
         QTRY_COMPARE(scene.all(card).size(), rows);
 
         scene.window()->setProperty("shown", false);

@@ -46,12 +46,18 @@ private slots:
     {
         QTest::addColumn<QString>("second");
         QTest::addColumn<QString>("error");
-        QTest::addRow("same") << "A-1" << "Locker name already exists.";
-        QTest::addRow("other case") << "a-1" << "Locker name already exists.";
-        QTest::addRow("blanks around") << "  A-1\t" << "Locker name already exists.";
-        QTest::addRow("different") << "A-2" << "";
-        QTest::addRow("persian") << "کمد ۱" << "";
-        QTest::addRow("quotes and percent") << "O'Neil %_" << "";
+        QTest::addRow("same") << "A-1"
+                              << "Locker name already exists.";
+        QTest::addRow("other case") << "a-1"
+                                    << "Locker name already exists.";
+        QTest::addRow("blanks around") << "  A-1\t"
+                                       << "Locker name already exists.";
+        QTest::addRow("different") << "A-2"
+                                   << "";
+        QTest::addRow("persian") << "کمد ۱"
+                                 << "";
+        QTest::addRow("quotes and percent") << "O'Neil %_"
+                                            << "";
     }
     void namesAreUniqueAfterTrimmingAndCase()
     {
@@ -60,7 +66,8 @@ private slots:
         Db db;
         LockerRepository repository(*db);
         await(repository.insert(locker(QStringLiteral("l1"), QStringLiteral("  A-1 "))));
-        QCOMPARE(db.scalar(QStringLiteral("SELECT name FROM lockers WHERE id = 'l1'")).toString(), QStringLiteral("A-1"));
+        QCOMPARE(db.scalar(QStringLiteral("SELECT name FROM lockers WHERE id = 'l1'")).toString(),
+                 QStringLiteral("A-1"));
         QCOMPARE(errorOf(repository.insert(locker(QStringLiteral("l2"), second))), error);
         QCOMPARE(db.count(QStringLiteral("lockers")), error.isEmpty() ? 2 : 1);
     }
@@ -86,7 +93,8 @@ private slots:
         QCOMPARE(errorOf(repository.update(renamed)), QStringLiteral("Locker name already exists."));
         renamed.name = QStringLiteral(" b-1 ");
         QCOMPARE(await(repository.update(renamed)), 1);
-        QCOMPARE(db.scalar(QStringLiteral("SELECT name FROM lockers WHERE id = 'l2'")).toString(), QStringLiteral("b-1"));
+        QCOMPARE(db.scalar(QStringLiteral("SELECT name FROM lockers WHERE id = 'l2'")).toString(),
+                 QStringLiteral("b-1"));
     }
 
     void theUniqueIndexHasTheLastWord()
@@ -97,7 +105,8 @@ private slots:
         // PC): the check saw nothing, the index refuses, and the refusal reads
         // like the check's. Nothing of the write stays.
         db.exec(QStringLiteral("CREATE TRIGGER race BEFORE INSERT ON lockers WHEN NEW.id = 'l2' BEGIN "
-                               "INSERT INTO lockers (id, user_id, name, is_deleted) VALUES ('other', NEW.user_id, 'A-1', 0); END"));
+                               "INSERT INTO lockers (id, user_id, name, is_deleted) VALUES ('other', "
+                               "NEW.user_id, 'A-1', 0); END"));
         QCOMPARE(errorOf(repository.insert(locker(QStringLiteral("l2"), QStringLiteral("a-1 ")))),
                  QStringLiteral("Locker name already exists."));
         QCOMPARE(db.count(QStringLiteral("lockers")), 0);
@@ -108,14 +117,17 @@ private slots:
         Db db;
         LockerRepository repository(*db);
         signIn(QString());
-        QCOMPARE(errorOf(repository.insert(locker(QStringLiteral("l1"), QStringLiteral("A-1")))), QStringLiteral("User not found"));
+        QCOMPARE(errorOf(repository.insert(locker(QStringLiteral("l1"), QStringLiteral("A-1")))),
+                 QStringLiteral("User not found"));
         QCOMPARE(db.count(QStringLiteral("lockers")), 0);
 
         // An update takes the record's owner, else the stored one, else the signed-in one.
-        db.insert(QStringLiteral("lockers"), lockerRow(QStringLiteral("l2"), QStringLiteral("B-1"), QVariant()));
+        db.insert(QStringLiteral("lockers"),
+                  lockerRow(QStringLiteral("l2"), QStringLiteral("B-1"), QVariant()));
         QCOMPARE(await(repository.update(locker(QStringLiteral("l2"), QStringLiteral("B-2")))), 1);
         QCOMPARE(db.scalar(QStringLiteral("SELECT user_id FROM lockers WHERE id = 'l2'")).toString(), kUser);
-        QCOMPARE(errorOf(repository.update(locker(QStringLiteral("nowhere"), QStringLiteral("C")))), QStringLiteral("User not found"));
+        QCOMPARE(errorOf(repository.update(locker(QStringLiteral("nowhere"), QStringLiteral("C")))),
+                 QStringLiteral("User not found"));
         signIn();
         QCOMPARE(await(repository.update(locker(QStringLiteral("nowhere"), QStringLiteral("C")))), 0);
     }
@@ -132,9 +144,11 @@ private slots:
         assign.updated_at = Timestamp::now();
         assign.member_id = QStringLiteral("m1");
         await(state.updateLockerAsync(state.snapshot()->items.first().copyWith(assign)));
-        QCOMPARE(state.lockers().first().toMap().value(QStringLiteral("member_name")).toString(), QStringLiteral("Sara"));
+        QCOMPARE(state.lockers().first().toMap().value(QStringLiteral("member_name")).toString(),
+                 QStringLiteral("Sara"));
         QVERIFY(state.lockers().first().toMap().value(QStringLiteral("occupied")).toBool());
-        QCOMPARE(db.scalar(QStringLiteral("SELECT change_type FROM lockers")).toString(), QStringLiteral("update"));
+        QCOMPARE(db.scalar(QStringLiteral("SELECT change_type FROM lockers")).toString(),
+                 QStringLiteral("update"));
 
         // Deleting the member frees the locker; the list shows it once read again.
         await(MemberRepository(*db).remove(QStringLiteral("m1")));
@@ -150,7 +164,8 @@ private slots:
         // An occupied locker can be deleted and keeps its member.
         await(state.deleteLockerAsync(QStringLiteral("l1")));
         QCOMPARE(state.totalCount(), 0);
-        QCOMPARE(db.scalar(QStringLiteral("SELECT member_id FROM lockers")).toString(), QStringLiteral("gone"));
+        QCOMPARE(db.scalar(QStringLiteral("SELECT member_id FROM lockers")).toString(),
+                 QStringLiteral("gone"));
         QCOMPARE(db.scalar(QStringLiteral("SELECT is_deleted FROM lockers")).toInt(), 1);
     }
 
@@ -166,7 +181,8 @@ private slots:
         QCOMPARE(state.totalCount(), 2);
         // A refused add leaves the list as it was.
         const auto before = state.snapshot()->items;
-        QVERIFY_THROWS_EXCEPTION(AppError, await(state.addLockerAsync(locker(QStringLiteral("l3"), QStringLiteral("b-1")))));
+        QVERIFY_THROWS_EXCEPTION(
+            AppError, await(state.addLockerAsync(locker(QStringLiteral("l3"), QStringLiteral("b-1")))));
         QCOMPARE(state.snapshot()->items, before);
     }
 
@@ -179,7 +195,8 @@ private slots:
                         lockerRow(QStringLiteral("x3"), QStringLiteral("C"), QVariant(), same),
                         lockerRow(QStringLiteral("x0"), QStringLiteral("Z"), QVariant(), daysFromNow(-9))};
         for (int i = 0; i < 146; ++i)
-            rows << lockerRow(QStringLiteral("n%1").arg(i), QStringLiteral("N-%1").arg(i), QVariant(), daysFromNow(-1 + i / 1000.0));
+            rows << lockerRow(QStringLiteral("n%1").arg(i), QStringLiteral("N-%1").arg(i), QVariant(),
+                              daysFromNow(-1 + i / 1000.0));
         db.insert(QStringLiteral("lockers"), rows);
         LockerListState state(*db);
         await(state.build());

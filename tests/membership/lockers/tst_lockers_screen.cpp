@@ -2,8 +2,8 @@
 // temporary folder: add (blank, taken and new names), assign through the
 // searchable member picker, unassign, delete; PNGs of every state.
 #include "../../frontdesk/quicktest.h"
-#include "../subscriptions/quickscene.h"
 #include "../members/membertest.h"
+#include "../subscriptions/quickscene.h"
 #include "app/AppStateContainer.h"
 #include "data/DataFolder.h"
 #include "data/LocalDatabase.h"
@@ -135,15 +135,19 @@ private slots:
         datafolder::setLocation(m_home.path());
         signIn();
         QList<Row> members;
-        for (const QString &name : {QStringLiteral("Sara Ahmadi"), QStringLiteral("Samir Noori"), QStringLiteral("رضا کریمی"),
-                                    QStringLiteral("Ali Khan")})
-            members << memberRow(QStringLiteral("m%1").arg(members.size()), name, daysFromNow(-1 - members.size()));
+        for (const QString &name : {QStringLiteral("Sara Ahmadi"), QStringLiteral("Samir Noori"),
+                                    QStringLiteral("رضا کریمی"), QStringLiteral("Ali Khan")})
+            members << memberRow(QStringLiteral("m%1").arg(members.size()), name,
+                                 daysFromNow(-1 - members.size()));
         await(db().transaction([members](SqlConnection &c) {
             for (const Row &row : members)
                 c.insert(QStringLiteral("members"), row);
         }));
         m_engine.addImportPath(QStringLiteral("qrc:/qt/qml"));
-        m_ui = std::make_unique<QuickWindow>(m_engine, "LockersScreen { anchors.fill: parent; readonly property string language: LocaleSwitcher.language }", QSize(1200, 800));
+        m_ui = std::make_unique<QuickWindow>(m_engine,
+                                             "LockersScreen { anchors.fill: parent; readonly property string "
+                                             "language: LocaleSwitcher.language }",
+                                             QSize(1200, 800));
     }
 
     void emptyListSaysSo()
@@ -183,7 +187,8 @@ private slots:
         addLocker(QStringLiteral("a-1"));
         QTRY_VERIFY(m_ui->shown().contains(QStringLiteral("error:Locker name already exists.")));
         QVERIFY(dialog->property("visible").toBool());
-        QCOMPARE(m_ui->item(QStringLiteral("lockerNameFieldInput"))->property("text").toString(), QStringLiteral("a-1"));
+        QCOMPARE(m_ui->item(QStringLiteral("lockerNameFieldInput"))->property("text").toString(),
+                 QStringLiteral("a-1"));
         shot(QStringLiteral("locker-add-taken-1200-en"));
         QMetaObject::invokeMethod(dialog, "close");
         QTRY_VERIFY(!dialog->property("visible").toBool());
@@ -201,7 +206,8 @@ private slots:
         m_ui->click(findAll(cardOf(window(), QStringLiteral("A-2")), QStringLiteral("lockerHolder")).first());
         QObject *dialog = m_ui->object(QStringLiteral("assignLockerDialog"));
         QTRY_VERIFY(dialog->property("opened").toBool());
-        QCOMPARE(m_ui->item(QStringLiteral("assignLockerTitle"))->property("text").toString(), QStringLiteral("Assign Locker: A-2"));
+        QCOMPARE(m_ui->item(QStringLiteral("assignLockerTitle"))->property("text").toString(),
+                 QStringLiteral("Assign Locker: A-2"));
 
         // "Assign" without a member does nothing.
         m_ui->click(m_ui->item(QStringLiteral("assignLockerConfirm")));
@@ -225,7 +231,8 @@ private slots:
         shot(QStringLiteral("locker-assign-chosen-1200-en"));
         m_ui->click(m_ui->item(QStringLiteral("assignLockerConfirm")));
         QTRY_VERIFY(!dialog->property("visible").toBool());
-        QTRY_COMPARE(scalar(QStringLiteral("SELECT member_id FROM lockers WHERE name = 'A-2'")).toString(), QStringLiteral("m0"));
+        QTRY_COMPARE(scalar(QStringLiteral("SELECT member_id FROM lockers WHERE name = 'A-2'")).toString(),
+                     QStringLiteral("m0"));
         settle();
         QQuickItem *card = cardOf(window(), QStringLiteral("A-2"));
         QCOMPARE(textIn(card, QStringLiteral("lockerChip")), QStringLiteral("Occupied"));
@@ -250,7 +257,8 @@ private slots:
         openMenu(QStringLiteral("A-2"), QStringLiteral("menuUnassign"));
         QTRY_VERIFY(scalar(QStringLiteral("SELECT member_id FROM lockers WHERE name = 'A-2'")).isNull());
         settle();
-        QCOMPARE(textIn(cardOf(window(), QStringLiteral("A-2")), QStringLiteral("lockerChip")), QStringLiteral("Available"));
+        QCOMPARE(textIn(cardOf(window(), QStringLiteral("A-2")), QStringLiteral("lockerChip")),
+                 QStringLiteral("Available"));
 
         openMenu(QStringLiteral("A-1"), QStringLiteral("menuDelete"));
         QObject *confirm = m_ui->object(QStringLiteral("lockerDeleteConfirm"));

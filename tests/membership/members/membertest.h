@@ -47,15 +47,20 @@ struct Db
     void insert(const QString &table, const Row &row) { insert(table, QList<Row>{row}); }
     void exec(const QString &sql, const QVariantList &args = {}) { await(db->execute(sql, args)); }
 
-    QList<Row> rows(const QString &sql, const QVariantList &args = {}) { return await(db->rawQuery(sql, args)); }
+    QList<Row> rows(const QString &sql, const QVariantList &args = {})
+    {
+        return await(db->rawQuery(sql, args));
+    }
     QVariant scalar(const QString &sql, const QVariantList &args = {})
     {
         const QList<Row> found = rows(sql, args);
         return found.isEmpty() ? QVariant() : found.first().values().first();
     }
-    qint64 count(const QString &table, const QString &where = QStringLiteral("1"), const QVariantList &args = {})
+    qint64 count(const QString &table, const QString &where = QStringLiteral("1"),
+                 const QVariantList &args = {})
     {
-        return scalar(QStringLiteral("SELECT COUNT(*) FROM ") + table + QStringLiteral(" WHERE ") + where, args)
+        return scalar(QStringLiteral("SELECT COUNT(*) FROM ") + table + QStringLiteral(" WHERE ") + where,
+                      args)
             .toLongLong();
     }
 };
@@ -108,8 +113,8 @@ inline Row planRow(const QString &id, const QString &name, double price = 25.0, 
     };
 }
 
-inline Row membershipRow(const QString &id, const QString &memberId, const QString &planId, const QString &status,
-                         const Timestamp &end)
+inline Row membershipRow(const QString &id, const QString &memberId, const QString &planId,
+                         const QString &status, const Timestamp &end)
 {
     const QString start = end.addDays(-30).toString();
     return Row{

@@ -17,8 +17,8 @@ QList<Row> manyMembers(int count)
 {
     QList<Row> rows;
     for (int i = 0; i < count; ++i)
-        rows << memberRow(QStringLiteral("m%1").arg(i, 3, 10, QLatin1Char('0')), QStringLiteral("Member %1").arg(i),
-                          daysFromNow(-1 - i / 1000.0));
+        rows << memberRow(QStringLiteral("m%1").arg(i, 3, 10, QLatin1Char('0')),
+                          QStringLiteral("Member %1").arg(i), daysFromNow(-1 - i / 1000.0));
     return rows;
 }
 
@@ -70,7 +70,8 @@ private slots:
         MemberListState state(*db);
         await(state.build());
         // A member added on another PC meanwhile shows up in the new count.
-        db.insert(QStringLiteral("members"), memberRow(QStringLiteral("late"), QStringLiteral("Late"), daysFromNow(-5)));
+        db.insert(QStringLiteral("members"),
+                  memberRow(QStringLiteral("late"), QStringLiteral("Late"), daysFromNow(-5)));
         QList<bool> tiles;
         connect(&state, &MemberListState::changed, this, [&] { tiles << state.loadingMore(); });
         await(state.loadMoreAsync());
@@ -89,7 +90,8 @@ private slots:
         QTest::addRow("persian") << "کریمی" << QStringList{"رضا کریمی"};
         QTest::addRow("underscore is a wildcard") << "i_K" << QStringList{"Ali_Khan"};
         QTest::addRow("percent is a wildcard") << "S%A" << QStringList{"Sara Ahmadi"};
-        QTest::addRow("blank (the phones hold blanks too)") << " " << QStringList{"Ali_Khan", "رضا کریمی", "Sara Ahmadi"};
+        QTest::addRow("blank (the phones hold blanks too)")
+            << " " << QStringList{"Ali_Khan", "رضا کریمی", "Sara Ahmadi"};
         QTest::addRow("nothing") << "zzz" << QStringList{};
         QTest::addRow("quote") << "O'Brien" << QStringList{};
     }
@@ -98,10 +100,11 @@ private slots:
         QFETCH(QString, text);
         QFETCH(QStringList, found);
         Db db;
-        db.insert(QStringLiteral("members"), {memberRow(QStringLiteral("m1"), QStringLiteral("Sara Ahmadi"), daysFromNow(-3)),
-                                              memberRow(QStringLiteral("m2"), QStringLiteral("رضا کریمی"), daysFromNow(-2)),
-                                              memberRow(QStringLiteral("m3"), QStringLiteral("Ali_Khan"), daysFromNow(-1),
-                                                        QStringLiteral("0799 123"))});
+        db.insert(QStringLiteral("members"),
+                  {memberRow(QStringLiteral("m1"), QStringLiteral("Sara Ahmadi"), daysFromNow(-3)),
+                   memberRow(QStringLiteral("m2"), QStringLiteral("رضا کریمی"), daysFromNow(-2)),
+                   memberRow(QStringLiteral("m3"), QStringLiteral("Ali_Khan"), daysFromNow(-1),
+                             QStringLiteral("0799 123"))});
         MemberListState state(*db);
         await(state.searchAsync(text));
         QCOMPARE(names(state), found);
@@ -112,24 +115,30 @@ private slots:
     void planNamesAndReloadAfterWrites()
     {
         Db db;
-        db.insert(QStringLiteral("members"), {memberRow(QStringLiteral("m1"), QStringLiteral("Sara")),
-                                              memberRow(QStringLiteral("m2"), QStringLiteral("Sam"), daysFromNow(-2))});
+        db.insert(QStringLiteral("members"),
+                  {memberRow(QStringLiteral("m1"), QStringLiteral("Sara")),
+                   memberRow(QStringLiteral("m2"), QStringLiteral("Sam"), daysFromNow(-2))});
         db.insert(QStringLiteral("plans"), {planRow(QStringLiteral("p1"), QStringLiteral("Gold")),
                                             planRow(QStringLiteral("p2"), QStringLiteral("Yoga"))});
         db.insert(QStringLiteral("memberships"),
-                  {membershipRow(QStringLiteral("s1"), QStringLiteral("m1"), QStringLiteral("p1"), QStringLiteral("active"), daysFromNow(5)),
-                   membershipRow(QStringLiteral("s2"), QStringLiteral("m1"), QStringLiteral("p2"), QStringLiteral("active"), daysFromNow(9)),
-                   membershipRow(QStringLiteral("s3"), QStringLiteral("m2"), QStringLiteral("p1"), QStringLiteral("frozen"), daysFromNow(9))});
+                  {membershipRow(QStringLiteral("s1"), QStringLiteral("m1"), QStringLiteral("p1"),
+                                 QStringLiteral("active"), daysFromNow(5)),
+                   membershipRow(QStringLiteral("s2"), QStringLiteral("m1"), QStringLiteral("p2"),
+                                 QStringLiteral("active"), daysFromNow(9)),
+                   membershipRow(QStringLiteral("s3"), QStringLiteral("m2"), QStringLiteral("p1"),
+                                 QStringLiteral("frozen"), daysFromNow(9))});
         MemberListState state(*db);
         await(state.searchAsync(QStringLiteral("Sa")));
         const QVariantMap sara = state.members().first().toMap();
         QStringList plans = sara.value(QStringLiteral("plan_name")).toString().split(QStringLiteral(", "));
         plans.sort();
         QCOMPARE(plans, (QStringList{"Gold", "Yoga"}));
-        QCOMPARE(state.members().at(1).toMap().value(QStringLiteral("plan_name")).toString(), QString()); // frozen only
+        QCOMPARE(state.members().at(1).toMap().value(QStringLiteral("plan_name")).toString(),
+                 QString()); // frozen only
 
         // An add reloads with the same search; a refresh (discard) drops it.
-        Member added = MemberListState::newMember({{"name", "Sana"}, {"email", "s@x"}, {"phone", "1"}}, Timestamp::now());
+        Member added = MemberListState::newMember({{"name", "Sana"}, {"email", "s@x"}, {"phone", "1"}},
+                                                  Timestamp::now());
         await(state.addMemberAsync(added));
         QCOMPARE(names(state), (QStringList{"Sana", "Sara", "Sam"}));
         QCOMPARE(state.searchText(), QStringLiteral("Sa"));
@@ -189,7 +198,8 @@ private slots:
         m.status = QStringLiteral("active");
         m.photo_path = QStringLiteral("/home/desk/Pictures/sara 1.jpg");
         const QVariantMap map = MemberListState::toMap(m);
-        QCOMPARE(map.value(QStringLiteral("photo_path")).toString(), QStringLiteral("/home/desk/Pictures/sara 1.jpg"));
+        QCOMPARE(map.value(QStringLiteral("photo_path")).toString(),
+                 QStringLiteral("/home/desk/Pictures/sara 1.jpg"));
         QCOMPARE(map.value(QStringLiteral("plan_name")).toString(), QString());
         QCOMPARE(map.value(QStringLiteral("shift")).toString(), QString());
         QCOMPARE(map.value(QStringLiteral("uuid")).toString(), QStringLiteral("card-1"));

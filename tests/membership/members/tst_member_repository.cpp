@@ -1,8 +1,8 @@
 // The member writes on a real SQLite file: the write rule, the delete guard
 // and the six-table cascade, all or nothing.
-#include "ui/CardColors.h"
 #include "membership/members/MemberListState.h"
 #include "membership/members/MemberRepository.h"
+#include "ui/CardColors.h"
 
 #include "membertest.h"
 
@@ -22,18 +22,25 @@ class MemberRepositoryTest : public QObject
         db.insert(QStringLiteral("members"), memberRow(QStringLiteral("m1"), QStringLiteral("Sara Ahmadi")));
         db.insert(QStringLiteral("members"), memberRow(QStringLiteral("m2"), QStringLiteral("Other Member")));
         db.insert(QStringLiteral("plans"), planRow(QStringLiteral("p1"), QStringLiteral("Gold")));
-        db.insert(QStringLiteral("memberships"), membershipRow(QStringLiteral("s1"), QStringLiteral("m1"), QStringLiteral("p1"),
-                                                              status, daysFromNow(endInDays)));
-        db.insert(QStringLiteral("memberships"), membershipRow(QStringLiteral("s2"), QStringLiteral("m2"), QStringLiteral("p1"),
-                                                              QStringLiteral("active"), daysFromNow(5)));
-        db.insert(QStringLiteral("attendance"), attendanceRow(QStringLiteral("a1"), QStringLiteral("m1"), daysFromNow(-1)));
-        db.insert(QStringLiteral("attendance"), attendanceRow(QStringLiteral("a2"), QStringLiteral("m2"), daysFromNow(-1)));
-        db.insert(QStringLiteral("invoices"), invoiceRow(QStringLiteral("i1"), QStringLiteral("m1"), QStringLiteral("s1"), 25));
-        db.insert(QStringLiteral("lockers"), lockerRow(QStringLiteral("l1"), QStringLiteral("A-1"), QStringLiteral("m1")));
-        db.insert(QStringLiteral("lockers"), lockerRow(QStringLiteral("l2"), QStringLiteral("A-2"), QStringLiteral("m2")));
+        db.insert(QStringLiteral("memberships"),
+                  membershipRow(QStringLiteral("s1"), QStringLiteral("m1"), QStringLiteral("p1"), status,
+                                daysFromNow(endInDays)));
+        db.insert(QStringLiteral("memberships"),
+                  membershipRow(QStringLiteral("s2"), QStringLiteral("m2"), QStringLiteral("p1"),
+                                QStringLiteral("active"), daysFromNow(5)));
+        db.insert(QStringLiteral("attendance"),
+                  attendanceRow(QStringLiteral("a1"), QStringLiteral("m1"), daysFromNow(-1)));
+        db.insert(QStringLiteral("attendance"),
+                  attendanceRow(QStringLiteral("a2"), QStringLiteral("m2"), daysFromNow(-1)));
+        db.insert(QStringLiteral("invoices"),
+                  invoiceRow(QStringLiteral("i1"), QStringLiteral("m1"), QStringLiteral("s1"), 25));
+        db.insert(QStringLiteral("lockers"),
+                  lockerRow(QStringLiteral("l1"), QStringLiteral("A-1"), QStringLiteral("m1")));
+        db.insert(QStringLiteral("lockers"),
+                  lockerRow(QStringLiteral("l2"), QStringLiteral("A-2"), QStringLiteral("m2")));
         db.insert(QStringLiteral("inventory"), productRow(QStringLiteral("g1"), QStringLiteral("Water")));
-        db.insert(QStringLiteral("product_sales"), saleRow(QStringLiteral("ps1"), QStringLiteral("g1"), QStringLiteral("m1"), 2,
-                                                            9.0, daysFromNow(-1)));
+        db.insert(QStringLiteral("product_sales"), saleRow(QStringLiteral("ps1"), QStringLiteral("g1"),
+                                                           QStringLiteral("m1"), 2, 9.0, daysFromNow(-1)));
     }
 
     static void expectUntouched(Db &db)
@@ -43,7 +50,8 @@ class MemberRepositoryTest : public QObject
         QCOMPARE(db.count(QStringLiteral("attendance"), QStringLiteral("is_deleted = 0")), 2);
         QCOMPARE(db.scalar(QStringLiteral("SELECT membership_id FROM invoices WHERE id = 'i1'")).toString(),
                  QStringLiteral("s1"));
-        QCOMPARE(db.scalar(QStringLiteral("SELECT member_id FROM lockers WHERE id = 'l1'")).toString(), QStringLiteral("m1"));
+        QCOMPARE(db.scalar(QStringLiteral("SELECT member_id FROM lockers WHERE id = 'l1'")).toString(),
+                 QStringLiteral("m1"));
         QCOMPARE(db.scalar(QStringLiteral("SELECT member_id FROM product_sales WHERE id = 'ps1'")).toString(),
                  QStringLiteral("m1"));
     }
@@ -114,7 +122,8 @@ private slots:
         const Row locker = db.rows(QStringLiteral("SELECT * FROM lockers WHERE id = 'l1'")).first();
         QVERIFY(locker.isNull(u"member_id"));
         QCOMPARE(locker.value(u"change_type").toString(), QStringLiteral("update"));
-        QCOMPARE(db.scalar(QStringLiteral("SELECT member_id FROM lockers WHERE id = 'l2'")).toString(), QStringLiteral("m2"));
+        QCOMPARE(db.scalar(QStringLiteral("SELECT member_id FROM lockers WHERE id = 'l2'")).toString(),
+                 QStringLiteral("m2"));
         QCOMPARE(db.scalar(QStringLiteral("SELECT dirty FROM lockers WHERE id = 'l2'")).toInt(), 0);
         QVERIFY(db.scalar(QStringLiteral("SELECT member_id FROM product_sales WHERE id = 'ps1'")).isNull());
         QVERIFY(!await(repository.findById(QStringLiteral("m1"))));
@@ -132,7 +141,8 @@ private slots:
         QCOMPARE(db.count(QStringLiteral("members"), QStringLiteral("is_deleted = 0")), 2);
         QCOMPARE(db.count(QStringLiteral("memberships"), QStringLiteral("is_deleted = 0")), 2);
         QCOMPARE(db.count(QStringLiteral("attendance"), QStringLiteral("is_deleted = 0")), 2);
-        QCOMPARE(db.scalar(QStringLiteral("SELECT member_id FROM lockers WHERE id = 'l1'")).toString(), QStringLiteral("m1"));
+        QCOMPARE(db.scalar(QStringLiteral("SELECT member_id FROM lockers WHERE id = 'l1'")).toString(),
+                 QStringLiteral("m1"));
     }
 
     void addAndEditFollowTheWriteRule()
@@ -140,14 +150,18 @@ private slots:
         Db db;
         MemberRepository repository(*db);
         const Timestamp now = Timestamp::now();
-        const QVariantMap fields{{"name", "  Zahra رضایی 💪 "}, {"email", "z@x"}, {"phone", "07"},
-                                 {"health_info", ""}, {"emergency_contact", ""}};
+        const QVariantMap fields{{"name", "  Zahra رضایی 💪 "},
+                                 {"email", "z@x"},
+                                 {"phone", "07"},
+                                 {"health_info", ""},
+                                 {"emergency_contact", ""}};
         const Member added = MemberListState::newMember(fields, now);
         QCOMPARE(added.status, QStringLiteral("active"));
         QCOMPARE(added.shift, QStringLiteral("Morning"));
         QVERIFY(added.id != added.uuid);
         QCOMPARE(added.id.size(), 36);
-        QCOMPARE(added.expiry_date.microsSinceEpoch() - added.join_date.microsSinceEpoch(), 30 * 86'400'000'000LL);
+        QCOMPARE(added.expiry_date.microsSinceEpoch() - added.join_date.microsSinceEpoch(),
+                 30 * 86'400'000'000LL);
         QVERIFY(!added.photo_path);
         await(repository.insert(added));
 
@@ -187,11 +201,14 @@ private slots:
     {
         QTest::addColumn<QString>("text");
         QTest::addColumn<QString>("colour");
-        QTest::addRow("no plan") << "" << "#9e9e9e";
+        QTest::addRow("no plan") << ""
+                                 << "#9e9e9e";
         // 31-hash of "a" is 97: 97 mod 6 = 1.
-        QTest::addRow("a") << "a" << "#3b82f6";
+        QTest::addRow("a") << "a"
+                           << "#3b82f6";
         // "ab": 97 * 31 + 98 = 3105, mod 6 = 3.
-        QTest::addRow("ab") << "ab" << "#8b5cf6";
+        QTest::addRow("ab") << "ab"
+                            << "#8b5cf6";
     }
     void cardColourFollowsThePlanText()
     {

@@ -54,9 +54,9 @@ bool textHugsStart(QQuickItem *label, QQuickItem *field, bool rtl)
     const QRectF edge = field->mapRectToScene(QRectF(0, 0, field->width(), field->height()));
     const qreal painted = label->property("contentWidth").toReal();
     const int align = label->property("effectiveHorizontalAlignment").toInt();
-    const qreal left = (align & Qt::AlignRight) ? box.right() - painted
-        : (align & Qt::AlignHCenter)             ? box.center().x() - painted / 2
-                                                 : box.left();
+    const qreal left = (align & Qt::AlignRight)     ? box.right() - painted
+                       : (align & Qt::AlignHCenter) ? box.center().x() - painted / 2
+                                                    : box.left();
     return rtl ? qAbs(left + painted - edge.right()) <= 2 : qAbs(left - edge.left()) <= 2;
 }
 
@@ -150,10 +150,12 @@ private slots:
         datafolder::setLocation(m_home.path());
         signIn();
         // The plans are there before the plan list is first read.
-        insert(QStringLiteral("plans"), {planRow(QStringLiteral("p1"), QStringLiteral("Gold Monthly"), 50, 30),
-                                         planRow(QStringLiteral("p2"), QStringLiteral("Yoga"), 25.5, 60)});
+        insert(QStringLiteral("plans"),
+               {planRow(QStringLiteral("p1"), QStringLiteral("Gold Monthly"), 50, 30),
+                planRow(QStringLiteral("p2"), QStringLiteral("Yoga"), 25.5, 60)});
         m_engine.addImportPath(QStringLiteral("qrc:/qt/qml"));
-        m_ui = std::make_unique<QuickWindow>(m_engine, "MembersScreen { anchors.fill: parent }", QSize(1200, 800));
+        m_ui = std::make_unique<QuickWindow>(m_engine, "MembersScreen { anchors.fill: parent }",
+                                             QSize(1200, 800));
     }
 
     void emptyDatabaseSaysSo()
@@ -161,8 +163,8 @@ private slots:
         waitLoaded();
         QVERIFY(m_ui->item(QStringLiteral("membersEmpty"))->isVisible());
         QVERIFY(!m_ui->item(QStringLiteral("membersGrid"))->isVisible());
-        QVERIFY(m_ui->find(QStringLiteral("loadingMoreTile")) == nullptr
-                || !m_ui->find(QStringLiteral("loadingMoreTile"))->isVisible());
+        QVERIFY(m_ui->find(QStringLiteral("loadingMoreTile")) == nullptr ||
+                !m_ui->find(QStringLiteral("loadingMoreTile"))->isVisible());
         shot(QStringLiteral("members-empty-1200-en"));
         window()->resize(500, 800);
         shot(QStringLiteral("members-empty-500-en"));
@@ -177,26 +179,35 @@ private slots:
         insert(QStringLiteral("members"),
                {memberRow(QStringLiteral("m1"), QStringLiteral("Sara Ahmadi"), daysFromNow(-1)),
                 memberRow(QStringLiteral("m2"), QStringLiteral("سارا احمدی"), daysFromNow(-2)),
-                memberRow(QStringLiteral("m3"), QStringLiteral("Mohammad Abdul Rahman Karimzada Noorzai Esq. 💪"),
-                          daysFromNow(-3)),
+                memberRow(QStringLiteral("m3"),
+                          QStringLiteral("Mohammad Abdul Rahman Karimzada Noorzai Esq. 💪"), daysFromNow(-3)),
                 memberRow(QStringLiteral("m4"), QStringLiteral("Ali"), daysFromNow(-4))});
         insert(QStringLiteral("memberships"),
-               {membershipRow(QStringLiteral("s1"), QStringLiteral("m1"), QStringLiteral("p1"), QStringLiteral("active"), daysFromNow(20)),
-                membershipRow(QStringLiteral("s2"), QStringLiteral("m2"), QStringLiteral("p1"), QStringLiteral("active"), daysFromNow(3)),
-                membershipRow(QStringLiteral("s3"), QStringLiteral("m2"), QStringLiteral("p2"), QStringLiteral("active"), daysFromNow(3)),
-                membershipRow(QStringLiteral("s4"), QStringLiteral("m4"), QStringLiteral("p2"), QStringLiteral("canceled"), daysFromNow(3))});
-        await(db().execute(QStringLiteral("UPDATE members SET status = 'inactive', shift = 'Full Day' WHERE id = 'm3'")));
+               {membershipRow(QStringLiteral("s1"), QStringLiteral("m1"), QStringLiteral("p1"),
+                              QStringLiteral("active"), daysFromNow(20)),
+                membershipRow(QStringLiteral("s2"), QStringLiteral("m2"), QStringLiteral("p1"),
+                              QStringLiteral("active"), daysFromNow(3)),
+                membershipRow(QStringLiteral("s3"), QStringLiteral("m2"), QStringLiteral("p2"),
+                              QStringLiteral("active"), daysFromNow(3)),
+                membershipRow(QStringLiteral("s4"), QStringLiteral("m4"), QStringLiteral("p2"),
+                              QStringLiteral("canceled"), daysFromNow(3))});
+        await(db().execute(
+            QStringLiteral("UPDATE members SET status = 'inactive', shift = 'Full Day' WHERE id = 'm3'")));
         m_ui->click(m_ui->item(QStringLiteral("refreshButton")));
         waitLoaded();
         QTRY_VERIFY(cardOf(window(), QStringLiteral("Sara Ahmadi")));
         QCOMPARE(state()->model()->count(), 4);
         // Same plan text, same colour; no plan is grey.
         auto band = [&](const QString &name) {
-            return inside(cardOf(window(), name), QStringLiteral("memberBand"))->property("color").value<QColor>();
+            return inside(cardOf(window(), name), QStringLiteral("memberBand"))
+                ->property("color")
+                .value<QColor>();
         };
         QCOMPARE(band(QStringLiteral("Sara Ahmadi")), band(QStringLiteral("Sara Ahmadi")));
         QCOMPARE(band(QStringLiteral("Ali")), QColor(0x9E, 0x9E, 0x9E));
-        QCOMPARE(inside(cardOf(window(), QStringLiteral("Ali")), QStringLiteral("memberStatus"))->property("text").toString(),
+        QCOMPARE(inside(cardOf(window(), QStringLiteral("Ali")), QStringLiteral("memberStatus"))
+                     ->property("text")
+                     .toString(),
                  QStringLiteral("Active"));
         shot(QStringLiteral("members-filled-1200-en"));
         window()->resize(500, 900);
@@ -221,8 +232,8 @@ private slots:
         QObject *dialog = m_ui->object(QStringLiteral("memberFormDialog"));
         QTRY_VERIFY(dialog->property("opened").toBool());
         QTRY_VERIFY(m_ui->find(QStringLiteral("planBoxLabel")));
-        const QStringList fields{"nameField", "emailField", "phoneField", "healthField",
-                                 "emergencyField", "statusBox", "shiftBox", "planBox"};
+        const QStringList fields{"nameField",      "emailField", "phoneField", "healthField",
+                                 "emergencyField", "statusBox",  "shiftBox",   "planBox"};
         auto check = [&](bool rtl) {
             for (const QString &field : fields) {
                 QQuickItem *label = m_ui->item(field + QStringLiteral("Label"));
@@ -256,7 +267,8 @@ private slots:
         m_ui->click(m_ui->item(QStringLiteral("addMemberButton")));
         QObject *dialog = m_ui->object(QStringLiteral("memberFormDialog"));
         QTRY_VERIFY(dialog->property("opened").toBool());
-        QCOMPARE(m_ui->item(QStringLiteral("memberFormTitle"))->property("text").toString(), QStringLiteral("Add Member"));
+        QCOMPARE(m_ui->item(QStringLiteral("memberFormTitle"))->property("text").toString(),
+                 QStringLiteral("Add Member"));
         QVERIFY(dialog->property("width").toReal() <= 600);
 
         // Saving empty shows the three messages and writes nothing; a form
@@ -267,7 +279,8 @@ private slots:
         QTRY_VERIFY(m_ui->item(QStringLiteral("nameFieldError"))->isVisible());
         QTRY_VERIFY(m_ui->item(QStringLiteral("nameField"))->mapToItem(form, QPointF(0, 0)).y() >= 0);
         QTRY_VERIFY(m_ui->item(QStringLiteral("nameFieldInput"))->hasActiveFocus());
-        QCOMPARE(m_ui->item(QStringLiteral("phoneFieldError"))->property("text").toString(), QStringLiteral("Please enter phone"));
+        QCOMPARE(m_ui->item(QStringLiteral("phoneFieldError"))->property("text").toString(),
+                 QStringLiteral("Please enter phone"));
         shot(QStringLiteral("member-form-invalid-1200-en"));
 
         m_ui->item(QStringLiteral("nameFieldInput"))->setProperty("text", QStringLiteral("Nadia Rahimi"));
@@ -284,26 +297,36 @@ private slots:
         texts.sort();
         QCOMPARE(texts, (QStringList{"Gold Monthly - 50.0", "None", "Yoga - 25.5"}));
         int yoga = -1;
-        QMetaObject::invokeMethod(plans, "find", Q_RETURN_ARG(int, yoga), Q_ARG(QString, QStringLiteral("Yoga - 25.5")));
+        QMetaObject::invokeMethod(plans, "find", Q_RETURN_ARG(int, yoga),
+                                  Q_ARG(QString, QStringLiteral("Yoga - 25.5")));
         plans->setProperty("currentIndex", yoga);
         QMetaObject::invokeMethod(plans, "activated", Q_ARG(int, yoga));
         shot(QStringLiteral("member-form-filled-1200-en"));
         QQuickItem *flick = m_ui->item(QStringLiteral("memberFormFlick"));
-        flick->setProperty("contentY", qMax(0.0, flick->property("contentHeight").toReal() - flick->height()));
+        flick->setProperty("contentY",
+                           qMax(0.0, flick->property("contentHeight").toReal() - flick->height()));
         shot(QStringLiteral("member-form-bottom-1200-en"));
         press(QStringLiteral("saveMemberButton"));
         QTRY_VERIFY(!dialog->property("visible").toBool());
 
         QTRY_COMPARE(count(QStringLiteral("SELECT COUNT(*) FROM payments")), 1);
-        const Row member = await(db().rawQuery(QStringLiteral("SELECT * FROM members WHERE name = 'Nadia Rahimi'"))).first();
+        const Row member =
+            await(db().rawQuery(QStringLiteral("SELECT * FROM members WHERE name = 'Nadia Rahimi'"))).first();
         QCOMPARE(member.value(u"status").toString(), QStringLiteral("active"));
         QCOMPARE(member.value(u"shift").toString(), QStringLiteral("Morning"));
         const QString id = member.value(u"id").toString();
-        QCOMPARE(count(QStringLiteral("SELECT COUNT(*) FROM memberships WHERE plan_id = 'p2' AND status = 'active' AND member_id = '%1'").arg(id)), 1);
-        QCOMPARE(count(QStringLiteral("SELECT COUNT(*) FROM invoices WHERE amount = 25.5 AND status = 'paid' AND member_id = '%1'").arg(id)), 1);
+        QCOMPARE(count(QStringLiteral("SELECT COUNT(*) FROM memberships WHERE plan_id = 'p2' AND status = "
+                                      "'active' AND member_id = '%1'")
+                           .arg(id)),
+                 1);
+        QCOMPARE(count(QStringLiteral("SELECT COUNT(*) FROM invoices WHERE amount = 25.5 AND status = 'paid' "
+                                      "AND member_id = '%1'")
+                           .arg(id)),
+                 1);
         // The list was discarded and read again: the card shows its plan.
         QTRY_VERIFY(cardOf(window(), QStringLiteral("Nadia Rahimi")));
-        QTRY_COMPARE(state()->members().first().toMap().value(QStringLiteral("plan_name")).toString(), QStringLiteral("Yoga"));
+        QTRY_COMPARE(state()->members().first().toMap().value(QStringLiteral("plan_name")).toString(),
+                     QStringLiteral("Yoga"));
     }
 
     void editingKeepsThePlanAndAddsNothing()
@@ -312,8 +335,10 @@ private slots:
         m_ui->click(inside(card, QStringLiteral("memberName")));
         QObject *dialog = m_ui->object(QStringLiteral("memberFormDialog"));
         QTRY_VERIFY(dialog->property("opened").toBool());
-        QCOMPARE(m_ui->item(QStringLiteral("memberFormTitle"))->property("text").toString(), QStringLiteral("Edit Member"));
-        QCOMPARE(m_ui->item(QStringLiteral("nameFieldInput"))->property("text").toString(), QStringLiteral("Sara Ahmadi"));
+        QCOMPARE(m_ui->item(QStringLiteral("memberFormTitle"))->property("text").toString(),
+                 QStringLiteral("Edit Member"));
+        QCOMPARE(m_ui->item(QStringLiteral("nameFieldInput"))->property("text").toString(),
+                 QStringLiteral("Sara Ahmadi"));
         // The current subscription's plan is chosen once it is read.
         QTRY_COMPARE(m_ui->item(QStringLiteral("planBoxInput"))->property("currentText").toString(),
                      QStringLiteral("Gold Monthly - 50.0"));
@@ -326,7 +351,10 @@ private slots:
         m_ui->item(QStringLiteral("phoneFieldInput"))->setProperty("text", QStringLiteral("0700 999 999"));
         press(QStringLiteral("saveMemberButton"));
         QTRY_VERIFY(!dialog->property("visible").toBool());
-        QTRY_COMPARE(count(QStringLiteral("SELECT COUNT(*) FROM members WHERE phone = '0700 999 999' AND change_type = 'update'")), 1);
+        QTRY_COMPARE(
+            count(QStringLiteral(
+                "SELECT COUNT(*) FROM members WHERE phone = '0700 999 999' AND change_type = 'update'")),
+            1);
         QCOMPARE(count(QStringLiteral("SELECT COUNT(*) FROM memberships WHERE member_id = 'm1'")), 1);
         QCOMPARE(count(QStringLiteral("SELECT COUNT(*) FROM payments")), 1);
     }
@@ -337,11 +365,13 @@ private slots:
         openMenu(QStringLiteral("Sara Ahmadi"), QStringLiteral("menuDelete"));
         QObject *confirm = m_ui->object(QStringLiteral("memberDeleteConfirm"));
         QTRY_VERIFY(confirm->property("opened").toBool());
-        QCOMPARE(confirm->property("message").toString(),
-                 QStringLiteral("Are you sure you want to delete Sara Ahmadi? This action cannot be undone."));
+        QCOMPARE(
+            confirm->property("message").toString(),
+            QStringLiteral("Are you sure you want to delete Sara Ahmadi? This action cannot be undone."));
         shot(QStringLiteral("member-delete-confirm-1200-en"));
         m_ui->click(m_ui->item(QStringLiteral("confirmDelete")));
-        QTRY_VERIFY(m_ui->shown().contains(QStringLiteral("error:Cannot delete member with active membership")));
+        QTRY_VERIFY(
+            m_ui->shown().contains(QStringLiteral("error:Cannot delete member with active membership")));
         QCOMPARE(count(QStringLiteral("SELECT COUNT(*) FROM members WHERE id = 'm1' AND is_deleted = 0")), 1);
 
         // Cancel keeps the member; Delete removes one whose subscriptions all ended by status.
@@ -353,31 +383,36 @@ private slots:
         openMenu(QStringLiteral("Ali"), QStringLiteral("menuDelete"));
         QTRY_VERIFY(confirm->property("opened").toBool());
         m_ui->click(m_ui->item(QStringLiteral("confirmDelete")));
-        QTRY_COMPARE(count(QStringLiteral("SELECT COUNT(*) FROM members WHERE id = 'm4' AND is_deleted = 1")), 1);
+        QTRY_COMPARE(count(QStringLiteral("SELECT COUNT(*) FROM members WHERE id = 'm4' AND is_deleted = 1")),
+                     1);
         QTRY_VERIFY(!cardOf(window(), QStringLiteral("Ali")));
     }
 
     void historyDialogsFromTheMenu()
     {
         insert(QStringLiteral("attendance"),
-               {attendanceRow(QStringLiteral("a1"), QStringLiteral("m2"), Timestamp::fromFields({2025, 3, 5, 17, 8, 0, 0})),
-                attendanceRow(QStringLiteral("a2"), QStringLiteral("m2"), Timestamp::fromFields({2025, 3, 6, 7, 30, 0, 0}))});
-        insert(QStringLiteral("invoices"), {invoiceRow(QStringLiteral("i1"), QStringLiteral("m2"), QStringLiteral("s2"), 50),
-                                            invoiceRow(QStringLiteral("i2"), QStringLiteral("m2"), QVariant(), 12)});
+               {attendanceRow(QStringLiteral("a1"), QStringLiteral("m2"),
+                              Timestamp::fromFields({2025, 3, 5, 17, 8, 0, 0})),
+                attendanceRow(QStringLiteral("a2"), QStringLiteral("m2"),
+                              Timestamp::fromFields({2025, 3, 6, 7, 30, 0, 0}))});
+        insert(QStringLiteral("invoices"),
+               {invoiceRow(QStringLiteral("i1"), QStringLiteral("m2"), QStringLiteral("s2"), 50),
+                invoiceRow(QStringLiteral("i2"), QStringLiteral("m2"), QVariant(), 12)});
         insert(QStringLiteral("payments"),
-               {paymentRow(QStringLiteral("y1"), QStringLiteral("i1"), 50, QStringLiteral("Paid"), QStringLiteral("cash"),
-                           QStringLiteral("2025-03-05T17:08:00.000")),
-                paymentRow(QStringLiteral("y2"), QStringLiteral("i2"), 12, QStringLiteral("pending"), QVariant(),
-                           QStringLiteral("2025-03-06T09:00:00.000+04:30")),
-                paymentRow(QStringLiteral("y3"), QStringLiteral("i2"), 7, QStringLiteral("refunded"), QStringLiteral("card"),
-                           QStringLiteral("2025-03-07T10:00:00.000"))});
+               {paymentRow(QStringLiteral("y1"), QStringLiteral("i1"), 50, QStringLiteral("Paid"),
+                           QStringLiteral("cash"), QStringLiteral("2025-03-05T17:08:00.000")),
+                paymentRow(QStringLiteral("y2"), QStringLiteral("i2"), 12, QStringLiteral("pending"),
+                           QVariant(), QStringLiteral("2025-03-06T09:00:00.000+04:30")),
+                paymentRow(QStringLiteral("y3"), QStringLiteral("i2"), 7, QStringLiteral("refunded"),
+                           QStringLiteral("card"), QStringLiteral("2025-03-07T10:00:00.000"))});
 
         openMenu(QStringLiteral("سارا احمدی"), QStringLiteral("menuAttendance"));
         QObject *attendance = m_ui->object(QStringLiteral("attendanceHistoryDialog"));
         QTRY_VERIFY(attendance->property("opened").toBool());
         QTRY_COMPARE(attendance->property("rows").toList().size(), 2);
         QCOMPARE(attendance->property("title").toString(), QStringLiteral("Attendance - سارا احمدی"));
-        QCOMPARE(attendance->property("rows").toList().first().toMap().value("date_text").toString(), QStringLiteral("Mar 6, 2025"));
+        QCOMPARE(attendance->property("rows").toList().first().toMap().value("date_text").toString(),
+                 QStringLiteral("Mar 6, 2025"));
         shot(QStringLiteral("history-attendance-1200-en"));
         m_ui->click(m_ui->item(QStringLiteral("historyClose")));
         QTRY_VERIFY(!attendance->property("visible").toBool());
@@ -388,7 +423,8 @@ private slots:
         QTest::qWait(100);
         QStringList labels;
         for (QQuickItem *label : findAll(window()->contentItem(), QStringLiteral("paymentStatus")))
-            labels << label->property("text").toString() + "@" + label->parentItem()->property("color").value<QColor>().name();
+            labels << label->property("text").toString() + "@" +
+                          label->parentItem()->property("color").value<QColor>().name();
         QVERIFY2(labels.contains(QStringLiteral("PAID@#c8e6c9")), qPrintable(labels.join(',')));
         QVERIFY(labels.contains(QStringLiteral("PENDING@#ffe0b2")));
         QVERIFY(labels.contains(QStringLiteral("REFUNDED@#e0e0e0")));
@@ -437,15 +473,16 @@ private slots:
     {
         QList<Row> rows;
         for (int i = 0; i < 250; ++i)
-            rows << memberRow(QStringLiteral("bulk%1").arg(i), QStringLiteral("Bulk %1").arg(i), daysFromNow(-10 - i / 100.0));
+            rows << memberRow(QStringLiteral("bulk%1").arg(i), QStringLiteral("Bulk %1").arg(i),
+                              daysFromNow(-10 - i / 100.0));
         insert(QStringLiteral("members"), rows);
         m_ui->click(m_ui->item(QStringLiteral("refreshButton")));
         waitLoaded();
         QCOMPARE(state()->model()->count(), 100);
         auto *grid = m_ui->item(QStringLiteral("membersGrid"));
         for (int expected : {200, 254}) {
-            const qreal end = grid->property("contentHeight").toReal() + grid->property("originY").toReal()
-                - grid->height() + grid->property("bottomMargin").toReal();
+            const qreal end = grid->property("contentHeight").toReal() + grid->property("originY").toReal() -
+                              grid->height() + grid->property("bottomMargin").toReal();
             grid->setProperty("contentY", end);
             QTRY_COMPARE(state()->model()->count(), expected);
         }
@@ -457,12 +494,13 @@ private slots:
     // on its own: rows, a quantity under each total, and the empty text.
     void productSalesDialogRenders()
     {
-        insert(QStringLiteral("inventory"), {productRow(QStringLiteral("prod1"), QStringLiteral("Protein Bar"))});
+        insert(QStringLiteral("inventory"),
+               {productRow(QStringLiteral("prod1"), QStringLiteral("Protein Bar"))});
         insert(QStringLiteral("product_sales"),
                {saleRow(QStringLiteral("ps1"), QStringLiteral("prod1"), QStringLiteral("m1"), 3, 13.5,
                         Timestamp::fromFields({2025, 3, 5, 17, 8, 0, 0})),
-                saleRow(QStringLiteral("ps2"), QStringLiteral("prod1"), QStringLiteral("m2"), 1, QStringLiteral("4.5"),
-                        Timestamp::fromFields({2025, 3, 6, 9, 30, 0, 0}))});
+                saleRow(QStringLiteral("ps2"), QStringLiteral("prod1"), QStringLiteral("m2"), 1,
+                        QStringLiteral("4.5"), Timestamp::fromFields({2025, 3, 6, 9, 30, 0, 0}))});
         QuickWindow ui(m_engine, "ProductSalesDialog { objectName: \"sales\" }", QSize(1200, 800));
         QObject *sales = ui.object(QStringLiteral("sales"));
         QMetaObject::invokeMethod(sales, "show", Q_ARG(QVariant, QStringLiteral("prod1")),
@@ -485,7 +523,8 @@ private slots:
         QMetaObject::invokeMethod(sales, "close");
         QMetaObject::invokeMethod(sales, "show", Q_ARG(QVariant, QStringLiteral("none")),
                                   Q_ARG(QVariant, QStringLiteral("Water")));
-        QTRY_VERIFY(ui.find(QStringLiteral("historyEmpty")) && ui.find(QStringLiteral("historyEmpty"))->isVisible());
+        QTRY_VERIFY(ui.find(QStringLiteral("historyEmpty")) &&
+                    ui.find(QStringLiteral("historyEmpty"))->isVisible());
         save(QStringLiteral("history-sales-empty-500-en"));
     }
 

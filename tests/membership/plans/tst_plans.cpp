@@ -13,11 +13,13 @@ using namespace trelvo::test;
 
 namespace {
 
-QVariantMap formFields(const QString &name, const QString &price, const QString &duration = QStringLiteral("30"),
-                       const QString &features = {}, const QString &description = {})
+QVariantMap formFields(const QString &name, const QString &price,
+                       const QString &duration = QStringLiteral("30"), const QString &features = {},
+                       const QString &description = {})
 {
-    return {{"name", name},         {"description", description}, {"price", price},          {"duration", duration},
-            {"features", features}, {"is_active", true},          {"recommended", false}};
+    return {{"name", name},         {"description", description}, {"price", price},
+            {"duration", duration}, {"features", features},       {"is_active", true},
+            {"recommended", false}};
 }
 
 QStringList names(const QList<Plan> &plans)
@@ -82,7 +84,8 @@ private slots:
         QTest::addColumn<QString>("text");
         QTest::addColumn<QVariant>("features"); // null: none
         QTest::addRow("two trimmed") << " Sauna ,  Pool " << QVariant(QStringList{"Sauna", "Pool"});
-        QTest::addRow("double comma keeps an empty entry") << "Sauna,,Pool" << QVariant(QStringList{"Sauna", "", "Pool"});
+        QTest::addRow("double comma keeps an empty entry")
+            << "Sauna,,Pool" << QVariant(QStringList{"Sauna", "", "Pool"});
         QTest::addRow("empty field") << "" << QVariant();
         QTest::addRow("quotes and persian") << "\"VIP\", سونا" << QVariant(QStringList{"\"VIP\"", "سونا"});
     }
@@ -115,7 +118,8 @@ private slots:
     // recurrence, owner and creation stay.
     void editKeepsWhatTheFormCannotClear()
     {
-        Plan plan = planinput::newPlan(formFields("Gold", "25", "30", "Sauna, Pool", "Best"), Timestamp::now());
+        Plan plan =
+            planinput::newPlan(formFields("Gold", "25", "30", "Sauna, Pool", "Best"), Timestamp::now());
         plan.user_id = kUser;
         plan.is_recurring = true;
         const Timestamp later = plan.created_at.addDays(1);
@@ -179,13 +183,16 @@ private slots:
         QCOMPARE(t.count("memberships", "plan_id = 'p2' AND is_deleted = 0"), 1);
         // Their invoices keep amount and member, and lose only the link.
         const Row invoice =
-            t.rows("SELECT membership_id, member_id, amount, dirty, change_type FROM invoices WHERE id = 'i1'").first();
+            t.rows(
+                 "SELECT membership_id, member_id, amount, dirty, change_type FROM invoices WHERE id = 'i1'")
+                .first();
         QVERIFY(invoice.isNull(u"membership_id"));
         QCOMPARE(invoice.value(u"member_id").toString(), QStringLiteral("m1"));
         QCOMPARE(invoice.value(u"amount").toDouble(), 25.0);
         QCOMPARE(invoice.value(u"dirty").toInt(), 1);
         QCOMPARE(invoice.value(u"change_type").toString(), QStringLiteral("update"));
-        QCOMPARE(t.scalar("SELECT membership_id FROM invoices WHERE id = 'i2'").toString(), QStringLiteral("s2"));
+        QCOMPARE(t.scalar("SELECT membership_id FROM invoices WHERE id = 'i2'").toString(),
+                 QStringLiteral("s2"));
     }
 
     // A search narrows the list the pickers offer; saving rebuilds it unfiltered.
@@ -233,7 +240,8 @@ private slots:
         Db t;
         PlanListState state(*t.db);
         await(state.build());
-        QVariantMap answer = await(state.savePlanAsync(formFields("Gold", "25", "abc", " Sauna ,Pool"), {})).toMap();
+        QVariantMap answer =
+            await(state.savePlanAsync(formFields("Gold", "25", "abc", " Sauna ,Pool"), {})).toMap();
         QVERIFY(answer.value("success").toBool());
         const Row row = t.rows("SELECT * FROM plans").first();
         QCOMPARE(row.value(u"user_id").toString(), kUser);
@@ -243,8 +251,9 @@ private slots:
         QCOMPARE(row.value(u"is_recurring").toLongLong(), qint64(0));
         QCOMPARE(row.value(u"is_active").toLongLong(), qint64(1));
         QVERIFY(row.isNull(u"description"));
-        QCOMPARE(QJsonDocument::fromJson(row.value(u"features").toString().toUtf8()).toVariant().toStringList(),
-                 (QStringList{"Sauna", "Pool"}));
+        QCOMPARE(
+            QJsonDocument::fromJson(row.value(u"features").toString().toUtf8()).toVariant().toStringList(),
+            (QStringList{"Sauna", "Pool"}));
 
         const QString id = row.value(u"id").toString();
         QVariantMap edit = formFields("Gold VIP", "30.5", "60");
@@ -269,7 +278,8 @@ private slots:
         t.insert("memberships", subscriptionRow("s1", "m1", "p1", days(-30)));
         PlanListState state(*t.db);
         await(state.build());
-        QCOMPARE(errorOf(state.deletePlanAsync("p1")), QStringLiteral("Cannot delete plan with active memberships"));
+        QCOMPARE(errorOf(state.deletePlanAsync("p1")),
+                 QStringLiteral("Cannot delete plan with active memberships"));
         QCOMPARE(state.planList().size(), 1);
     }
 };

@@ -7,9 +7,9 @@
 #include "../subscriptions/quickscene.h"
 #include "app/Startup.h"
 #include "data/DataFolder.h"
-#include "settings/CurrencyController.h"
 #include "data/LocalDatabase.h"
 #include "membership/plans/PlanListState.h"
+#include "settings/CurrencyController.h"
 
 #include <QDir>
 #include <QGuiApplication>
@@ -95,8 +95,10 @@ private slots:
         // Required fields only have to be non-empty.
         m_scene.click(m_scene.item("savePlanButton"));
         QTRY_VERIFY(m_scene.tryItem("planNameFieldError"));
-        QCOMPARE(m_scene.item("planNameFieldError")->property("text").toString(), QStringLiteral("Please enter name"));
-        QCOMPARE(m_scene.item("planPriceFieldError")->property("text").toString(), QStringLiteral("Please enter price"));
+        QCOMPARE(m_scene.item("planNameFieldError")->property("text").toString(),
+                 QStringLiteral("Please enter name"));
+        QCOMPARE(m_scene.item("planPriceFieldError")->property("text").toString(),
+                 QStringLiteral("Please enter price"));
         QVERIFY(m_scene.isOpen("planFormDialog"));
         m_scene.snapshot("plan-form-invalid-en-1200");
 
@@ -112,7 +114,8 @@ private slots:
         QTRY_VERIFY(card("Gold \"VIP\" 100%"));
         QCOMPARE(scalar("SELECT duration FROM plans").toLongLong(), qint64(30));
         QCOMPARE(scalar("SELECT price FROM plans").toDouble(), 25.0);
-        QCOMPARE(scalar("SELECT features FROM plans").toString(), QStringLiteral("[\"Sauna\",\"Pool\",\"\",\"Towel\"]"));
+        QCOMPARE(scalar("SELECT features FROM plans").toString(),
+                 QStringLiteral("[\"Sauna\",\"Pool\",\"\",\"Towel\"]"));
         QCOMPARE(textOf(card("Gold \"VIP\" 100%"), "planDuration"), QStringLiteral("30 Days"));
         QCOMPARE(textOf(card("Gold \"VIP\" 100%"), "planPrice"), QStringLiteral("$25.00"));
     }
@@ -123,7 +126,8 @@ private slots:
         QTRY_VERIFY(m_scene.isOpen("planFormDialog"));
         QCOMPARE(m_scene.item("planFormTitle")->property("text").toString(), QStringLiteral("Edit Plan"));
         QCOMPARE(input("planPriceField")->property("text").toString(), QStringLiteral("25.0"));
-        QCOMPARE(input("planFeaturesField")->property("text").toString(), QStringLiteral("Sauna, Pool, , Towel"));
+        QCOMPARE(input("planFeaturesField")->property("text").toString(),
+                 QStringLiteral("Sauna, Pool, , Towel"));
         m_scene.snapshot("plan-form-edit-en-1200");
         fill("planNameField", "Gold");
         fill("planPriceField", "30");
@@ -151,11 +155,14 @@ private slots:
     void deleteIsGuarded()
     {
         const QString id = scalar("SELECT id FROM plans").toString();
-        Db::insertInto(LocalDatabase::instance(), "memberships", {subscriptionRow("s1", "m1", id, days(-100))});
-        Db::insertInto(LocalDatabase::instance(), "plans",
-                       {planRow("p2", "Silver", 15, 7, days(1)),
-                        with(planRow("p3", "A very long plan name that will not fit on one line of a card at all", 1234.5, 365, days(2)),
-                             "is_recurring", 1)});
+        Db::insertInto(LocalDatabase::instance(), "memberships",
+                       {subscriptionRow("s1", "m1", id, days(-100))});
+        Db::insertInto(
+            LocalDatabase::instance(), "plans",
+            {planRow("p2", "Silver", 15, 7, days(1)),
+             with(planRow("p3", "A very long plan name that will not fit on one line of a card at all",
+                          1234.5, 365, days(2)),
+                  "is_recurring", 1)});
         m_scene.click(m_scene.item("refreshButton"));
         waitLoaded();
         QTRY_VERIFY(card("Silver"));
@@ -210,8 +217,8 @@ private slots:
         QTRY_VERIFY(m_scene.isOpen("planFormDialog"));
         // The form was built in English: after the switch "Price" still
         // comes first in reading order, now on the right.
-        QVERIFY(m_scene.item("planPriceField")->mapToScene(QPointF()).x()
-                > m_scene.item("planDurationField")->mapToScene(QPointF()).x());
+        QVERIFY(m_scene.item("planPriceField")->mapToScene(QPointF()).x() >
+                m_scene.item("planDurationField")->mapToScene(QPointF()).x());
         m_scene.snapshot("plan-form-edit-fa-500");
         m_scene.click(m_scene.item("planFormClose"));
         QTRY_VERIFY(!m_scene.isShown("planFormDialog"));

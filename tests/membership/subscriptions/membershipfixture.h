@@ -31,12 +31,19 @@ struct Db
 
     void insert(const QString &table, const QList<Row> &rows) const { insertInto(*db, table, rows); }
     void insert(const QString &table, const Row &row) const { insert(table, QList<Row>{row}); }
-    QVariant scalar(const QString &sql, const QVariantList &args = {}) const { return scalarOf(*db, sql, args); }
+    QVariant scalar(const QString &sql, const QVariantList &args = {}) const
+    {
+        return scalarOf(*db, sql, args);
+    }
     qint64 count(const QString &table, const QString &where = QStringLiteral("1")) const
     {
-        return scalar(QStringLiteral("SELECT COUNT(*) FROM ") + table + QStringLiteral(" WHERE ") + where).toLongLong();
+        return scalar(QStringLiteral("SELECT COUNT(*) FROM ") + table + QStringLiteral(" WHERE ") + where)
+            .toLongLong();
     }
-    QList<Row> rows(const QString &sql, const QVariantList &args = {}) const { return await(db->rawQuery(sql, args)); }
+    QList<Row> rows(const QString &sql, const QVariantList &args = {}) const
+    {
+        return await(db->rawQuery(sql, args));
+    }
 
     static void insertInto(LocalDatabase &db, const QString &table, const QList<Row> &rows)
     {
@@ -54,8 +61,7 @@ struct Db
 };
 
 // The AppError message of an awaited task, or "" when it succeeded.
-template<typename T>
-QString errorOf(QCoro::Task<T> task)
+template <typename T> QString errorOf(QCoro::Task<T> task)
 {
     try {
         await(std::move(task));
@@ -112,8 +118,9 @@ inline Row planRow(const QString &id, const QString &name, double price = 25.0, 
 }
 
 // A subscription ending `endDays` from now (a null QVariant: no end date).
-inline Row subscriptionRow(const QString &id, const QVariant &memberId, const QString &planId, const QVariant &end,
-                           const QString &status = QStringLiteral("active"), const QString &created = days(0))
+inline Row subscriptionRow(const QString &id, const QVariant &memberId, const QString &planId,
+                           const QVariant &end, const QString &status = QStringLiteral("active"),
+                           const QString &created = days(0))
 {
     return Row{
         {QStringLiteral("id"), id},

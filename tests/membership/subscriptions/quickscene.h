@@ -32,7 +32,8 @@ inline void settlePopups(QQuickWindow *window)
             if (!layer->inherits("QQuickOverlay"))
                 continue;
             for (QQuickItem *popup : layer->childItems()) {
-                if (popup->isVisible() && (!qFuzzyCompare(popup->opacity(), 1.0) || !qFuzzyCompare(popup->scale(), 1.0)))
+                if (popup->isVisible() &&
+                    (!qFuzzyCompare(popup->opacity(), 1.0) || !qFuzzyCompare(popup->scale(), 1.0)))
                     return false;
             }
         }
@@ -103,7 +104,8 @@ ApplicationWindow {
     QList<QQuickItem *> all(const QString &name) const
     {
         QList<QQuickItem *> found;
-        collect(m_window->contentItem()->parentItem() ? m_window->contentItem()->parentItem() : m_window->contentItem(),
+        collect(m_window->contentItem()->parentItem() ? m_window->contentItem()->parentItem()
+                                                      : m_window->contentItem(),
                 name, found);
         return found;
     }

@@ -127,7 +127,8 @@ private slots:
             Membership s = subscription::forPlan(memberId.toString(), *plan, Timestamp::now());
             if (memberId.isNull())
                 s.member_id.reset();
-            await(d.actions.createSubscription(s, subscription::creationDescription(plan->name), plan->price));
+            await(
+                d.actions.createSubscription(s, subscription::creationDescription(plan->name), plan->price));
         }
         QCOMPARE(d.t.count("memberships", "status = 'active'"), times);
         QCOMPARE(d.t.count("invoices"), paymentRecords);
@@ -139,7 +140,8 @@ private slots:
     {
         Desk d;
         d.t.insert("plans", planRow("p1", "Gold"));
-        await(d.t.db->execute("CREATE TRIGGER refuse BEFORE INSERT ON payments BEGIN SELECT RAISE(ABORT, 'disk full'); END"));
+        await(d.t.db->execute(
+            "CREATE TRIGGER refuse BEFORE INSERT ON payments BEGIN SELECT RAISE(ABORT, 'disk full'); END"));
         QCOMPARE(errorOf(d.actions.createForPlanAsync("m1", "p1")), QStringLiteral("disk full"));
         QCOMPARE(d.t.count("memberships"), 0);
         QCOMPARE(d.t.count("invoices"), 0);
@@ -179,8 +181,8 @@ private slots:
             endDays.isNull() || endDays.toDouble() < 0 ? now.addDays(30) : before.end_date->addDays(30);
         // A running subscription keeps its days exactly; a lapsed one restarts now.
         QVERIFY(qAbs(after.end_date->microsSinceEpoch() - expected.microsSinceEpoch()) < 5'000'000);
-        QVERIFY(qAbs(after.end_date->microsSinceEpoch() - now.addDays(qint64(expectedEndDays)).microsSinceEpoch())
-                < kDayMicros / 24);
+        QVERIFY(qAbs(after.end_date->microsSinceEpoch() -
+                     now.addDays(qint64(expectedEndDays)).microsSinceEpoch()) < kDayMicros / 24);
 
         QCOMPARE(d.t.count("invoices"), 2);
         QCOMPARE(d.t.scalar("SELECT amount FROM invoices WHERE id = 'i0'").toDouble(), 25.0);
@@ -218,7 +220,8 @@ private slots:
         QFETCH(double, expectedDays);
         const Timestamp now = Timestamp::fromFields({2025, 3, 1, 10, 0, 0, 0});
         const Timestamp end = now.addMicros(qint64(endDays * kDayMicros));
-        QCOMPARE(subscription::renewedEnd(end, duration, now), now.addMicros(qint64(expectedDays * kDayMicros)));
+        QCOMPARE(subscription::renewedEnd(end, duration, now),
+                 now.addMicros(qint64(expectedDays * kDayMicros)));
     }
 
     // A plan whose length no date can hold fails instead of wrapping around.
@@ -253,7 +256,8 @@ private slots:
         d.t.insert("memberships", subscriptionRow("s1", "m1", "p1", end, status));
         const QString error = errorOf(d.actions.deleteAsync("s1"));
         QCOMPARE(error, refused ? QStringLiteral("Cannot delete active membership") : QString());
-        QCOMPARE(d.t.count("memberships", "is_deleted = 1 AND change_type = 'delete' AND dirty = 1"), refused ? 0 : 1);
+        QCOMPARE(d.t.count("memberships", "is_deleted = 1 AND change_type = 'delete' AND dirty = 1"),
+                 refused ? 0 : 1);
     }
 
     // Activate, freeze, cancel: any status to any, dates untouched.
@@ -261,10 +265,14 @@ private slots:
     {
         QTest::addColumn<QString>("from");
         QTest::addColumn<QString>("to");
-        QTest::addRow("freeze an active one") << "active" << "frozen";
-        QTest::addRow("activate a canceled one") << "canceled" << "active";
-        QTest::addRow("cancel an expired one") << "expired" << "canceled";
-        QTest::addRow("freeze a pending one") << "pending" << "frozen";
+        QTest::addRow("freeze an active one") << "active"
+                                              << "frozen";
+        QTest::addRow("activate a canceled one") << "canceled"
+                                                 << "active";
+        QTest::addRow("cancel an expired one") << "expired"
+                                               << "canceled";
+        QTest::addRow("freeze a pending one") << "pending"
+                                              << "frozen";
     }
     void statusChanges()
     {
@@ -280,7 +288,8 @@ private slots:
         QCOMPARE(after.start_date, before.start_date);
         QVERIFY(after.updated_at.isAfter(before.updated_at));
         QCOMPARE(d.t.count("invoices"), 0);
-        QCOMPARE(errorOf(d.actions.setStatusAsync(after, "deleted")), QStringLiteral("Unknown membership status: deleted"));
+        QCOMPARE(errorOf(d.actions.setStatusAsync(after, "deleted")),
+                 QStringLiteral("Unknown membership status: deleted"));
     }
 
     // Which list shows which subscription.
@@ -328,8 +337,8 @@ private slots:
         Desk d;
         QList<Row> subscriptions;
         for (int i = 0; i < rows; ++i)
-            subscriptions << subscriptionRow(QStringLiteral("s%1").arg(i, 3, 10, QLatin1Char('0')), "m1", "p1",
-                                             days(30), "active", days(-i / 1000.0));
+            subscriptions << subscriptionRow(QStringLiteral("s%1").arg(i, 3, 10, QLatin1Char('0')), "m1",
+                                             "p1", days(30), "active", days(-i / 1000.0));
         d.t.insert("memberships", subscriptions);
         SubscriptionListState &all = *d.lists.all();
         await(all.build());
@@ -366,9 +375,11 @@ private slots:
         QFETCH(QString, text);
         QFETCH(QStringList, found);
         Desk d;
-        d.t.insert("members", {memberRow("m1", "Sara Khan"), memberRow("m2", "احمد رحیمی"), memberRow("m3", "Liam O'Brien 💪")});
-        d.t.insert("memberships", {subscriptionRow("s1", "m1", "p1", days(3)), subscriptionRow("s2", "m2", "p1", days(3)),
-                                   subscriptionRow("s3", "m3", "p1", days(3))});
+        d.t.insert("members", {memberRow("m1", "Sara Khan"), memberRow("m2", "احمد رحیمی"),
+                               memberRow("m3", "Liam O'Brien 💪")});
+        d.t.insert("memberships",
+                   {subscriptionRow("s1", "m1", "p1", days(3)), subscriptionRow("s2", "m2", "p1", days(3)),
+                    subscriptionRow("s3", "m3", "p1", days(3))});
         await(d.lists.all()->searchAsync(text));
         QCOMPARE(ids(*d.lists.all()), found);
         QCOMPARE(d.lists.all()->searchText(), text);
@@ -400,7 +411,8 @@ private slots:
     {
         Desk d;
         d.t.insert("members", {memberRow("m1", "Sara"), memberRow("m2", "Omid")});
-        d.t.insert("memberships", {subscriptionRow("s1", "m1", "p1", days(3)), subscriptionRow("s2", "m2", "p1", days(3))});
+        d.t.insert("memberships",
+                   {subscriptionRow("s1", "m1", "p1", days(3)), subscriptionRow("s2", "m2", "p1", days(3))});
         auto first = d.lists.all()->searchAsync("Sara");
         auto second = d.lists.all()->searchAsync("Omid");
         await(std::move(first));
@@ -412,7 +424,8 @@ private slots:
     {
         Desk d;
         // A row that cannot be read as a subscription fails the whole page.
-        d.t.insert("memberships", with(subscriptionRow("s1", "m1", "p1", days(3)), "created_at", "not a date"));
+        d.t.insert("memberships",
+                   with(subscriptionRow("s1", "m1", "p1", days(3)), "created_at", "not a date"));
         await(d.lists.all()->build());
         QVERIFY(d.lists.all()->hasError());
         QVERIFY(d.lists.all()->errorText().contains("memberships.created_at"));

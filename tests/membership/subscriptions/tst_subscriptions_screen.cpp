@@ -5,12 +5,12 @@
 
 #include "app/Startup.h"
 #include "data/DataFolder.h"
-#include "settings/CurrencyController.h"
 #include "data/LocalDatabase.h"
 #include "membership/plans/PlanListState.h"
 #include "membership/subscriptions/SubscriptionLists.h"
 #include "membershipfixture.h"
 #include "quickscene.h"
+#include "settings/CurrencyController.h"
 
 #include <QDir>
 #include <QGuiApplication>
@@ -92,7 +92,8 @@ private slots:
         AppStateContainer::instance().currencyController()->setCurrency("USD");
         Db::insertInto(db(), "plans", {planRow("p1", "Gold", 25, 30), planRow("p2", "طلایی ویژه", 1500, 7)});
         Db::insertInto(db(), "members",
-                       {memberRow("m1", "Sara Khan"), memberRow("m2", "احمد رحیمی"), memberRow("m3", "Liam O'Brien 💪"),
+                       {memberRow("m1", "Sara Khan"), memberRow("m2", "احمد رحیمی"),
+                        memberRow("m3", "Liam O'Brien 💪"),
                         memberRow("m4", "Maximilian Alexander Featherstonehaugh-Worthington the Third")});
         Db::insertInto(db(), "memberships",
                        {subscriptionRow("s1", "m1", "p1", days(10), "active", days(0)),
@@ -132,15 +133,33 @@ private slots:
         QTest::addColumn<QString>("id");
         QTest::addColumn<QString>("label");
         QTest::addColumn<QString>("colour");
-        QTest::addRow("active") << "s1" << "Active" << "#4caf50";
-        QTest::addRow("active after its end") << "s3" << "Active" << "#4caf50";
-        QTest::addRow("frozen") << "s4" << "Frozen" << "#2196f3";
-        QTest::addRow("canceled") << "s5" << "Cancelled" << "#9e9e9e";
-        QTest::addRow("cancelled, double l: orange") << "s7" << "Cancelled" << "#ff9800";
-        QTest::addRow("expired") << "s8" << "Expired" << "#f44336";
-        QTest::addRow("inactive") << "s9" << "Inactive" << "#ff9800";
-        QTest::addRow("pending") << "s6" << "Pending" << "#ff9800";
-        QTest::addRow("unknown, as stored") << "s10" << "on hold" << "#ff9800";
+        QTest::addRow("active") << "s1"
+                                << "Active"
+                                << "#4caf50";
+        QTest::addRow("active after its end") << "s3"
+                                              << "Active"
+                                              << "#4caf50";
+        QTest::addRow("frozen") << "s4"
+                                << "Frozen"
+                                << "#2196f3";
+        QTest::addRow("canceled") << "s5"
+                                  << "Cancelled"
+                                  << "#9e9e9e";
+        QTest::addRow("cancelled, double l: orange") << "s7"
+                                                     << "Cancelled"
+                                                     << "#ff9800";
+        QTest::addRow("expired") << "s8"
+                                 << "Expired"
+                                 << "#f44336";
+        QTest::addRow("inactive") << "s9"
+                                  << "Inactive"
+                                  << "#ff9800";
+        QTest::addRow("pending") << "s6"
+                                 << "Pending"
+                                 << "#ff9800";
+        QTest::addRow("unknown, as stored") << "s10"
+                                            << "on hold"
+                                            << "#ff9800";
     }
     void chipRules()
     {
@@ -161,9 +180,18 @@ private slots:
         QTest::addColumn<QString>("member");
         QTest::addColumn<QString>("price");
         QTest::addColumn<bool>("expiryNA");
-        QTest::addRow("known") << "s1" << "Gold" << "Sara Khan" << "$25.00" << false;
-        QTest::addRow("plan gone") << "s5" << "Unknown Plan" << "Sara Khan" << "$0.00" << false;
-        QTest::addRow("member gone, no end date") << "s6" << "طلایی ویژه" << "Unknown Member" << "$1,500.00" << true;
+        QTest::addRow("known") << "s1"
+                               << "Gold"
+                               << "Sara Khan"
+                               << "$25.00" << false;
+        QTest::addRow("plan gone") << "s5"
+                                   << "Unknown Plan"
+                                   << "Sara Khan"
+                                   << "$0.00" << false;
+        QTest::addRow("member gone, no end date") << "s6"
+                                                  << "طلایی ویژه"
+                                                  << "Unknown Member"
+                                                  << "$1,500.00" << true;
     }
     void cardFallbacks()
     {
@@ -185,14 +213,16 @@ private slots:
     void renewFromTheCard()
     {
         const qint64 invoices = scalar("SELECT COUNT(*) FROM invoices").toLongLong();
-        const Timestamp before = *Timestamp::parse(scalar("SELECT end_date FROM memberships WHERE id = 's1'").toString());
+        const Timestamp before =
+            *Timestamp::parse(scalar("SELECT end_date FROM memberships WHERE id = 's1'").toString());
         menuAction("s1", "renewItem");
         QTRY_VERIFY(m_scene.messageShown());
         QCOMPARE(m_scene.messageText(), QStringLiteral("Membership renewed successfully"));
         QCOMPARE(m_scene.messageKind(), QStringLiteral("success"));
         m_scene.snapshot("subscriptions-renewed-en-1200");
         QCOMPARE(scalar("SELECT COUNT(*) FROM invoices").toLongLong(), invoices + 1);
-        const Timestamp after = *Timestamp::parse(scalar("SELECT end_date FROM memberships WHERE id = 's1'").toString());
+        const Timestamp after =
+            *Timestamp::parse(scalar("SELECT end_date FROM memberships WHERE id = 's1'").toString());
         QCOMPARE(after, before.addDays(30));
         m_scene.hideMessage();
         waitForCards();
@@ -288,7 +318,8 @@ private slots:
         m_scene.snapshot("assign-plan-filled-en-1200");
         m_scene.click(m_scene.item("assignButton"));
         QTRY_VERIFY(!m_scene.isShown("assignPlanDialog"));
-        QTRY_COMPARE(scalar("SELECT COUNT(*) FROM memberships WHERE member_id = 'm2'").toLongLong(), before + 1);
+        QTRY_COMPARE(scalar("SELECT COUNT(*) FROM memberships WHERE member_id = 'm2'").toLongLong(),
+                     before + 1);
         QCOMPARE(scalar("SELECT description FROM invoices WHERE member_id = 'm2'").toString(),
                  QStringLiteral("Membership: Gold"));
         // No message for an assignment.
@@ -346,7 +377,8 @@ private slots:
     {
         QuickScene::setText(m_scene.item("searchField"), QStringLiteral("nobody at all"));
         QTRY_VERIFY(m_scene.tryItem("subscriptionsEmpty"));
-        QCOMPARE(m_scene.item("subscriptionsEmpty")->property("text").toString(), QStringLiteral("No subscriptions found."));
+        QCOMPARE(m_scene.item("subscriptionsEmpty")->property("text").toString(),
+                 QStringLiteral("No subscriptions found."));
         m_scene.snapshot("subscriptions-empty-en-1200");
         m_scene.click(m_scene.item("searchClear"));
         waitForCards();

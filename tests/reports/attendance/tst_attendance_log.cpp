@@ -113,8 +113,8 @@ private slots:
                                   << QStringList{"next", "late", "offset", "midnight", "zulu"};
         QTest::addRow("reversed") << QVariant(QDate(2026, 3, 6)) << QVariant(QDate(2026, 3, 4))
                                   << QStringList{"next", "late", "offset", "midnight", "before", "zulu"};
-        QTest::addRow("the day before") << QVariant(QDate(2026, 3, 4)) << QVariant(QDate(2026, 3, 4))
-                                        << QStringList{"before"};
+        QTest::addRow("the day before")
+            << QVariant(QDate(2026, 3, 4)) << QVariant(QDate(2026, 3, 4)) << QStringList{"before"};
         QTest::addRow("from a date") << QVariant(QDateTime(QDate(2026, 3, 6), QTime(15, 0))) << QVariant()
                                      << QStringList{"next", "offset"};
         QTest::addRow("none") << QVariant() << QVariant()
@@ -151,10 +151,13 @@ private slots:
         ReportsDb t;
         Puts rows;
         for (int i = 0; i < 150; ++i)
-            rows << member(QStringLiteral("m%1").arg(i), QStringLiteral("Member %1").arg(i, 3, 10, QLatin1Char('0')));
+            rows << member(QStringLiteral("m%1").arg(i),
+                           QStringLiteral("Member %1").arg(i, 3, 10, QLatin1Char('0')));
         rows << member("gone", "Gone", local(2025, 1, 1), "active", 1);
-        rows << checkIn("a1", "m149", local(2026, 3, 1, 9, 0)) << checkIn("a2", "gone", local(2026, 3, 1, 10, 0))
-             << checkIn("a3", "nobody", local(2026, 3, 1, 11, 0)) << checkIn("a4", "m120", local(2026, 3, 1, 12, 0));
+        rows << checkIn("a1", "m149", local(2026, 3, 1, 9, 0))
+             << checkIn("a2", "gone", local(2026, 3, 1, 10, 0))
+             << checkIn("a3", "nobody", local(2026, 3, 1, 11, 0))
+             << checkIn("a4", "m120", local(2026, 3, 1, 12, 0));
         t.put(rows);
         AttendanceLogState state(*t.db);
         state.ensureLoaded();
@@ -200,7 +203,8 @@ private slots:
         QCOMPARE(await(q.count({})), qint64(6));
         await(t.db->execute("UPDATE attendance SET is_deleted = 0 WHERE id = 'n3'"));
         QCOMPARE(await(q.count({})), qint64(7));
-        QCOMPARE(await(q.count({})), t.scalar("SELECT COUNT(*) FROM attendance WHERE is_deleted = 0").toLongLong());
+        QCOMPARE(await(q.count({})),
+                 t.scalar("SELECT COUNT(*) FROM attendance WHERE is_deleted = 0").toLongLong());
     }
 
     void csvField_data()
@@ -235,22 +239,25 @@ private slots:
 
         const QString path = t.dir.filePath("out.csv");
         QList<qint64> seen;
-        const qint64 written = await(AttendanceCsv::write(*t.db, {}, path,
-                                                          {{"Date", "Time", "Member Name", "Member ID"}, "Unknown"},
-                                                          [&](qint64 count) { seen << count; }));
+        const qint64 written = await(
+            AttendanceCsv::write(*t.db, {}, path, {{"Date", "Time", "Member Name", "Member ID"}, "Unknown"},
+                                 [&](qint64 count) { seen << count; }));
         QCOMPARE(written, qint64(n + 1));
         QVERIFY(seen.size() >= 3);
         QFile file(path);
         QVERIFY(file.open(QIODevice::ReadOnly));
         const QByteArray all = file.readAll();
-        QVERIFY(all.startsWith("\xEF\xBB\xBF" "Date,Time,Member Name,Member ID\r\n"));
+        QVERIFY(all.startsWith("\xEF\xBB\xBF"
+                               "Date,Time,Member Name,Member ID\r\n"));
         const QList<QByteArray> lines = all.trimmed().split('\n');
         QCOMPARE(lines.size(), n + 2);
         QCOMPARE(lines[1], QByteArray("2026-03-02,08:04:00,Bo,m2\r"));
-        QCOMPARE(lines[2], QByteArray("2026-03-02,08:03:00,\"") + QStringLiteral("نور, احمد").toUtf8() + "\",m1\r");
+        QCOMPARE(lines[2],
+                 QByteArray("2026-03-02,08:03:00,\"") + QStringLiteral("نور, احمد").toUtf8() + "\",m1\r");
         QCOMPARE(lines.last(), QByteArray(",,Unknown,gone"));
         QSet<QByteArray> distinct(lines.begin(), lines.end());
-        QCOMPARE(distinct.size(), 1 + 5 + 2 + 1); // header, the early rows, the shared moment of each member, undated
+        QCOMPARE(distinct.size(),
+                 1 + 5 + 2 + 1); // header, the early rows, the shared moment of each member, undated
     }
 
     void exportOfAFilter()
@@ -267,7 +274,8 @@ private slots:
         QCOMPARE(answer.value("rows").toInt(), 1);
         QFile file(path);
         QVERIFY(file.open(QIODevice::ReadOnly));
-        QCOMPARE(file.readAll(), QByteArray("\xEF\xBB\xBF" "D,T,N,I\r\n2026-03-01,09:00:00,Ana,m1\r\n"));
+        QCOMPARE(file.readAll(), QByteArray("\xEF\xBB\xBF"
+                                            "D,T,N,I\r\n2026-03-01,09:00:00,Ana,m1\r\n"));
         QVERIFY(!state.exporting());
     }
 

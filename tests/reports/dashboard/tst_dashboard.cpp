@@ -44,27 +44,43 @@ private slots:
         QTest::addColumn<QVariantMap>("expected");
 
         QTest::addRow("empty database") << Puts{}
-            << QVariantMap{{"members", 0}, {"activeMembers", 0}, {"checkInsToday", 0}, {"revenue", 0.0},
-                           {"productSales", 0.0}, {"memberGrowth", 0.0}, {"subscriptionGrowth", 0.0},
-                           {"revenueGrowth", 0.0}, {"productSalesGrowth", 0.0}, {"checkInGrowth", 0.0},
-                           {"revenueByMonth", zeros(12)}, {"productSalesByMonth", zeros(12)},
-                           {"membersByMonth", zeros(12)}, {"checkInsByDay", zeros(7)}, {"recent", QVariantList{}},
-                           {"expiringThisWeek", 0}};
+                                        << QVariantMap{{"members", 0},
+                                                       {"activeMembers", 0},
+                                                       {"checkInsToday", 0},
+                                                       {"revenue", 0.0},
+                                                       {"productSales", 0.0},
+                                                       {"memberGrowth", 0.0},
+                                                       {"subscriptionGrowth", 0.0},
+                                                       {"revenueGrowth", 0.0},
+                                                       {"productSalesGrowth", 0.0},
+                                                       {"checkInGrowth", 0.0},
+                                                       {"revenueByMonth", zeros(12)},
+                                                       {"productSalesByMonth", zeros(12)},
+                                                       {"membersByMonth", zeros(12)},
+                                                       {"checkInsByDay", zeros(7)},
+                                                       {"recent", QVariantList{}},
+                                                       {"expiringThisWeek", 0}};
 
         QTest::addRow("revenue 200 then 150")
             << Puts{payment("p1", 200.0, local(2026, 2, 10)), payment("p2", 150.0, local(2026, 3, 5))}
-            << QVariantMap{{"revenue", 150.0}, {"revenueGrowth", -25.0}, {"revenueByMonth", months({{2, 200}, {3, 150}})}};
+            << QVariantMap{{"revenue", 150.0},
+                           {"revenueGrowth", -25.0},
+                           {"revenueByMonth", months({{2, 200}, {3, 150}})}};
 
-        QTest::addRow("nothing last month")
-            << Puts{payment("p1", 40.0, local(2026, 3, 1, 0, 0))} << QVariantMap{{"revenue", 40.0}, {"revenueGrowth", 100.0}};
+        QTest::addRow("nothing last month") << Puts{payment("p1", 40.0, local(2026, 3, 1, 0, 0))}
+                                            << QVariantMap{{"revenue", 40.0}, {"revenueGrowth", 100.0}};
 
         QTest::addRow("last instant of February")
-            << Puts{payment("p1", 80.0, local(2026, 2, 28, 23, 59, 59, 999999)), payment("p2", 20.0, local(2026, 3, 1, 0, 0))}
-            << QVariantMap{{"revenue", 20.0}, {"revenueGrowth", -75.0}, {"revenueByMonth", months({{2, 80}, {3, 20}})}};
+            << Puts{payment("p1", 80.0, local(2026, 2, 28, 23, 59, 59, 999999)),
+                    payment("p2", 20.0, local(2026, 3, 1, 0, 0))}
+            << QVariantMap{{"revenue", 20.0},
+                           {"revenueGrowth", -75.0},
+                           {"revenueByMonth", months({{2, 80}, {3, 20}})}};
 
         // Kabul is 4:30 ahead: 22:00 UTC on 28 February is 02:30 on 1 March there.
         QTest::addRow("an offset lands on its local day")
-            << Puts{payment("p1", 10.0, "2026-02-28T22:00:00Z"), payment("p2", 5.0, "2026-02-28T19:00:00+00:00")}
+            << Puts{payment("p1", 10.0, "2026-02-28T22:00:00Z"),
+                    payment("p2", 5.0, "2026-02-28T19:00:00+00:00")}
             << QVariantMap{{"revenue", 10.0}, {"revenueByMonth", months({{2, 5}, {3, 10}})}};
 
         QTest::addRow("1,500 payments in one month") << [] {
@@ -74,34 +90,47 @@ private slots:
             return rows;
         }() << QVariantMap{{"revenue", 3000.0}, {"revenueByMonth", months({{3, 3000}})}};
 
-        QTest::addRow("odd amounts and times")
-            << Puts{payment("p1", "12.5", local(2026, 3, 2)), payment("p2", QVariant(), local(2026, 3, 2)),
-                    payment("p3", "abc", local(2026, 3, 2)), payment("p4", 7.0, "garbage"),
-                    payment("p5", 7.0, ""), payment("p6", 7.0, QVariant()), payment("p7", 7.0, "2099-03-02T10:00:00.000"),
-                    payment("p8", 7.0, "2026-03-45T10:00:00.000"), payment("p9", 9.0, local(2026, 3, 3), 1),
-                    payment("p10", 1.0, "2026-03-04")}
-            << QVariantMap{{"revenue", 13.5}};
+        QTest::addRow("odd amounts and times") << Puts{payment("p1", "12.5", local(2026, 3, 2)),
+                                                       payment("p2", QVariant(), local(2026, 3, 2)),
+                                                       payment("p3", "abc", local(2026, 3, 2)),
+                                                       payment("p4", 7.0, "garbage"),
+                                                       payment("p5", 7.0, ""),
+                                                       payment("p6", 7.0, QVariant()),
+                                                       payment("p7", 7.0, "2099-03-02T10:00:00.000"),
+                                                       payment("p8", 7.0, "2026-03-45T10:00:00.000"),
+                                                       payment("p9", 9.0, local(2026, 3, 3), 1),
+                                                       payment("p10", 1.0, "2026-03-04")}
+                                               << QVariantMap{{"revenue", 13.5}};
 
         QTest::addRow("check-in at midnight counts once")
-            << Puts{checkIn("a1", "m1", local(2026, 3, 15, 0, 0)), checkIn("a2", "m1", local(2026, 3, 14, 23, 59, 59, 999999)),
-                    checkIn("a3", "m1", local(2026, 3, 9, 0, 0)), checkIn("a4", "m1", local(2026, 3, 8, 23, 59)),
+            << Puts{checkIn("a1", "m1", local(2026, 3, 15, 0, 0)),
+                    checkIn("a2", "m1", local(2026, 3, 14, 23, 59, 59, 999999)),
+                    checkIn("a3", "m1", local(2026, 3, 9, 0, 0)),
+                    checkIn("a4", "m1", local(2026, 3, 8, 23, 59)),
                     checkIn("a5", "m1", local(2026, 3, 15, 9, 0), 1)}
-            << QVariantMap{{"checkInsToday", 1}, {"checkInGrowth", 0.0},
+            << QVariantMap{{"checkInsToday", 1},
+                           {"checkInGrowth", 0.0},
                            {"checkInsByDay", QVariantList{1.0, 0.0, 0.0, 0.0, 0.0, 1.0, 1.0}}};
 
         QTest::addRow("members and their growth")
-            << Puts{member("m1", "Old", local(2024, 5, 1)), member("m2", "January", local(2026, 1, 20), "inactive"),
-                    member("m3", "March", local(2026, 3, 2)), member("m4", "Gone", local(2026, 3, 3), "active", 1),
+            << Puts{member("m1", "Old", local(2024, 5, 1)),
+                    member("m2", "January", local(2026, 1, 20), "inactive"),
+                    member("m3", "March", local(2026, 3, 2)),
+                    member("m4", "Gone", local(2026, 3, 3), "active", 1),
                     member("m5", "Unreadable", "not a date")}
-            << QVariantMap{{"members", 4}, {"activeMembers", 3}, {"memberGrowth", 100.0 / 3.0},
+            << QVariantMap{{"members", 4},
+                           {"activeMembers", 3},
+                           {"memberGrowth", 100.0 / 3.0},
                            {"membersByMonth", months({{1, 3}, {2, 3}}, 4)}};
 
         QTest::addRow("subscriptions and sales")
-            << Puts{subscription("s1", local(2026, 2, 1)), subscription("s2", local(2026, 2, 27)),
-                    subscription("s3", local(2026, 3, 1)), subscription("s4", local(2026, 3, 10)),
-                    subscription("s5", local(2026, 3, 14)), sale("x1", 30.0, local(2026, 3, 1)),
+            << Puts{subscription("s1", local(2026, 2, 1)),       subscription("s2", local(2026, 2, 27)),
+                    subscription("s3", local(2026, 3, 1)),       subscription("s4", local(2026, 3, 10)),
+                    subscription("s5", local(2026, 3, 14)),      sale("x1", 30.0, local(2026, 3, 1)),
                     sale("x2", 10.0, local(2026, 1, 31, 23, 59))}
-            << QVariantMap{{"subscriptionGrowth", 50.0}, {"productSales", 30.0}, {"productSalesGrowth", 100.0},
+            << QVariantMap{{"subscriptionGrowth", 50.0},
+                           {"productSales", 30.0},
+                           {"productSalesGrowth", 100.0},
                            {"productSalesByMonth", months({{1, 10}, {3, 30}})}};
     }
 
@@ -130,9 +159,13 @@ private slots:
     void recentCheckIns()
     {
         ReportsDb t;
-        Puts rows{member("m1", "Live", local(2025, 1, 1)), member("m2", "Removed", local(2025, 1, 1), "active", 1)};
+        Puts rows{member("m1", "Live", local(2025, 1, 1)),
+                  member("m2", "Removed", local(2025, 1, 1), "active", 1)};
         for (int i = 0; i < 12; ++i)
-            rows << checkIn(QStringLiteral("a%1").arg(i), i == 11 ? "m2" : i == 10 ? "nobody" : "m1",
+            rows << checkIn(QStringLiteral("a%1").arg(i),
+                            i == 11   ? "m2"
+                            : i == 10 ? "nobody"
+                                      : "m1",
                             local(2026, 3, 15, 8, i));
         t.put(rows);
         const DashboardSummary s = await(DashboardQueries(*t.db).summary(reportNow()));

@@ -103,11 +103,10 @@ private slots:
         QTest::addRow("member row gone")
             << QList<Row>{saleRow("s1", product, "m1", 1, 4.5, daysFromNow(-2)),
                           saleRow("s2", product, "m3", 1, 4.5, daysFromNow(-1))}
-            << QStringLiteral("DELETE FROM members WHERE id = 'm3'")
-            << QStringList{"Sara Ahmadi|$4.50|1"};
+            << QStringLiteral("DELETE FROM members WHERE id = 'm3'") << QStringList{"Sara Ahmadi|$4.50|1"};
         QTest::addRow("deleted sale")
-            << QList<Row>{deleted(saleRow("s1", product, "m1", 1, 4.5, daysFromNow(-2)))}
-            << QString() << QStringList{};
+            << QList<Row>{deleted(saleRow("s1", product, "m1", 1, 4.5, daysFromNow(-2)))} << QString()
+            << QStringList{};
         QTest::addRow("total stored as text")
             << QList<Row>{saleRow("s1", product, "m1", 1, QStringLiteral("7.5"), daysFromNow(-2)),
                           saleRow("s2", product, "m1", 1, QStringLiteral("n/a"), daysFromNow(-3))}
@@ -137,8 +136,9 @@ private slots:
         QStringList shown;
         for (const QVariant &row : dialog()->property("rows").toList()) {
             const QVariantMap map = row.toMap();
-            shown << map.value("member_name").toString() + "|" + QStringLiteral("$%1").arg(map.value("amount").toDouble(), 0, 'f', 2)
-                    + "|" + map.value("description").toString();
+            shown << map.value("member_name").toString() + "|" +
+                         QStringLiteral("$%1").arg(map.value("amount").toDouble(), 0, 'f', 2) + "|" +
+                         map.value("description").toString();
         }
         QCOMPARE(shown, expected);
         // What is drawn: the totals through the currency format, the quantity under each.
@@ -146,8 +146,11 @@ private slots:
         QStringList totals;
         QStringList expectedTotals;
         for (QQuickItem *label : m_scene.all(QStringLiteral("saleTotal")))
-            totals << label->property("text").toString() + "|"
-                    + label->parentItem()->findChild<QQuickItem *>(QStringLiteral("saleQuantity"))->property("text").toString();
+            totals << label->property("text").toString() + "|" +
+                          label->parentItem()
+                              ->findChild<QQuickItem *>(QStringLiteral("saleQuantity"))
+                              ->property("text")
+                              .toString();
         for (const QString &row : expected)
             expectedTotals << row.section('|', 1);
         totals.sort();
@@ -181,15 +184,16 @@ private slots:
         QuickScene::setLanguage(language);
         m_scene.resize(window.width(), window.height());
         insert(QStringLiteral("inventory"), {productRow(QStringLiteral("sized"), QStringLiteral("Towel"))});
-        insert(QStringLiteral("product_sales"),
-               {saleRow(QStringLiteral("sized-1"), QStringLiteral("sized"), QStringLiteral("m2"), 2, 12.0, daysFromNow(-1))});
+        insert(QStringLiteral("product_sales"), {saleRow(QStringLiteral("sized-1"), QStringLiteral("sized"),
+                                                         QStringLiteral("m2"), 2, 12.0, daysFromNow(-1))});
         open(QStringLiteral("sized"), QStringLiteral("Towel"));
         QCOMPARE(dialog()->property("listWidth").toReal(), list.width());
         QCOMPARE(dialog()->property("listHeight").toReal(), list.height());
         const QQuickItem *area = m_scene.item(QStringLiteral("historyList"))->parentItem();
         QCOMPARE(area->width(), list.width());
         QCOMPARE(area->height(), list.height());
-        m_scene.snapshot(QStringLiteral("product-sales-%1x%2-%3").arg(window.width()).arg(window.height()).arg(language));
+        m_scene.snapshot(
+            QStringLiteral("product-sales-%1x%2-%3").arg(window.width()).arg(window.height()).arg(language));
         close();
         exec(QStringLiteral("DELETE FROM product_sales WHERE id = ?"), {QStringLiteral("sized-1")});
         exec(QStringLiteral("DELETE FROM inventory WHERE id = ?"), {QStringLiteral("sized")});

@@ -38,12 +38,14 @@ AttendanceLogState *attendance()
 
 Row paymentRow(const QString &id, double amount, const QString &created)
 {
-    return Row{{"id", id}, {"amount", amount}, {"status", "completed"}, {"created_at", created}, {"is_deleted", 0}};
+    return Row{
+        {"id", id}, {"amount", amount}, {"status", "completed"}, {"created_at", created}, {"is_deleted", 0}};
 }
 
 Row checkInRow(const QString &id, const QString &memberId, const QString &when)
 {
-    return Row{{"id", id}, {"member_id", memberId}, {"check_in", when}, {"created_at", when}, {"is_deleted", 0}};
+    return Row{
+        {"id", id}, {"member_id", memberId}, {"check_in", when}, {"created_at", when}, {"is_deleted", 0}};
 }
 
 } // namespace
@@ -82,7 +84,8 @@ class ReportsScreensTest : public QObject
                 m_scene.snapshot(QStringLiteral("%1-%2-%3").arg(name, language).arg(width));
                 // The dashboard's lower half: the week's bars and the recent check-ins.
                 if (QQuickItem *flick = m_scene.tryItem("dashboardFlick")) {
-                    flick->setProperty("contentY", std::max(0.0, flick->property("contentHeight").toDouble() - flick->height()));
+                    flick->setProperty("contentY", std::max(0.0, flick->property("contentHeight").toDouble() -
+                                                                     flick->height()));
                     m_scene.snapshot(QStringLiteral("%1-%2-%3-end").arg(name, language).arg(width));
                     flick->setProperty("contentY", 0);
                 }
@@ -133,10 +136,13 @@ private slots:
     void filledDashboard()
     {
         LocalDatabase &db = LocalDatabase::instance();
-        Db::insertInto(db, "members", {memberRow("m1", "Zahra Ahmadi", days(-400)), memberRow("m2", "Omid Karimi", days(0))});
+        Db::insertInto(
+            db, "members",
+            {memberRow("m1", "Zahra Ahmadi", days(-400)), memberRow("m2", "Omid Karimi", days(0))});
         Db::insertInto(db, "payments", {paymentRow("p1", 120.0, days(0)), paymentRow("p2", 30.5, days(0))});
-        Db::insertInto(db, "attendance", {checkInRow("a1", "m1", days(-0.01)), checkInRow("a2", "m2", days(-0.02)),
-                                          checkInRow("a3", "gone", days(-0.03))});
+        Db::insertInto(db, "attendance",
+                       {checkInRow("a1", "m1", days(-0.01)), checkInRow("a2", "m2", days(-0.02)),
+                        checkInRow("a3", "gone", days(-0.03))});
         // Kept until Refresh.
         QCOMPARE(cardValue("members"), "0");
         m_scene.click(m_scene.item("dashboardRefresh"));
@@ -158,7 +164,9 @@ private slots:
         QTRY_COMPARE(cardValue("revenue"), QStringLiteral("151 ؋"));
         QuickScene::setLanguage("fa");
         QTRY_COMPARE(m_scene.item("recentName")->property("text").toString(), "Zahra Ahmadi");
-        QVERIFY(m_scene.find("recentName", [](QQuickItem *i) { return i->property("text").toString() == QStringLiteral("عضو ناشناس"); }));
+        QVERIFY(m_scene.find("recentName", [](QQuickItem *i) {
+            return i->property("text").toString() == QStringLiteral("عضو ناشناس");
+        }));
         QuickScene::setLanguage("en");
         AppStateContainer::instance().currencyController()->setCurrency("USD");
         QTRY_COMPARE(cardValue("revenue"), "$150.50");
@@ -204,7 +212,8 @@ private slots:
         // The member cleared; the range picker: today is its last day, and a
         // picked day is both ends.
         m_scene.click(m_scene.item("attendanceMemberPickerClear"));
-        QTRY_COMPARE(m_scene.item("attendanceMemberPickerText")->property("text").toString(), "Select Member");
+        QTRY_COMPARE(m_scene.item("attendanceMemberPickerText")->property("text").toString(),
+                     "Select Member");
         m_scene.click(m_scene.item("dateRangeField"));
         QTRY_VERIFY(m_scene.isOpen("dateRangeDialog"));
         QVERIFY(!m_scene.item("nextMonth")->isEnabled());
@@ -213,7 +222,8 @@ private slots:
         m_scene.snapshot("date-range-en-1400");
         QMetaObject::invokeMethod(m_scene.object("dateRangeDialog"), "accept");
         QTRY_VERIFY(!m_scene.isShown("dateRangeDialog"));
-        const QString today = QLocale(QLocale::English, QLocale::UnitedStates).toString(QDate::currentDate(), "MMM d, yyyy");
+        const QString today =
+            QLocale(QLocale::English, QLocale::UnitedStates).toString(QDate::currentDate(), "MMM d, yyyy");
         QTRY_COMPARE(m_scene.item("dateRangeText")->property("text").toString(), today + " - " + today);
         QTRY_VERIFY(attendance()->loaded());
         int ofToday = 0; // the three check-ins were 0.01, 0.02 and 0.03 days ago
