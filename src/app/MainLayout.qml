@@ -1,3 +1,5 @@
+pragma ComponentBehavior: Bound
+
 import QtQuick
 import QtQuick.Controls
 import QtQuick.Controls.Material
@@ -57,7 +59,8 @@ Page {
                     source: "../assets/images/logo.png"
                     width: 36
                     height: 36
-                    sourceSize: Qt.size(72, 72)
+                    sourceSize.width: 72
+                    sourceSize.height: 72
                     anchors.verticalCenter: parent.verticalCenter
                 }
                 Label {
@@ -104,6 +107,7 @@ Page {
             Repeater {
                 model: layout.sections
                 TabButton {
+                    id: tabButton
                     required property var modelData
                     required property int index
                     width: implicitWidth
@@ -111,15 +115,15 @@ Page {
                     contentItem: Row {
                         spacing: 8
                         Icon {
-                            name: modelData.icon
+                            name: tabButton.modelData.icon
                             size: 20
-                            color: tabs.currentIndex === index ? Theme.primary : Theme.textMuted
+                            color: tabs.currentIndex === tabButton.index ? Theme.primary : Theme.textMuted
                             anchors.verticalCenter: parent.verticalCenter
                         }
                         Label {
-                            text: modelData.title
-                            color: tabs.currentIndex === index ? Theme.primary : Theme.textMuted
-                            font.weight: tabs.currentIndex === index ? Font.DemiBold : Font.Normal
+                            text: tabButton.modelData.title
+                            color: tabs.currentIndex === tabButton.index ? Theme.primary : Theme.textMuted
+                            font.weight: tabs.currentIndex === tabButton.index ? Font.DemiBold : Font.Normal
                             anchors.verticalCenter: parent.verticalCenter
                         }
                     }

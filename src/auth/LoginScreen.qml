@@ -93,7 +93,8 @@ Item {
                         source: "../assets/images/logo.png"
                         width: 64
                         height: 64
-                        sourceSize: Qt.size(128, 128)
+                        sourceSize.width: 128
+                        sourceSize.height: 128
                     }
                 }
 

@@ -81,9 +81,11 @@ Dialog {
             id: card
             objectName: "cardImage"
             width: Math.min(400, flick.width)
-            height: barcode.image.height * width / 400
+            // Qt 6.4's qmllint does not know QImage; the engine passes it as is.
+            height: barcode.image.height * width / 400 // qmllint disable type
             x: (flick.width - width) / 2
-            image: barcode.image
+            // Qt 6.4's qmllint does not know QImage; the engine passes it as is.
+            image: barcode.image // qmllint disable type
         }
     }
 

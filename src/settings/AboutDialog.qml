@@ -1,3 +1,5 @@
+pragma ComponentBehavior: Bound
+
 import QtQuick
 import QtQuick.Controls
 import QtQuick.Controls.Material
@@ -28,7 +30,8 @@ Dialog {
                 source: "../assets/images/logo.png"
                 Layout.preferredWidth: 48
                 Layout.preferredHeight: 48
-                sourceSize: Qt.size(96, 96)
+                sourceSize.width: 96
+                sourceSize.height: 96
                 fillMode: Image.PreserveAspectFit
             }
             ColumnLayout {
@@ -67,12 +70,13 @@ Dialog {
                 { icon: "phone", text: AboutInfo.phone2 }
             ]
             RowLayout {
+                id: contact
                 required property var modelData
                 visible: modelData.text.length > 0
                 spacing: 10
-                Icon { name: modelData.icon; size: 18; color: Theme.primary }
+                Icon { name: contact.modelData.icon; size: 18; color: Theme.primary }
                 TextEdit {
-                    text: modelData.text
+                    text: contact.modelData.text
                     readOnly: true
                     selectByMouse: true
                     color: Theme.text

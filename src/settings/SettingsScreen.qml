@@ -156,8 +156,9 @@ Item {
                             // entries, which puts the box back on its first one.
                             readonly property string shown: screen.localeController.locale
                             function showCurrent() { box.currentIndex = Math.max(0, box.indexOfValue(shown)) }
-                            onShownChanged: Qt.callLater(showCurrent)
-                            onModelChanged: Qt.callLater(showCurrent)
+                            // Qt 6.4's qmllint takes Qt.callLater for a property, not the method it is.
+                            onShownChanged: Qt.callLater(showCurrent) // qmllint disable type
+                            onModelChanged: Qt.callLater(showCurrent) // qmllint disable type
                             Component.onCompleted: showCurrent()
                             onActivated: screen.localeController.setLocale(box.currentValue)
                         }
@@ -178,7 +179,8 @@ Item {
                             ]
                             readonly property string shown: screen.currencyController.currencyCode
                             function showCurrent() { box.currentIndex = Math.max(0, box.indexOfValue(shown)) }
-                            onShownChanged: Qt.callLater(showCurrent)
+                            // Qt 6.4's qmllint takes Qt.callLater for a property, not the method it is.
+                            onShownChanged: Qt.callLater(showCurrent) // qmllint disable type
                             Component.onCompleted: showCurrent()
                             onActivated: screen.currencyController.setCurrency(box.currentValue)
                         }

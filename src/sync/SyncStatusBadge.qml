@@ -28,12 +28,14 @@ AbstractButton {
     ToolTip.visible: hovered
     ToolTip.delay: 500
     // How far the download of a long run has come.
-    readonly property string progress: syncState === "syncing" && SyncService.rowsDone > 0
+    // Qt 6.4's qmllint has no qint64 (qlonglong) type; the engine reads it as a number.
+    readonly property string progress: syncState === "syncing" && SyncService.rowsDone > 0 // qmllint disable type
                                        ? qsTr("%1 of %2 tables, %3 rows downloaded").arg(SyncService.tablesDone)
                                              .arg(SyncService.tablesTotal).arg(SyncService.rowsDone)
                                        : ""
     ToolTip.text: [label, progress, pending > 0 ? qsTr("%1 changes waiting").arg(pending) : ""]
-                  .filter(text => text !== "").join(" · ")
+                  // Qt 6.4's qmllint sees a list here as QVariantList without JavaScript's array methods; the engine gives a JS array.
+                  .filter(text => text !== "").join(" · ") // qmllint disable type
 
     background: Rectangle {
         radius: height / 2

@@ -1,3 +1,5 @@
+pragma ComponentBehavior: Bound
+
 import QtQuick
 import QtQuick.Controls
 import QtQuick.Layouts
@@ -120,7 +122,8 @@ Dialog {
 
             DayOfWeekRow {
                 Layout.fillWidth: true
-                locale: Qt.locale("en_US")
+                // Qt 6.4's qmllint does not know the locale type of these controls.
+                locale: Qt.locale("en_US") // qmllint disable type
                 delegate: Label {
                     required property string shortName
                     text: shortName
@@ -136,7 +139,8 @@ Dialog {
                 Layout.fillWidth: true
                 month: dialog.shownMonth
                 year: dialog.shownYear
-                locale: Qt.locale("en_US")
+                // Qt 6.4's qmllint does not know the locale type of these controls.
+                locale: Qt.locale("en_US") // qmllint disable type
                 delegate: Rectangle {
                     id: cell
                     required property var model

@@ -1,3 +1,5 @@
+pragma ComponentBehavior: Bound
+
 import QtQuick
 import QtQuick.Controls
 import QtCharts
@@ -20,7 +22,8 @@ Item {
     // The series as drawn: [{x, y}], for tests and tools.
     function points() {
         const out = []
-        if (kind === "line" && loader.item && loader.item.line) {
+        // Loader.item is typed QObject; the loaded chart has its series as `line`.
+        if (kind === "line" && loader.item && loader.item.line) { // qmllint disable type
             const series = loader.item.line
             for (let i = 0; i < series.count; ++i)
                 out.push({ x: series.at(i).x, y: series.at(i).y })
@@ -79,6 +82,10 @@ Item {
             margins.right: 8
             animationOptions: ChartView.NoAnimation
 
+            // Debian's Qt 6.4 lists QValueAxis twice in the QtCharts type file,
+            // the second time without its QML name, so qmllint cannot resolve
+            // ValueAxis; the engine loads it fine.
+            // qmllint disable type import unqualified
             ValueAxis {
                 id: valueAxis
                 min: 0
@@ -91,6 +98,7 @@ Item {
                 gridLineColor: Theme.surfaceVariant
                 lineVisible: false
             }
+            // qmllint enable type import unqualified
 
             // Category axis for both kinds: a point at x = i sits in the
             // middle of its label. Crowded: every second label is a run of
@@ -129,7 +137,8 @@ Item {
                 id: area
                 visible: root.kind === "line"
                 axisX: barAxis
-                axisY: valueAxis
+                // ValueAxis (see above).
+                axisY: valueAxis // qmllint disable type
                 color: Qt.rgba(root.color.r, root.color.g, root.color.b, 0.10)
                 borderColor: "transparent"
                 borderWidth: 0
@@ -141,7 +150,8 @@ Item {
                 objectName: "reportChartLine"
                 visible: root.kind === "line"
                 axisX: barAxis
-                axisY: valueAxis
+                // ValueAxis (see above).
+                axisY: valueAxis // qmllint disable type
                 color: root.color
                 width: 2.5
             }
@@ -150,7 +160,8 @@ Item {
                 id: bars
                 visible: root.kind === "bar"
                 axisX: barAxis
-                axisY: valueAxis
+                // ValueAxis (see above).
+                axisY: valueAxis // qmllint disable type
             }
 
             Component.onCompleted: refill()
@@ -167,7 +178,8 @@ Item {
                 model: root.kind === "bar" ? root.values.length : 0
                 Item {
                     required property int index
-                    readonly property real share: (Number(root.values[index]) || 0) / valueAxis.max
+                    // ValueAxis (see above).
+                    readonly property real share: (Number(root.values[index]) || 0) / valueAxis.max // qmllint disable type
                     readonly property real slot: view.plotArea.width / Math.max(1, root.values.length)
                     objectName: "chartBar"
                     x: view.plotArea.x + slot * (index + 0.5) - width / 2

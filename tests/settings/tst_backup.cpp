@@ -118,6 +118,7 @@ private slots:
         writeFile(path("shop/cola.png"), "cola");
         writeFile(path("shop/gone.png"), "deleted product");
         writeFile(path("gym/bike.jpg"), "bike");
+        writeFile(path("team/coach.jpg"), "coach");
         QDir().mkpath(path("folder.jpg"));
         insertPhotoRow("members", "photo_path", "m1", path("a/photo.jpg"));
         insertPhotoRow("members", "photo_path", "m2", path("b/photo.jpg"));
@@ -127,6 +128,7 @@ private slots:
         insertPhotoRow("inventory", "photo_path", "p1", path("shop/cola.png"));
         insertPhotoRow("inventory", "photo_path", "p2", path("shop/gone.png"), true);
         insertPhotoRow("equipment", "photo", "e1", path("gym/bike.jpg"));
+        insertPhotoRow("staff", "photo_path", "s1", path("team/coach.jpg"));
         // Committed a moment before: it sits in the WAL, not yet in the file.
         insertPhotoRow("members", "photo_path", "latest", QString());
 
@@ -139,9 +141,10 @@ private slots:
         QCOMPARE(service.filesDone(), service.filesTotal());
 
         const QMap<QString, QByteArray> entries = readArchive(archive);
-        QCOMPARE(entries.keys(), (QStringList{"gym_management.db", "photos/equipment/bike.jpg",
-                                              "photos/inventory/cola.png", "photos/inventory/gone.png",
-                                              "photos/members/m2_photo.jpg", "photos/members/photo.jpg"}));
+        QCOMPARE(entries.keys(),
+                 (QStringList{"gym_management.db", "photos/equipment/bike.jpg", "photos/inventory/cola.png",
+                              "photos/inventory/gone.png", "photos/members/m2_photo.jpg",
+                              "photos/members/photo.jpg", "photos/staff/coach.jpg"}));
         QCOMPARE(entries.value("photos/members/photo.jpg"), QByteArray("first member"));
         QCOMPARE(entries.value("photos/members/m2_photo.jpg"), QByteArray("second member"));
 
@@ -152,7 +155,8 @@ private slots:
         QCOMPARE(column(copy, "SELECT row_id || '=' || entry FROM backup_photo_entries ORDER BY row_id"),
                  (QStringList{"e1=photos/equipment/bike.jpg", "m1=photos/members/photo.jpg",
                               "m2=photos/members/m2_photo.jpg", "m3=photos/members/photo.jpg",
-                              "p1=photos/inventory/cola.png", "p2=photos/inventory/gone.png"}));
+                              "p1=photos/inventory/cola.png", "p2=photos/inventory/gone.png",
+                              "s1=photos/staff/coach.jpg"}));
         // The live database is untouched by the links table.
         QVERIFY(column(m_db->path(), "SELECT name FROM sqlite_master WHERE name = 'backup_photo_entries'")
                     .isEmpty());

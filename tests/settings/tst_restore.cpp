@@ -114,13 +114,15 @@ class RestoreTest : public QObject
     QTemporaryDir m_dir;
     QString path(const QString &name) const { return QDir(m_dir.path()).filePath(name); }
 
-    // A backup of a gym with two members (one with a photo) and a product photo.
+    // A backup of a gym with two members (one with a photo), a product photo and
+    // a staff photo.
     QString makeBackup(const QString &userId = QStringLiteral("owner"))
     {
         static int made = 0;
         Pc source(path(QStringLiteral("source-%1-%2").arg(userId).arg(++made)));
         writeFile(path("pics/omid.jpg"), "omid's face");
         writeFile(path("pics/water.png"), "a bottle");
+        writeFile(path("pics/coach.jpg"), "the coach");
         source.exec("INSERT INTO members (id, user_id, name, photo_path, updated_at) VALUES ('m1', ?, "
                     "'Omid', ?, '2026-12-01T10:00:00.000')",
                     {userId, path("pics/omid.jpg")});
@@ -133,6 +135,10 @@ class RestoreTest : public QObject
         source.exec("INSERT INTO inventory (id, user_id, product_name, photo_path, updated_at) VALUES ('i1', "
                     "?, 'Water', ?, '2026-12-01T09:00:00.000')",
                     {userId, path("pics/water.png")});
+        source.exec(
+            "INSERT INTO staff (id, user_id, name, photo_path, updated_at) VALUES ('s1', ?, 'Reza', ?, "
+            "'2026-12-01T08:00:00.000')",
+            {userId, path("pics/coach.jpg")});
         BackupService backup(source.db, path("tmp"));
         QDir().mkpath(path("tmp"));
         return trelvo::test::await(backup.createBackupArchive());
@@ -162,6 +168,9 @@ private slots:
         QCOMPARE(readFile(photo), QByteArray("omid's face"));
         QCOMPARE(readFile(target.column("SELECT photo_path FROM inventory").value(0)),
                  QByteArray("a bottle"));
+        const QString coach = target.column("SELECT photo_path FROM staff WHERE id = 's1'").value(0);
+        QVERIFY2(coach.startsWith(path("target/Documents/images/staff/")), qPrintable(coach));
+        QCOMPARE(readFile(coach), QByteArray("the coach"));
         QVERIFY(
             target.column("SELECT name FROM sqlite_master WHERE name = 'backup_photo_entries'").isEmpty());
         QVERIFY(!QFileInfo::exists(path("target/databases/restore-staging")));

@@ -22,7 +22,14 @@ namespace trelvo {
 // status_color, quantity, quantity_maintenance, quantity_broken,
 // quantity_retired, working, last_maintenance and purchase_date (the date
 // part, "" for none).
+// moc sees the QObject base itself: behind the template its properties are
+// hidden from the QML tooling (which needs the namespace spelled out). The
+// meta object is PagedListState's either way.
+#ifdef Q_MOC_RUN
+class EquipmentListState : public trelvo::PagedListState
+#else
 class EquipmentListState : public PagedListStateOf<Equipment>
+#endif
 {
     Q_OBJECT
     QML_ELEMENT

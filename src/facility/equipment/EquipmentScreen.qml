@@ -1,3 +1,5 @@
+pragma ComponentBehavior: Bound
+
 import QtQuick
 import QtQuick.Controls
 import QtQuick.Controls.Material
@@ -67,7 +69,7 @@ Item {
                 anchors.centerIn: parent
                 width: Math.min(parent.width, 600)
                 visible: EquipmentListState.hasError
-                text: qsTr("Error: %1").arg(EquipmentListState.errorText)
+                text: qsTr("Error: %1").arg(Messages.plainText(EquipmentListState.errorText))
                 color: Theme.error
                 wrapMode: Text.Wrap
                 horizontalAlignment: Text.AlignHCenter

@@ -108,6 +108,7 @@ Dialog {
 
             // Working units: green while the counts fit, red once they do not.
             Rectangle {
+                id: workingBox
                 objectName: "workingBox"
                 readonly property color tint: dialog.valid ? Theme.success : Theme.error
                 Layout.fillWidth: true
@@ -123,7 +124,7 @@ Dialog {
                     Icon {
                         name: dialog.valid ? "check_circle" : "error"
                         size: 22
-                        color: parent.parent.tint
+                        color: workingBox.tint
                     }
                     Label {
                         objectName: "workingText"
@@ -131,7 +132,7 @@ Dialog {
                         text: qsTr("Working: %1").arg("\u2066" + dialog.working + "\u2069")
                         font.pixelSize: 15
                         font.weight: Font.DemiBold
-                        color: Qt.darker(parent.parent.tint, 1.2)
+                        color: Qt.darker(workingBox.tint, 1.2)
                         horizontalAlignment: Text.AlignLeft
                     }
                 }

@@ -19,7 +19,14 @@ namespace trelvo {
 // Rows (items, model) as maps: id, product_name, quantity, price, price_text
 // ("2.5", "12.0"), photo_path ("" for none), low_stock (below 10 units),
 // can_sell (at least 1 unit).
+// moc sees the QObject base itself: behind the template its properties are
+// hidden from the QML tooling (which needs the namespace spelled out). The
+// meta object is PagedListState's either way.
+#ifdef Q_MOC_RUN
+class ProductListState : public trelvo::PagedListState
+#else
 class ProductListState : public PagedListStateOf<InventoryItem>
+#endif
 {
     Q_OBJECT
     QML_ELEMENT

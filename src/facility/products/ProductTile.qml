@@ -4,6 +4,12 @@ import QtQuick.Controls.Material
 import QtQuick.Layouts
 import Trelvo
 
+// Not a bound component file (pragma ComponentBehavior: Bound): Qt 6.4 refuses
+// to create a bound component outside the context it was made in, and this
+// tile, a delegate of the products list, builds its layouts through a Loader.
+// So qmllint cannot tell that the ids reached from inside its components
+// exist; those lines are exempted one by one.
+
 // One product, as a row (narrow windows: the photo square at the start) or
 // as a card (wide windows: the photo across the top with the menu on it).
 // Both show the name, the stock (red and bold below 10), the price and
@@ -38,21 +44,21 @@ Rectangle {
         Label {
             objectName: "productName"
             Layout.fillWidth: true
-            text: tile.product.product_name || ""
+            text: tile.product.product_name || "" // qmllint disable unqualified
             font.pixelSize: 16
             font.bold: true
             color: Theme.text
             wrapMode: Text.Wrap
-            maximumLineCount: tile.card ? 2 : 1
+            maximumLineCount: tile.card ? 2 : 1 // qmllint disable unqualified
             elide: Text.ElideRight
             horizontalAlignment: Text.AlignLeft
         }
         Label {
             objectName: "productQuantity"
             Layout.fillWidth: true
-            text: qsTr("Quantity") + ": " + (tile.product.quantity !== undefined ? tile.product.quantity : 0)
-            color: tile.product.low_stock ? Theme.error : Theme.textMuted
-            font.bold: !!tile.product.low_stock
+            text: qsTr("Quantity") + ": " + (tile.product.quantity !== undefined ? tile.product.quantity : 0) // qmllint disable unqualified
+            color: tile.product.low_stock ? Theme.error : Theme.textMuted // qmllint disable unqualified
+            font.bold: !!tile.product.low_stock // qmllint disable unqualified
             font.pixelSize: 14
             elide: Text.ElideRight
             horizontalAlignment: Text.AlignLeft
@@ -63,7 +69,7 @@ Rectangle {
             Label {
                 objectName: "productPrice"
                 Layout.fillWidth: true
-                text: Format.formatAmount(tile.currencyCode, tile.product.price || 0)
+                text: Format.formatAmount(tile.currencyCode, tile.product.price || 0) // qmllint disable unqualified
                 font.pixelSize: 15
                 font.bold: true
                 color: Theme.primaryDark
@@ -72,7 +78,7 @@ Rectangle {
             }
             Button {
                 objectName: "sellButton"
-                visible: tile.canSell
+                visible: tile.canSell // qmllint disable unqualified
                 text: qsTr("Sell")
                 flat: true
                 padding: 6
@@ -86,7 +92,7 @@ Rectangle {
                     radius: 17
                     color: Theme.primaryContainer
                 }
-                onClicked: tile.sellRequested()
+                onClicked: tile.sellRequested() // qmllint disable unqualified
             }
         }
     }
@@ -110,27 +116,27 @@ Rectangle {
             MenuItem {
                 objectName: "productHistory"
                 text: qsTr("Sales History")
-                onTriggered: tile.historyRequested()
+                onTriggered: tile.historyRequested() // qmllint disable unqualified
             }
             MenuItem {
                 objectName: "productSell"
                 text: qsTr("Sell Product")
                 // Removed, not greyed, without stock.
-                enabled: tile.canSell
-                visible: tile.canSell
+                enabled: tile.canSell // qmllint disable unqualified
+                visible: tile.canSell // qmllint disable unqualified
                 height: visible ? implicitHeight : 0
-                onTriggered: tile.sellRequested()
+                onTriggered: tile.sellRequested() // qmllint disable unqualified
             }
             MenuItem {
                 objectName: "productEdit"
                 text: qsTr("Edit")
-                onTriggered: tile.editRequested()
+                onTriggered: tile.editRequested() // qmllint disable unqualified
             }
             MenuItem {
                 objectName: "productDelete"
                 text: qsTr("Delete")
                 Material.foreground: Theme.error
-                onTriggered: tile.deleteRequested()
+                onTriggered: tile.deleteRequested() // qmllint disable unqualified
             }
         }
     }
@@ -152,7 +158,7 @@ Rectangle {
                 Layout.preferredHeight: 110
                 Layout.alignment: Qt.AlignVCenter
                 radius: Theme.radiusSmall
-                path: tile.product.photo_path || ""
+                path: tile.product.photo_path || "" // qmllint disable unqualified
                 placeholderIcon: "inventory_2"
             }
             Details {
@@ -176,7 +182,7 @@ Rectangle {
                 anchors.left: parent.left
                 anchors.right: parent.right
                 height: 140
-                path: tile.product.photo_path || ""
+                path: tile.product.photo_path || "" // qmllint disable unqualified
                 placeholderIcon: "inventory_2"
                 Rectangle {
                     // The menu sits on the photo: a light disc keeps it visible on any picture.

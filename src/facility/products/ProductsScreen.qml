@@ -1,3 +1,5 @@
+pragma ComponentBehavior: Bound
+
 import QtQuick
 import QtQuick.Controls
 import QtQuick.Controls.Material
@@ -79,7 +81,7 @@ Item {
                 anchors.centerIn: parent
                 width: Math.min(implicitWidth, parent.width - 32)
                 visible: ProductListState.hasError
-                text: qsTr("Error: %1").arg(Messages.errorText(ProductListState.errorText))
+                text: qsTr("Error: %1").arg(Messages.plainText(ProductListState.errorText))
                 wrapMode: Text.Wrap
                 horizontalAlignment: Text.AlignHCenter
                 color: Theme.error

@@ -169,7 +169,8 @@ Dialog {
                 label: qsTr("Shift")
                 // A shift stored outside the five (it came by sync) stays offered, so a save keeps it.
                 property string extraValue: ""
-                readonly property var values: extraValue.length > 0 ? StaffListState.shifts.concat([extraValue]) : StaffListState.shifts
+                // Qt 6.4's qmllint sees a list here as QVariantList without JavaScript's array methods; the engine gives a JS array.
+                readonly property var values: extraValue.length > 0 ? StaffListState.shifts.concat([extraValue]) : StaffListState.shifts // qmllint disable type
                 model: values.map((s) => Format.localizeShift(s, LocaleSwitcher.language))
             }
 

@@ -1,3 +1,5 @@
+pragma ComponentBehavior: Bound
+
 import QtQuick
 import QtQuick.Controls
 import QtQuick.Controls.Material
@@ -74,7 +76,7 @@ Item {
                 anchors.centerIn: parent
                 width: Math.min(implicitWidth, parent.width - 32)
                 visible: StaffListState.hasError
-                text: qsTr("Error: %1").arg(StaffListState.errorText)
+                text: qsTr("Error: %1").arg(Messages.plainText(StaffListState.errorText))
                 wrapMode: Text.Wrap
                 horizontalAlignment: Text.AlignHCenter
                 color: Theme.error

@@ -235,10 +235,12 @@ Item {
                 objectName: "statusBox"
                 Layout.fillWidth: true
                 label: qsTr("Status")
-                model: [qsTr("Active"), qsTr("Inactive")].concat(form.extraStatus ? [form.extraStatus] : [])
+                // Qt 6.4's qmllint sees a list here as QVariantList without JavaScript's array methods; the engine gives a JS array.
+                model: [qsTr("Active"), qsTr("Inactive")].concat(form.extraStatus ? [form.extraStatus] : []) // qmllint disable type
                 // New entries (a language switch, another member) put the box
                 // back on its first one: the form's choice is shown again.
-                onModelChanged: Qt.callLater(form.showChoices)
+                // Qt 6.4's qmllint takes Qt.callLater for a property, not the method it is.
+                onModelChanged: Qt.callLater(form.showChoices) // qmllint disable type
                 onActivated: (index) => form.statusIndex = index
             }
             FormComboBox {
@@ -248,7 +250,8 @@ Item {
                 label: qsTr("Shift")
                 // An unknown value comes back from localizeShift as stored.
                 model: form.shiftChoices.map((s) => Format.localizeShift(s, LocaleSwitcher.language))
-                onModelChanged: Qt.callLater(form.showChoices)
+                // Qt 6.4's qmllint takes Qt.callLater for a property, not the method it is.
+                onModelChanged: Qt.callLater(form.showChoices) // qmllint disable type
                 onActivated: (index) => form.shiftIndex = index
             }
 
@@ -267,7 +270,8 @@ Item {
                 visible: !PlanListState.loading && !PlanListState.hasError
                 label: qsTr("Plan")
                 readonly property var plans: PlanListState.plans || []
-                model: ["None"].concat(plans.map((p) => p.name + " - " + form.plainPrice(p.price)))
+                // Qt 6.4's qmllint sees a list here as QVariantList without JavaScript's array methods; the engine gives a JS array.
+                model: ["None"].concat(plans.map((p) => p.name + " - " + form.plainPrice(p.price))) // qmllint disable type
                 currentIndex: {
                     const i = plans.findIndex((p) => p.id === form.selectedPlanId)
                     return i < 0 ? 0 : i + 1

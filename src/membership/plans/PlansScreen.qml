@@ -1,3 +1,5 @@
+pragma ComponentBehavior: Bound
+
 import QtQuick
 import QtQuick.Controls
 import QtQuick.Controls.Material
@@ -79,7 +81,7 @@ Item {
                 anchors.centerIn: parent
                 width: Math.min(implicitWidth, parent.width - 32)
                 visible: PlanListState.hasError
-                text: qsTr("Error: %1").arg(PlanListState.errorText)
+                text: qsTr("Error: %1").arg(Messages.plainText(PlanListState.errorText))
                 wrapMode: Text.Wrap
                 horizontalAlignment: Text.AlignHCenter
                 color: Theme.error

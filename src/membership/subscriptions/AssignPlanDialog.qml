@@ -98,7 +98,8 @@ Dialog {
             label: qsTr("Plan")
             placeholderText: qsTr("Select Plan")
             emptyText: qsTr("No plans found.")
-            model: PlanListState.plans.map((plan) => ({ id: plan.id, label: dialog.planLabel(plan) }))
+            // Qt 6.4's qmllint sees a list here as QVariantList without JavaScript's array methods; the engine gives a JS array.
+            model: PlanListState.plans.map((plan) => ({ id: plan.id, label: dialog.planLabel(plan) })) // qmllint disable type
             textRole: "label"
             valueRole: "id"
             onActivated: (value) => dialog.planId = value

@@ -1,3 +1,5 @@
+pragma ComponentBehavior: Bound
+
 import QtQuick
 import QtQuick.Controls
 import QtQuick.Layouts
@@ -23,6 +25,7 @@ ColumnLayout {
     Repeater {
         model: root.items
         ColumnLayout {
+            id: entry
             required property var modelData
             required property int index
             Layout.fillWidth: true
@@ -32,7 +35,7 @@ ColumnLayout {
                 Layout.fillWidth: true
                 implicitHeight: 1
                 color: Theme.surfaceVariant
-                visible: index > 0
+                visible: entry.index > 0
             }
             RowLayout {
                 objectName: "recentCheckIn"
@@ -42,8 +45,8 @@ ColumnLayout {
                 spacing: 12
                 PersonAvatar {
                     size: 40
-                    name: modelData.name
-                    photoPath: modelData.photo_path
+                    name: entry.modelData.name
+                    photoPath: entry.modelData.photo_path
                     iconName: "person"
                 }
                 ColumnLayout {
@@ -52,7 +55,7 @@ ColumnLayout {
                     Label {
                         objectName: "recentName"
                         Layout.fillWidth: true
-                        text: modelData.known ? modelData.name : qsTr("Unknown Member")
+                        text: entry.modelData.known ? entry.modelData.name : qsTr("Unknown Member")
                         font.bold: true
                         elide: Text.ElideRight
                         horizontalAlignment: Text.AlignLeft
@@ -60,8 +63,8 @@ ColumnLayout {
                     }
                     Label {
                         Layout.fillWidth: true
-                        text: isNaN(modelData.check_in) ? modelData.check_in_text
-                                                         : Format.formatDateTimeMedium(modelData.check_in)
+                        text: isNaN(entry.modelData.check_in) ? entry.modelData.check_in_text
+                                                         : Format.formatDateTimeMedium(entry.modelData.check_in)
                         font.pixelSize: 12
                         color: Theme.textMuted
                         elide: Text.ElideRight

@@ -19,6 +19,7 @@ HistoryDialog {
     emptyIcon: "schedule"
 
     rowDelegate: ItemDelegate {
+        id: visit
         required property var modelData
         width: ListView.view.width
         height: 68
@@ -42,7 +43,7 @@ HistoryDialog {
                 spacing: 2
                 Label {
                     Layout.fillWidth: true
-                    text: modelData.date_text
+                    text: visit.modelData.date_text
                     font.weight: Font.Bold
                     font.pixelSize: 15
                     color: Theme.text
@@ -52,7 +53,7 @@ HistoryDialog {
                     Layout.fillWidth: true
                     // The time is isolated left to right: after a Persian label
                     // "12:34 PM" would otherwise read "PM 12:34".
-                    text: qsTr("Check-in Time: %1").arg("\u2066" + modelData.time_text + "\u2069")
+                    text: qsTr("Check-in Time: %1").arg("\u2066" + visit.modelData.time_text + "\u2069")
                     font.pixelSize: 13
                     color: Theme.textMuted
                     horizontalAlignment: Text.AlignLeft

@@ -3,6 +3,12 @@ import QtQuick.Controls
 import QtQuick.Layouts
 import Trelvo
 
+// Not a bound component file (pragma ComponentBehavior: Bound): Qt 6.4 refuses
+// to create a bound component outside the context it was made in, and its row
+// delegate is created by the list of HistoryDialog. So qmllint cannot tell
+// that the ids reached from inside its components exist; those lines are
+// exempted one by one.
+
 // A member's payments, newest first. Narrow windows (below 600) get a
 // compact row and a list area of 90% x 50% of the window.
 HistoryDialog {
@@ -48,7 +54,7 @@ HistoryDialog {
         implicitWidth: statusText.implicitWidth + 16
         implicitHeight: statusText.implicitHeight + 6
         radius: 6
-        color: dialog.statusFill(key)
+        color: dialog.statusFill(key) // qmllint disable unqualified
         Label {
             id: statusText
             objectName: "paymentStatus"
@@ -56,14 +62,14 @@ HistoryDialog {
             text: parent.status.toUpperCase()
             font.pixelSize: 11
             font.weight: Font.Bold
-            color: dialog.statusInk(parent.key)
+            color: dialog.statusInk(parent.key) // qmllint disable unqualified
         }
     }
 
     rowDelegate: ItemDelegate {
         id: row
         required property var modelData
-        readonly property string amountText: Format.formatAmount(dialog.currency, modelData.amount)
+        readonly property string amountText: Format.formatAmount(dialog.currency, modelData.amount) // qmllint disable unqualified
         readonly property string whenText: modelData.date_text + " " + modelData.time_text
         readonly property bool hasProvider: modelData.provider.length > 0
         width: ListView.view.width
@@ -72,7 +78,7 @@ HistoryDialog {
         bottomPadding: 10
 
         contentItem: Loader {
-            sourceComponent: dialog.narrow ? narrowRow : wideRow
+            sourceComponent: dialog.narrow ? narrowRow : wideRow // qmllint disable unqualified
             Component {
                 id: wideRow
                 RowLayout {
@@ -87,7 +93,7 @@ HistoryDialog {
                         spacing: 2
                         Label {
                             Layout.fillWidth: true
-                            text: qsTr("Amount: %1").arg(row.amountText)
+                            text: qsTr("Amount: %1").arg(row.amountText) // qmllint disable unqualified
                             font.weight: Font.Bold
                             font.pixelSize: 15
                             color: Theme.text
@@ -95,7 +101,7 @@ HistoryDialog {
                         }
                         Label {
                             Layout.fillWidth: true
-                            text: qsTr("Date: %1").arg(row.whenText)
+                            text: qsTr("Date: %1").arg(row.whenText) // qmllint disable unqualified
                             font.pixelSize: 13
                             color: Theme.textMuted
                             horizontalAlignment: Text.AlignLeft
@@ -103,16 +109,16 @@ HistoryDialog {
                         Label {
                             objectName: "paymentProvider"
                             Layout.fillWidth: true
-                            visible: row.hasProvider
-                            text: "Provider: " + row.modelData.provider
+                            visible: row.hasProvider // qmllint disable unqualified
+                            text: "Provider: " + row.modelData.provider // qmllint disable unqualified
                             font.pixelSize: 13
                             color: Theme.textMuted
                             horizontalAlignment: Text.AlignLeft
                         }
                     }
                     StatusLabel {
-                        status: row.modelData.status
-                        key: row.modelData.status_key
+                        status: row.modelData.status // qmllint disable unqualified
+                        key: row.modelData.status_key // qmllint disable unqualified
                     }
                 }
             }
@@ -124,20 +130,20 @@ HistoryDialog {
                         Layout.fillWidth: true
                         spacing: 8
                         Label {
-                            text: row.amountText
+                            text: row.amountText // qmllint disable unqualified
                             font.weight: Font.Bold
                             font.pixelSize: 17
                             color: Theme.text
                         }
                         StatusLabel {
-                            status: row.modelData.status
-                            key: row.modelData.status_key
+                            status: row.modelData.status // qmllint disable unqualified
+                            key: row.modelData.status_key // qmllint disable unqualified
                         }
                         Item { Layout.fillWidth: true }
                     }
                     Label {
                         Layout.fillWidth: true
-                        text: row.whenText
+                        text: row.whenText // qmllint disable unqualified
                         font.pixelSize: 12
                         color: Theme.textMuted
                         horizontalAlignment: Text.AlignLeft
@@ -145,8 +151,8 @@ HistoryDialog {
                     Label {
                         objectName: "paymentProvider"
                         Layout.fillWidth: true
-                        visible: row.hasProvider
-                        text: "Provider: " + row.modelData.provider
+                        visible: row.hasProvider // qmllint disable unqualified
+                        text: "Provider: " + row.modelData.provider // qmllint disable unqualified
                         font.pixelSize: 12
                         color: Theme.textMuted
                         horizontalAlignment: Text.AlignLeft

@@ -3,6 +3,12 @@ import QtQuick.Controls
 import QtQuick.Layouts
 import Trelvo
 
+// Not a bound component file (pragma ComponentBehavior: Bound): Qt 6.4 refuses
+// to create a bound component outside the context it was made in, and its row
+// delegate is created by the list of HistoryDialog. So qmllint cannot tell
+// that the ids reached from inside its components exist; those lines are
+// exempted one by one.
+
 // A product's sales, newest first, read again at every opening. The list
 // area is 500 x 400, or 90% of the window's width and 60% of its height on
 // a side where the window is 600 or less.
@@ -33,7 +39,7 @@ HistoryDialog {
         contentItem: RowLayout {
             spacing: 14
             Icon {
-                visible: dialog.wideWindow
+                visible: dialog.wideWindow // qmllint disable unqualified
                 name: "receipt"
                 size: 26
                 color: Theme.primary
@@ -63,7 +69,7 @@ HistoryDialog {
                 Label {
                     objectName: "saleTotal"
                     Layout.alignment: Qt.AlignRight
-                    text: Format.formatAmount(dialog.currency, row.modelData.amount)
+                    text: Format.formatAmount(dialog.currency, row.modelData.amount) // qmllint disable unqualified
                     font.weight: Font.Bold
                     font.pixelSize: 15
                     color: Theme.text

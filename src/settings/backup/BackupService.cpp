@@ -29,11 +29,13 @@ struct PhotoSource
     const char *folder;
 };
 
-// Members first, then products, then equipment, each in the table's own order.
+// Members first, then products, equipment and staff, each in the table's own
+// order.
 const PhotoSource kPhotoSources[] = {
     {"members", "photo_path", "photos/members"},
     {"inventory", "photo_path", "photos/inventory"},
     {"equipment", "photo", "photos/equipment"},
+    {"staff", "photo_path", "photos/staff"},
 };
 
 struct Plan
@@ -47,8 +49,35 @@ QVariantMap failure(const QString &error)
     return {{QStringLiteral("ok"), false}, {QStringLiteral("error"), error}};
 }
 
-// Records the photo links in the copy and checks it, on a thread of its own.
-void finishSnapshot(const QString &path, const QList<std::pair<QString, backuparchive::PhotoLink>> &links)
+// A page-by-page copy of the connection's database at `to`, through SQLite's
+// online backup: committed changes still in the WAL are in it, and one step
+// over all pages reads one snapshot, so a write during the copy cannot tear
+// it. Far quicker than VACUUM INTO, which rebuilds every table and index.
+void copyDatabase(sqlite3 *from, const QString &to)
+{
+    sqlite3 *dest = nullptr;
+    auto fail = [&dest](const QString &what) {
+        const QString text = dest ? QString::fromUtf8(sqlite3_errmsg(dest)) : QString();
+        sqlite3_close(dest);
+        throw AppError(text.isEmpty() ? what : what + QStringLiteral(": ") + text);
+    };
+    if (sqlite3_open_v2(QFile::encodeName(to).constData(), &dest, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE,
+                        nullptr) != SQLITE_OK)
+        fail(QStringLiteral("Cannot create the database copy"));
+    sqlite3_backup *backup = sqlite3_backup_init(dest, "main", from, "main");
+    if (!backup)
+        fail(QStringLiteral("Cannot copy the database"));
+    const int stepped = sqlite3_backup_step(backup, -1);
+    sqlite3_backup_finish(backup);
+    if (stepped != SQLITE_DONE)
+        fail(QStringLiteral("Cannot copy the database"));
+    if (sqlite3_close(dest) != SQLITE_OK)
+        throw AppError(QStringLiteral("Cannot write the database copy"));
+}
+
+// Records the photo links in the copy, on a thread of its own, and leaves it
+// one plain file: it carries the live database's WAL mode.
+void recordPhotoLinks(const QString &path, const QList<std::pair<QString, backuparchive::PhotoLink>> &links)
 {
     sqlite3 *db = nullptr;
     auto fail = [&db](const QString &what) {
@@ -59,6 +88,8 @@ void finishSnapshot(const QString &path, const QList<std::pair<QString, backupar
     if (sqlite3_open_v2(QFile::encodeName(path).constData(), &db, SQLITE_OPEN_READWRITE, nullptr) !=
         SQLITE_OK)
         fail(QStringLiteral("Cannot open the database copy"));
+    if (sqlite3_exec(db, "PRAGMA journal_mode=DELETE", nullptr, nullptr, nullptr) != SQLITE_OK)
+        fail(QStringLiteral("Cannot write the database copy"));
     const QByteArray create =
         QStringLiteral("CREATE TABLE %1 (table_name TEXT NOT NULL, row_id TEXT NOT NULL, "
                        "entry TEXT NOT NULL)")
@@ -85,18 +116,57 @@ void finishSnapshot(const QString &path, const QList<std::pair<QString, backupar
     sqlite3_finalize(insert);
     if (sqlite3_exec(db, "COMMIT", nullptr, nullptr, nullptr) != SQLITE_OK)
         fail(QStringLiteral("Cannot write the database copy"));
+    if (sqlite3_close(db) != SQLITE_OK)
+        throw AppError(QStringLiteral("Cannot write the database copy"));
+}
 
-    sqlite3_stmt *check = nullptr;
+// PRAGMA integrity_check over the finished copy, read-only, on a thread of its
+// own. It runs while the archive is written (it is the slowest step of a
+// backup); a copy that fails it raises `failed`, which stops the archive.
+void checkSnapshot(const QString &path, std::atomic_bool *failed)
+{
+    sqlite3 *db = nullptr;
     QStringList problems;
-    if (sqlite3_prepare_v2(db, "PRAGMA integrity_check", -1, &check, nullptr) != SQLITE_OK)
-        fail(QStringLiteral("Cannot check the database copy"));
-    while (sqlite3_step(check) == SQLITE_ROW)
-        problems << QString::fromUtf8(reinterpret_cast<const char *>(sqlite3_column_text(check, 0)));
-    sqlite3_finalize(check);
+    if (sqlite3_open_v2(QFile::encodeName(path).constData(), &db, SQLITE_OPEN_READONLY, nullptr) ==
+        SQLITE_OK) {
+        sqlite3_stmt *check = nullptr;
+        if (sqlite3_prepare_v2(db, "PRAGMA integrity_check", -1, &check, nullptr) == SQLITE_OK) {
+            while (sqlite3_step(check) == SQLITE_ROW)
+                problems << QString::fromUtf8(reinterpret_cast<const char *>(sqlite3_column_text(check, 0)));
+        }
+        sqlite3_finalize(check);
+    }
+    if (problems.isEmpty())
+        problems << (db ? QString::fromUtf8(sqlite3_errmsg(db)) : QStringLiteral("cannot open it"));
     sqlite3_close(db);
-    if (problems != QStringList{QStringLiteral("ok")})
+    if (problems != QStringList{QStringLiteral("ok")}) {
+        failed->store(true);
         throw AppError(QStringLiteral("The database copy failed its integrity check: ") +
                        problems.mid(0, 3).join(QStringLiteral("; ")));
+    }
+}
+
+// The database copy at `snapshot` and the photo files its rows name. Run in
+// a transaction: the first read starts the snapshot, and the copy, made in
+// the same transaction, reads that same one.
+Plan readPlan(SqlConnection &c, const QString &snapshot)
+{
+    Plan plan;
+    for (const PhotoSource &s : kPhotoSources) {
+        QList<backuparchive::PhotoRow> rows;
+        const QString sql = QStringLiteral("SELECT id, %1 FROM %2 WHERE %1 IS NOT NULL AND %1 <> ''")
+                                .arg(QLatin1String(s.column), QLatin1String(s.table));
+        for (const Row &row : c.rawQuery(sql)) {
+            const QVariantList values = row.values();
+            rows.append({values.value(0).toString(), values.value(1).toString()});
+        }
+        backuparchive::PhotoPlan photos = backuparchive::photoEntries(QLatin1String(s.folder), rows);
+        plan.entries += photos.entries;
+        for (const backuparchive::PhotoLink &link : std::as_const(photos.links))
+            plan.links.append({QLatin1String(s.table), link});
+    }
+    copyDatabase(c.handle(), snapshot);
+    return plan;
 }
 
 void copyFile(const QString &from, const QString &to)
@@ -176,25 +246,11 @@ QCoro::Task<QString> BackupService::createBackupArchive()
     const QString archive = temp.filePath(proposedFileName());
     setProgress(0, 0);
 
-    // The copy comes from SQLite itself: committed changes still in the WAL
-    // are in it, and a write during the copy cannot tear it.
+    // The copy comes from SQLite itself (see copyDatabase), in one read
+    // transaction with the photo rows: the photos listed are the copy's.
     auto readSnapshot = [snapshot](SqlConnection &c) {
-        c.rawQuery(QStringLiteral("VACUUM INTO ?"), {snapshot});
-        Plan plan;
-        for (const PhotoSource &s : kPhotoSources) {
-            QList<backuparchive::PhotoRow> rows;
-            const QString sql = QStringLiteral("SELECT id, %1 FROM %2 WHERE %1 IS NOT NULL AND %1 <> ''")
-                                    .arg(QLatin1String(s.column), QLatin1String(s.table));
-            for (const Row &row : c.rawQuery(sql)) {
-                const QVariantList values = row.values();
-                rows.append({values.value(0).toString(), values.value(1).toString()});
-            }
-            backuparchive::PhotoPlan photos = backuparchive::photoEntries(QLatin1String(s.folder), rows);
-            plan.entries += photos.entries;
-            for (const backuparchive::PhotoLink &link : std::as_const(photos.links))
-                plan.links.append({QLatin1String(s.table), link});
-        }
-        return plan;
+        return c.transaction([&snapshot](SqlConnection &c) { return readPlan(c, snapshot); },
+                             TransactionMode::Deferred);
     };
     std::exception_ptr error;
     try {
@@ -204,8 +260,8 @@ QCoro::Task<QString> BackupService::createBackupArchive()
         setProgress(0, int(entries.size()));
         // Futures named, not built inside co_await: GCC 12 destroys temporaries
         // of a co_await expression twice.
-        QFuture<void> checked = QtConcurrent::run(finishSnapshot, snapshot, plan.links);
-        co_await awaitFuture(std::move(checked));
+        QFuture<void> recorded = QtConcurrent::run(recordPhotoLinks, snapshot, plan.links);
+        co_await awaitFuture(std::move(recorded));
         QPointer<BackupService> self(this);
         auto progress = [self](int done, int total) {
             QMetaObject::invokeMethod(
@@ -216,9 +272,23 @@ QCoro::Task<QString> BackupService::createBackupArchive()
                 },
                 Qt::QueuedConnection);
         };
-        QFuture<void> written =
-            QtConcurrent::run([archive, entries, progress] { zipwriter::write(archive, entries, progress); });
-        co_await awaitFuture(std::move(written));
+        // The check and the archive side by side; the archive stops when the
+        // check fails, and the check's error is the one reported.
+        auto badCopy = std::make_shared<std::atomic_bool>(false);
+        QFuture<void> checked =
+            QtConcurrent::run([snapshot, badCopy] { checkSnapshot(snapshot, badCopy.get()); });
+        QFuture<void> written = QtConcurrent::run([archive, entries, progress, badCopy] {
+            zipwriter::write(archive, entries, progress, badCopy.get());
+        });
+        std::exception_ptr writeError;
+        try {
+            co_await awaitFuture(std::move(written));
+        } catch (...) {
+            writeError = std::current_exception();
+        }
+        co_await awaitFuture(std::move(checked));
+        if (writeError)
+            std::rethrow_exception(writeError);
     } catch (...) {
         error = std::current_exception();
     }

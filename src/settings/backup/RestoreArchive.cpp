@@ -26,7 +26,7 @@ constexpr qint64 kMaxEntries = 2'000'000;
 const QStringList &photoFolders()
 {
     static const QStringList folders{QStringLiteral("photos/members"), QStringLiteral("photos/inventory"),
-                                     QStringLiteral("photos/equipment")};
+                                     QStringLiteral("photos/equipment"), QStringLiteral("photos/staff")};
     return folders;
 }
 
@@ -146,7 +146,7 @@ private:
 
 QString photoFolderOf(const QString &entry)
 {
-    return entry.section(QLatin1Char('/'), 1, 1); // members, inventory or equipment
+    return entry.section(QLatin1Char('/'), 1, 1); // members, inventory, equipment or staff
 }
 
 } // namespace
@@ -303,7 +303,8 @@ void relinkPhotos(const QString &database, const QHash<QString, QString> &paths,
         return;
     static const QHash<QString, QString> columns{{QStringLiteral("members"), QStringLiteral("photo_path")},
                                                  {QStringLiteral("inventory"), QStringLiteral("photo_path")},
-                                                 {QStringLiteral("equipment"), QStringLiteral("photo")}};
+                                                 {QStringLiteral("equipment"), QStringLiteral("photo")},
+                                                 {QStringLiteral("staff"), QStringLiteral("photo_path")}};
     const QStringList links =
         db.column(QStringLiteral("SELECT table_name || char(31) || row_id || char(31) || entry FROM \"%1\"")
                       .arg(linksTable));

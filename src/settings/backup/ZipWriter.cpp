@@ -3,6 +3,7 @@
 #include "common/AppError.h"
 
 #include <QFile>
+#include <QStringList>
 
 #include <zip.h>
 
@@ -42,6 +43,19 @@ int onCancel(zip_t *, void *data)
     return state->cancel && state->cancel->load() ? 1 : 0;
 }
 
+// Pictures in these formats are compressed already: deflating them again
+// costs time and saves next to nothing, so they are stored as they are.
+zip_int32_t compressionFor(const QString &name)
+{
+    static const QStringList stored{QStringLiteral(".jpg"), QStringLiteral(".jpeg"), QStringLiteral(".png"),
+                                    QStringLiteral(".webp"), QStringLiteral(".gif")};
+    for (const QString &suffix : stored) {
+        if (name.endsWith(suffix, Qt::CaseInsensitive))
+            return ZIP_CM_STORE;
+    }
+    return ZIP_CM_DEFLATE;
+}
+
 } // namespace
 
 void write(const QString &path, const QList<Entry> &entries, const Progress &progress,
@@ -73,7 +87,7 @@ void write(const QString &path, const QList<Entry> &entries, const Progress &pro
             zip_source_free(source);
             fail(QStringLiteral("Cannot add %1: %2").arg(entry.name, archiveError(archive)));
         }
-        if (zip_set_file_compression(archive, zip_uint64_t(index), ZIP_CM_DEFLATE, 0) < 0 ||
+        if (zip_set_file_compression(archive, zip_uint64_t(index), compressionFor(entry.name), 0) < 0 ||
             zip_file_set_external_attributes(archive, zip_uint64_t(index), 0, ZIP_OPSYS_UNIX,
                                              zip_uint32_t(0100644) << 16) < 0)
             fail(QStringLiteral("Cannot add %1: %2").arg(entry.name, archiveError(archive)));

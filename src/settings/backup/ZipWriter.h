@@ -19,7 +19,8 @@ struct Entry
 // Files written so far and in all.
 using Progress = std::function<void(int done, int total)>;
 
-// Writes a ZIP archive at path, each entry deflated and marked as a regular
+// Writes a ZIP archive at path, each entry deflated (pictures already
+// compressed, such as JPEG and PNG, stored as they are) and marked as a regular
 // file with the permissions 0644. Entries are streamed from their files while
 // the archive is written, so memory does not grow with their size. Blocking:
 // call it off the user-interface thread. Throws AppError, leaving no file at

@@ -480,12 +480,17 @@ private slots:
         waitLoaded();
         QCOMPARE(state()->model()->count(), 100);
         auto *grid = m_ui->item(QStringLiteral("membersGrid"));
+        // Each scroll to the end loads at least the next page; a page that
+        // arrives while the view still sits near the end may bring the next.
         for (int expected : {200, 254}) {
+            if (state()->model()->count() >= expected)
+                continue;
             const qreal end = grid->property("contentHeight").toReal() + grid->property("originY").toReal() -
                               grid->height() + grid->property("bottomMargin").toReal();
             grid->setProperty("contentY", end);
-            QTRY_COMPARE(state()->model()->count(), expected);
+            QTRY_VERIFY(state()->model()->count() >= expected);
         }
+        QTRY_COMPARE(state()->model()->count(), 254);
         QVERIFY(!state()->loadingMore());
         shot(QStringLiteral("members-scrolled-1200-en"));
     }
