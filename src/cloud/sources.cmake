@@ -43,7 +43,8 @@ configure_file(cloud/BackendConfig.generated.h.in ${CMAKE_CURRENT_BINARY_DIR}/cl
 
 target_sources(trelvo PRIVATE
     cloud/BackendConfig.h cloud/BackendConfig.cpp
-    cloud/CloudClient.h cloud/CloudClient.cpp
+    cloud/CloudHttp.h cloud/CloudHttp.cpp
+    cloud/CloudClient.h cloud/CloudClient.cpp cloud/CloudClientAuth.cpp cloud/CloudClientStorage.cpp
     cloud/CloudSession.h cloud/CloudSession.cpp
     cloud/SecretStore.h cloud/SecretStore.cpp
 )

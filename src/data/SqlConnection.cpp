@@ -1,10 +1,9 @@
 #include "data/SqlConnection.h"
 
+#include "data/SqlBinding.h"
 #include "data/Timestamp.h"
 
 #include <sqlite3.h>
-
-#include <limits>
 
 namespace trelvo {
 
@@ -34,140 +33,6 @@ void localTimeFunction(sqlite3_context *context, int, sqlite3_value **argv)
 // issues a few dozen distinct statements, so this is never reached in practice).
 constexpr qsizetype kStatementCacheSize = 256;
 
-QString quoted(const QString &identifier)
-{
-    QString text = identifier;
-    text.replace(QLatin1Char('"'), QLatin1String("\"\""));
-    return QLatin1Char('"') + text + QLatin1Char('"');
-}
-
-QLatin1String conflictClause(ConflictRule rule)
-{
-    switch (rule) {
-    case ConflictRule::Abort:
-        return QLatin1String("INSERT INTO ");
-    case ConflictRule::Rollback:
-        return QLatin1String("INSERT OR ROLLBACK INTO ");
-    case ConflictRule::Fail:
-        return QLatin1String("INSERT OR FAIL INTO ");
-    case ConflictRule::Ignore:
-        return QLatin1String("INSERT OR IGNORE INTO ");
-    case ConflictRule::Replace:
-        return QLatin1String("INSERT OR REPLACE INTO ");
-    case ConflictRule::ReplaceById:
-        return QLatin1String("INSERT INTO ");
-    }
-    return QLatin1String("INSERT INTO ");
-}
-
-QString errorMessage(sqlite3 *db)
-{
-    return QString::fromUtf8(sqlite3_errmsg(db));
-}
-
-// Binds one value, keeping its storage class (see Row.h).
-void bindValue(sqlite3_stmt *stmt, int index, const QVariant &value)
-{
-    int rc = SQLITE_OK;
-    if (!value.isValid() || value.isNull()) {
-        rc = sqlite3_bind_null(stmt, index);
-    } else {
-        switch (value.typeId()) {
-        case QMetaType::Bool:
-            rc = sqlite3_bind_int64(stmt, index, value.toBool() ? 1 : 0);
-            break;
-        case QMetaType::Int:
-        case QMetaType::UInt:
-        case QMetaType::LongLong:
-        case QMetaType::Long:
-        case QMetaType::ULong:
-        case QMetaType::Short:
-        case QMetaType::UShort:
-        case QMetaType::Char:
-        case QMetaType::SChar:
-        case QMetaType::UChar:
-            rc = sqlite3_bind_int64(stmt, index, value.toLongLong());
-            break;
-        case QMetaType::ULongLong:
-            if (value.toULongLong() > quint64(std::numeric_limits<qint64>::max()))
-                throw DatabaseError(QStringLiteral("Argument %1 is too large for an INTEGER").arg(index),
-                                    SQLITE_RANGE);
-            rc = sqlite3_bind_int64(stmt, index, value.toLongLong());
-            break;
-        case QMetaType::Double:
-        case QMetaType::Float:
-            rc = sqlite3_bind_double(stmt, index, value.toDouble());
-            break;
-        case QMetaType::QString: {
-            const QString text = value.toString();
-            rc = sqlite3_bind_text16(stmt, index, text.utf16(), int(text.size() * 2), SQLITE_TRANSIENT);
-            break;
-        }
-        case QMetaType::QByteArray: {
-            const QByteArray bytes = value.toByteArray();
-            rc = sqlite3_bind_blob64(stmt, index, bytes.constData(), sqlite3_uint64(bytes.size()),
-                                     SQLITE_TRANSIENT);
-            break;
-        }
-        default:
-            if (value.typeId() == qMetaTypeId<Timestamp>()) {
-                const QString text = value.value<Timestamp>().toString();
-                rc = sqlite3_bind_text16(stmt, index, text.utf16(), int(text.size() * 2), SQLITE_TRANSIENT);
-                break;
-            }
-            throw DatabaseError(QStringLiteral("Argument %1 has a type that cannot be stored: %2")
-                                    .arg(index)
-                                    .arg(QString::fromLatin1(value.typeName())),
-                                SQLITE_MISMATCH);
-        }
-    }
-    if (rc != SQLITE_OK)
-        throw DatabaseError(errorMessage(sqlite3_db_handle(stmt)), rc);
-}
-
-QVariant columnValue(sqlite3_stmt *stmt, int i)
-{
-    switch (sqlite3_column_type(stmt, i)) {
-    case SQLITE_INTEGER:
-        return QVariant(qint64(sqlite3_column_int64(stmt, i)));
-    case SQLITE_FLOAT:
-        return QVariant(sqlite3_column_double(stmt, i));
-    case SQLITE_TEXT: {
-        const auto *text = reinterpret_cast<const char *>(sqlite3_column_text(stmt, i));
-        return QVariant(QString::fromUtf8(text, sqlite3_column_bytes(stmt, i)));
-    }
-    case SQLITE_BLOB: {
-        const auto *data = static_cast<const char *>(sqlite3_column_blob(stmt, i));
-        return QVariant(QByteArray(data, sqlite3_column_bytes(stmt, i)));
-    }
-    default:
-        return QVariant();
-    }
-}
-
-// Puts a cached statement back in its initial state when a use ends.
-struct StatementUse
-{
-    sqlite3_stmt *stmt;
-    ~StatementUse()
-    {
-        sqlite3_reset(stmt);
-        sqlite3_clear_bindings(stmt);
-    }
-};
-
-void bindAll(sqlite3_stmt *stmt, const QVariantList &args)
-{
-    const int expected = sqlite3_bind_parameter_count(stmt);
-    if (expected != args.size())
-        throw DatabaseError(QStringLiteral("The statement takes %1 arguments but %2 were given")
-                                .arg(expected)
-                                .arg(args.size()),
-                            SQLITE_RANGE);
-    for (int i = 0; i < expected; ++i)
-        bindValue(stmt, i + 1, args.at(i));
-}
-
 bool onlyBlanks(const char *tail)
 {
     for (; tail && *tail; ++tail) {
@@ -185,7 +50,7 @@ std::unique_ptr<SqlConnection> SqlConnection::open(const QString &path)
     const int rc = sqlite3_open_v2(path.toUtf8().constData(), &db,
                                    SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE | SQLITE_OPEN_NOMUTEX, nullptr);
     if (rc != SQLITE_OK) {
-        const QString message = db ? errorMessage(db) : QString::fromUtf8(sqlite3_errstr(rc));
+        const QString message = db ? sqlbinding::errorMessage(db) : QString::fromUtf8(sqlite3_errstr(rc));
         sqlite3_close_v2(db);
         throw DatabaseError(message, rc);
     }
@@ -267,7 +132,7 @@ SqlConnection::~SqlConnection()
 
 void SqlConnection::fail() const
 {
-    throw DatabaseError(errorMessage(m_db), sqlite3_extended_errcode(m_db));
+    throw DatabaseError(sqlbinding::errorMessage(m_db), sqlite3_extended_errcode(m_db));
 }
 
 sqlite3_stmt *SqlConnection::cachedStatement(const QString &sql)
@@ -302,8 +167,8 @@ void SqlConnection::scan(const QString &sql, const QVariantList &args,
     sqlite3_stmt *stmt = cachedStatement(sql);
     if (!sqlite3_stmt_readonly(stmt))
         throw DatabaseError(QStringLiteral("not a read-only statement: %1").arg(sql), SQLITE_MISUSE);
-    StatementUse use{stmt};
-    bindAll(stmt, args);
+    sqlbinding::StatementUse use{stmt};
+    sqlbinding::bindAll(stmt, args);
     for (;;) {
         const int rc = sqlite3_step(stmt);
         if (rc == SQLITE_DONE)
@@ -316,8 +181,8 @@ void SqlConnection::scan(const QString &sql, const QVariantList &args,
 
 QList<Row> SqlConnection::collect(sqlite3_stmt *stmt, const QVariantList &args)
 {
-    StatementUse use{stmt};
-    bindAll(stmt, args);
+    sqlbinding::StatementUse use{stmt};
+    sqlbinding::bindAll(stmt, args);
     const int count = sqlite3_column_count(stmt);
     QStringList columns;
     QList<Row> rows;
@@ -335,70 +200,10 @@ QList<Row> SqlConnection::collect(sqlite3_stmt *stmt, const QVariantList &args)
         QVariantList values;
         values.reserve(count);
         for (int i = 0; i < count; ++i)
-            values.append(columnValue(stmt, i));
+            values.append(sqlbinding::columnValue(stmt, i));
         rows.append(Row(columns, std::move(values)));
     }
     return rows;
-}
-
-QStringList SqlConnection::tableColumns(const QString &table)
-{
-    auto it = m_columns.constFind(table);
-    if (it != m_columns.constEnd())
-        return *it;
-    QStringList names;
-    for (const Row &row :
-         rawQuery(QStringLiteral("SELECT name FROM pragma_table_info(?) ORDER BY cid"), {table}))
-        names.append(row.values().first().toString());
-    m_columns.insert(table, names);
-    return names;
-}
-
-void SqlConnection::checkTable(const QString &table)
-{
-    if (!hasTable(table))
-        throw DatabaseError(QStringLiteral("no such table: ") + table, SQLITE_ERROR);
-}
-
-void SqlConnection::checkColumns(const QString &table, const QStringList &columns)
-{
-    const QStringList known = tableColumns(table);
-    if (known.isEmpty())
-        throw DatabaseError(QStringLiteral("no such table: ") + table, SQLITE_ERROR);
-    for (const QString &column : columns) {
-        if (!known.contains(column, Qt::CaseInsensitive))
-            throw DatabaseError(QStringLiteral("table %1 has no column named %2").arg(table, column),
-                                SQLITE_ERROR);
-    }
-}
-
-void SqlConnection::forgetSchema()
-{
-    m_columns.clear();
-    m_lastInsert = {}; // an upsert lists the table's columns
-}
-
-QList<Row> SqlConnection::query(const QString &table, const QueryOptions &options)
-{
-    QString sql = QStringLiteral("SELECT ");
-    sql += options.columns.isEmpty() ? QStringLiteral("*") : options.columns.join(QLatin1String(", "));
-    sql += QLatin1String(" FROM ") + quoted(table);
-    if (!options.where.isEmpty())
-        sql += QLatin1String(" WHERE ") + options.where;
-    if (!options.orderBy.isEmpty())
-        sql += QLatin1String(" ORDER BY ") + options.orderBy;
-    QVariantList args = options.args;
-    if (options.limit || options.offset) {
-        sql += QLatin1String(" LIMIT ?");
-        args.append(options.limit.value_or(-1));
-    }
-    if (options.offset) {
-        sql += QLatin1String(" OFFSET ?");
-        args.append(*options.offset);
-    }
-    if (!m_statements.contains(sql))
-        checkTable(table);
-    return collect(cachedStatement(sql), args);
 }
 
 QList<Row> SqlConnection::rawQuery(const QString &sql, const QVariantList &args)
@@ -407,112 +212,6 @@ QList<Row> SqlConnection::rawQuery(const QString &sql, const QVariantList &args)
     if (!sqlite3_stmt_readonly(stmt))
         forgetSchema();
     return collect(stmt, args);
-}
-
-qint64 SqlConnection::insert(const QString &table, const Row &row, ConflictRule rule)
-{
-    const bool memoHit = m_lastInsert.stmt && m_lastInsert.rule == rule && m_lastInsert.table == table &&
-                         m_lastInsert.columns == row.columns();
-    sqlite3_stmt *stmt = memoHit ? m_lastInsert.stmt : prepareInsert(table, row, rule);
-    StatementUse use{stmt};
-    bindAll(stmt, row.values());
-    int rc = sqlite3_step(stmt);
-    qint64 rowId = 0;
-    if (rc == SQLITE_ROW) { // RETURNING
-        rowId = sqlite3_column_int64(stmt, 0);
-        rc = sqlite3_step(stmt);
-    } else if (rc == SQLITE_DONE) {
-        rowId = sqlite3_changes64(m_db) > 0 ? qint64(sqlite3_last_insert_rowid(m_db)) : 0;
-    }
-    if (rc != SQLITE_DONE)
-        fail();
-    // The rows an OR REPLACE deleted pass the update hook by.
-    if (rule == ConflictRule::Replace)
-        unlogged(table);
-    return rowId;
-}
-
-sqlite3_stmt *SqlConnection::prepareInsert(const QString &table, const Row &row, ConflictRule rule)
-{
-    QString sql = conflictClause(rule) + quoted(table);
-    if (row.isEmpty()) {
-        sql += QLatin1String(" DEFAULT VALUES");
-    } else {
-        sql += QLatin1String(" (");
-        for (qsizetype i = 0; i < row.size(); ++i) {
-            if (i)
-                sql += QLatin1String(", ");
-            sql += quoted(row.columns().at(i));
-        }
-        sql += QLatin1String(") VALUES (?");
-        for (qsizetype i = 1; i < row.size(); ++i)
-            sql += QLatin1String(", ?");
-        sql += QLatin1Char(')');
-    }
-    if (rule == ConflictRule::ReplaceById) {
-        if (row.isNull(u"id"))
-            throw DatabaseError(QStringLiteral("Replacing a row needs its id"), SQLITE_MISUSE);
-        // `excluded` holds the declared default of every column the row leaves
-        // out, so the old row is replaced whole, as REPLACE would.
-        sql += QLatin1String(" ON CONFLICT(\"id\") DO UPDATE SET ");
-        bool first = true;
-        for (const QString &column : tableColumns(table)) {
-            if (column.compare(QLatin1String("id"), Qt::CaseInsensitive) == 0)
-                continue;
-            if (!first)
-                sql += QLatin1String(", ");
-            first = false;
-            sql += quoted(column) + QLatin1String(" = excluded.") + quoted(column);
-        }
-        sql += QLatin1String(" RETURNING rowid");
-    }
-    if (!m_statements.contains(sql))
-        checkColumns(table, row.columns());
-    sqlite3_stmt *stmt = cachedStatement(sql);
-    m_lastInsert = {table, rule, row.columns(), stmt};
-    return stmt;
-}
-
-qint64 SqlConnection::update(const QString &table, const Row &values, const QString &where,
-                             const QVariantList &args)
-{
-    if (values.isEmpty())
-        throw DatabaseError(QStringLiteral("An update needs at least one column"), SQLITE_MISUSE);
-    QString sql = QLatin1String("UPDATE ") + quoted(table) + QLatin1String(" SET ");
-    for (qsizetype i = 0; i < values.size(); ++i) {
-        if (i)
-            sql += QLatin1String(", ");
-        sql += quoted(values.columns().at(i)) + QLatin1String(" = ?");
-    }
-    if (!where.isEmpty())
-        sql += QLatin1String(" WHERE ") + where;
-    if (!m_statements.contains(sql))
-        checkColumns(table, values.columns());
-    sqlite3_stmt *stmt = cachedStatement(sql);
-    StatementUse use{stmt};
-    bindAll(stmt, values.values() + args);
-    if (sqlite3_step(stmt) != SQLITE_DONE)
-        fail();
-    return qint64(sqlite3_changes64(m_db));
-}
-
-qint64 SqlConnection::remove(const QString &table, const QString &where, const QVariantList &args)
-{
-    QString sql = QLatin1String("DELETE FROM ") + quoted(table);
-    if (!where.isEmpty())
-        sql += QLatin1String(" WHERE ") + where;
-    if (!m_statements.contains(sql))
-        checkTable(table);
-    sqlite3_stmt *stmt = cachedStatement(sql);
-    StatementUse use{stmt};
-    bindAll(stmt, args);
-    if (sqlite3_step(stmt) != SQLITE_DONE)
-        fail();
-    // A DELETE without WHERE empties the table at once, without calling the
-    // update hook for its rows.
-    if (where.isEmpty())
-        unlogged(table);
-    return qint64(sqlite3_changes64(m_db));
 }
 
 void SqlConnection::execute(const QString &sql, const QVariantList &args)
@@ -526,8 +225,8 @@ void SqlConnection::run(const QString &sql, const QVariantList &args)
 {
     if (!args.isEmpty()) {
         sqlite3_stmt *stmt = cachedStatement(sql);
-        StatementUse use{stmt};
-        bindAll(stmt, args);
+        sqlbinding::StatementUse use{stmt};
+        sqlbinding::bindAll(stmt, args);
         for (int rc = sqlite3_step(stmt); rc != SQLITE_DONE; rc = sqlite3_step(stmt)) {
             if (rc != SQLITE_ROW)
                 fail();

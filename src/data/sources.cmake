@@ -2,7 +2,8 @@
 target_sources(trelvo PRIVATE
     data/Row.h data/Row.cpp
     data/Timestamp.h data/Timestamp.cpp
-    data/SqlConnection.h data/SqlConnection.cpp
+    data/SqlBinding.h data/SqlBinding.cpp
+    data/SqlConnection.h data/SqlConnection.cpp data/SqlConnectionTables.cpp
     data/Schema.h data/Schema.cpp
     data/LocalDatabase.h data/LocalDatabase.cpp
     data/DataFolder.h data/DataFolder.cpp

@@ -11,7 +11,8 @@ target_sources(trelvo PRIVATE
     sync/DownloadBatch.h sync/DownloadBatch.cpp
     sync/PhotoSync.h sync/PhotoSync.cpp
     sync/UploadRefusals.h sync/UploadRefusals.cpp
-    sync/SyncService.h sync/SyncService.cpp
+    sync/FailureText.h sync/FailureText.cpp
+    sync/SyncService.h sync/SyncService.cpp sync/SyncServiceUpload.cpp sync/SyncServiceDownload.cpp
     sync/SyncHealth.h sync/SyncHealth.cpp
 )
 qt_target_qml_sources(trelvo QML_FILES
