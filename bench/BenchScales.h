@@ -1,10 +1,12 @@
 #pragma once
 
 // What the read benchmarks share: the --scales= and --files= flags, medians
-// of timings, and the line per read that gives how ours grew from the
-// smallest scale to the largest.
+// of timings, the process's resident memory, and the line per read that gives
+// how ours grew from the smallest scale to the largest.
 
+#include <QByteArray>
 #include <QDir>
+#include <QFile>
 #include <QList>
 #include <QString>
 
@@ -32,6 +34,20 @@ inline double processCpuMicros()
     timespec t{};
     clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &t);
     return double(t.tv_sec) * 1e6 + double(t.tv_nsec) / 1e3;
+}
+
+// A line of the process's status in kB: "VmHWM" (peak resident), "VmRSS".
+// 0 where there is no /proc.
+inline qint64 statusKb(const QByteArray &field)
+{
+    QFile status(QStringLiteral("/proc/self/status"));
+    if (!status.open(QIODevice::ReadOnly))
+        return 0;
+    for (const QByteArray &line : status.readAll().split('\n')) {
+        if (line.startsWith(field + ':'))
+            return line.mid(field.size() + 1).trimmed().split(' ').first().toLongLong();
+    }
+    return 0;
 }
 
 inline double median(std::vector<double> v)

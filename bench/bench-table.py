@@ -4,8 +4,9 @@
 Each program ran several times (run-<n>/<program>.json); a figure is the
 median over the runs of each run's own median. Columns: ours, the baseline it
 is compared with (the same statement straight on SQLite, ReadBarcode alone,
-the bare insert), their ratio, and for the largest scale of a read the growth
-of ours from the smallest scale.
+the bare insert; for bench_app the figures measured by hand), their ratio,
+and for the largest scale of a read the growth of ours from the smallest
+scale.
 """
 
 import json
@@ -89,6 +90,44 @@ def sync_rows(runs, sizes):
     return out
 
 
+def app_rows(runs):
+    """bench_app: start-up and resident memory beside the figures measured by
+    hand (ref_low_*, ref_high_*); the ratio is ours / the upper one."""
+    got = {}
+    for run in runs:
+        for entry in run:
+            if entry.get("run_type") == "aggregate" or entry.get("error_occurred"):
+                continue
+            name = "/".join(p for p in entry["name"].split("/") if ":" not in p and p != "manual_time")
+            got.setdefault(name, []).append(entry)
+    out = []
+    for name, entries in got.items():
+        parts = name.split("/")
+
+        def med(key):
+            values = [e[key] for e in entries if key in e]
+            return statistics.median(values) if values else None
+
+        if parts[0] == "StartUp":
+            platform = parts[2]
+            scale = f"{int(parts[3]):,} members" if len(parts) > 3 else "empty folder"
+            screen = "main layout" if parts[1] == "signed_in" else "login screen"
+            ref = (med("ref_low_ms"), med("ref_high_ms"), "ms")
+            out.append((f"start-up to first frame, {screen} ({platform})", scale, med("ours_ms"), ref))
+            # Shown apart when the first frame is not yet the screen the start leads to.
+            if (med("first_frame_is_screen") or 0) < 1:
+                out.append((f"start-up to first frame showing the {screen} ({platform})", scale, med("screen_ms"), ref))
+        elif parts[0] == "Memory":
+            platform = parts[1]
+            scale = f"{int(parts[2]):,} members"
+            ref = (med("ref_low_mb"), med("ref_high_mb"), "MB")
+            scrolled = med("members_scrolled") or 0
+            what = f"every section, {scrolled:,.0f} members scrolled"
+            out.append((f"VmRSS, {what} ({platform})", scale, med("rss_mb"), ref))
+            out.append((f"VmHWM, {what} ({platform})", scale, med("hwm_mb"), ref))
+    return out
+
+
 def program_rows(runs):
     medians = {}
     order = []
@@ -137,6 +176,14 @@ def main():
     for program, command in commands.items():
         runs = read_runs(folder, program)
         if not runs:
+            continue
+        if program == "bench_app":
+            for read, scale, ours, (low, high, unit) in app_rows(runs):
+                if ours is None:
+                    continue
+                ratio = f"{ours / high:.2f}" if high else ""
+                base = f"{number(low)}–{number(high)} {unit}" if high else ""
+                print(f"| {program} | {read} | {scale} | {number(ours)} {unit} | {base} | {ratio} |  | `{command}` |")
             continue
         if program == "bench_sync":
             sizes = [int(s) for s in command.split("--rows=")[1].split()[0].split(",")]

@@ -30,8 +30,9 @@ declare -A ARGS=(
     [bench_reports]="--scales=0.01,0.1 --files=$FILES"
     [bench_data]=""
     [bench_sync]="--rows=$SYNC_ROWS"
+    [bench_app]="--scales=100000 --files=$FILES"
 )
-ORDER="bench_members bench_subscriptions bench_frontdesk bench_facility bench_reports bench_data bench_sync"
+ORDER="bench_members bench_subscriptions bench_frontdesk bench_facility bench_reports bench_data bench_sync bench_app"
 ONLY=${ONLY:-$ORDER}
 
 for program in $ORDER; do

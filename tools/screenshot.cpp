@@ -35,6 +35,7 @@
 #include "settings/LocaleController.h"
 
 #include "DemoData.h"
+#include "QuickItems.h"
 
 #include <QApplication>
 #include <QCommandLineParser>
@@ -82,6 +83,7 @@ struct Showcase
 using trelvo::Row;
 using trelvo::SqlConnection;
 using trelvo::Timestamp;
+using trelvo::tools::findItem;
 
 // A row as the backend would have sent it: owned by the demo user, synced.
 Row synced(Row row, const Timestamp &at)
@@ -378,19 +380,6 @@ std::optional<Showcase> fillDemo()
     if (!started.isReady())
         loop.exec();
     return shown;
-}
-
-// The item with this objectName in the visual tree (pages loaded by the
-// router are not QObject children of the window).
-QQuickItem *findItem(QQuickItem *root, const QString &name)
-{
-    if (root->objectName() == name)
-        return root;
-    for (QQuickItem *child : root->childItems()) {
-        if (QQuickItem *found = findItem(child, name))
-            return found;
-    }
-    return nullptr;
 }
 
 // A section's own dialog, opened through its screen for the list's first

@@ -55,6 +55,7 @@ namespace {
 using bench::Clock;
 using bench::median;
 using bench::micros;
+using bench::statusKb;
 
 QList<double> scales{0.01, 1.0};
 QString filesDir;
@@ -130,18 +131,6 @@ Files &filesFor(double scale)
     return files.emplace(scale, std::move(made)).first->second;
 }
 
-// A line of the process's status in kB: "VmHWM" (peak resident), "VmRSS".
-qint64 statusKb(const QByteArray &field)
-{
-    QFile status(QStringLiteral("/proc/self/status"));
-    if (!status.open(QIODevice::ReadOnly))
-        return 0;
-    for (const QByteArray &line : status.readAll().split('\n')) {
-        if (line.startsWith(field + ':'))
-            return line.mid(field.size() + 1).trimmed().split(' ').first().toLongLong();
-    }
-    return 0;
-}
 // Starts the peak over from now.
 void resetPeak()
 {
