@@ -22,3 +22,11 @@ if kill -0 "$pid" 2>/dev/null && tr '\0' ' ' <"/proc/$pid/cmdline" 2>/dev/null |
 fi
 rm -f "$pidfile" "$run/ready.json"
 echo "Test backend stopped."
+
+# Under the sanitizers the backend's own reports land in its log, which no
+# test reads: they fail the run here.
+if grep -qE '^(==[0-9]+==ERROR: (AddressSanitizer|LeakSanitizer)|.*runtime error: )' "$run/devbackend.log" 2>/dev/null; then
+    echo "The test backend reported memory errors or undefined behaviour:" >&2
+    cat "$run/devbackend.log" >&2
+    exit 1
+fi

@@ -8,7 +8,7 @@
 
 #include <DevBackendTestClient.h>
 
-#include <QGuiApplication>
+#include <QApplication>
 #include <QNetworkReply>
 #include <QQmlApplicationEngine>
 #include <QQuickItem>
@@ -161,7 +161,7 @@ private slots:
 
 int main(int argc, char *argv[])
 {
-    QGuiApplication app(argc, argv);
+    QApplication app(argc, argv);
     trelvo::prepareApplication(app);
     LoginScreenTest test;
     return QTest::qExec(&test, argc, argv);

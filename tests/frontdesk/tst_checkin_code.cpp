@@ -14,8 +14,8 @@
 #include "settings/AppSettings.h"
 #include "settings/PreferenceTasks.h"
 
+#include <QApplication>
 #include <QDir>
-#include <QGuiApplication>
 #include <QSettings>
 #include <QTemporaryDir>
 #include <QtQml/qqmlextensionplugin.h>
@@ -364,7 +364,7 @@ int main(int argc, char *argv[])
     g_shots = QDir::currentPath();
     QDir::setCurrent(folder.path());
     datafolder::setLocation(folder.path());
-    QGuiApplication app(argc, argv);
+    QApplication app(argc, argv);
     trelvo::prepareApplication(app);
     CheckInCodeTest test;
     return QTest::qExec(&test, argc, argv);

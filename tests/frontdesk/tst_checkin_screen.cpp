@@ -6,7 +6,7 @@
 #include "platform/PlatformServices.h"
 #include "quicktest.h"
 
-#include <QGuiApplication>
+#include <QApplication>
 #include <QPainter>
 #include <QTemporaryDir>
 #include <QtQml/qqmlextensionplugin.h>
@@ -167,7 +167,7 @@ private slots:
 
 int main(int argc, char *argv[])
 {
-    QGuiApplication app(argc, argv);
+    QApplication app(argc, argv);
     trelvo::prepareApplication(app);
     CheckInScreenTest test;
     return QTest::qExec(&test, argc, argv);

@@ -6,9 +6,9 @@
 #include "platform/FileDialogSupport.h"
 #include "quicktest.h"
 
+#include <QApplication>
 #include <QDir>
 #include <QFile>
-#include <QGuiApplication>
 #include <QLibraryInfo>
 #include <QStandardPaths>
 #include <QTemporaryDir>
@@ -132,7 +132,7 @@ private slots:
 
 int main(int argc, char *argv[])
 {
-    QGuiApplication app(argc, argv);
+    QApplication app(argc, argv);
     trelvo::prepareApplication(app);
     FileDialogFallbackTest test;
     return QTest::qExec(&test, argc, argv);

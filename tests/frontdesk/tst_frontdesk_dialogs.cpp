@@ -11,9 +11,9 @@
 #include "platform/PlatformServices.h"
 #include "quicktest.h"
 
+#include <QApplication>
 #include <QDir>
 #include <QFileInfo>
-#include <QGuiApplication>
 #include <QStandardPaths>
 #include <QTemporaryDir>
 #include <QtQml/qqmlextensionplugin.h>
@@ -381,7 +381,7 @@ private slots:
 
 int main(int argc, char *argv[])
 {
-    QGuiApplication app(argc, argv);
+    QApplication app(argc, argv);
     trelvo::prepareApplication(app);
     DialogsTest test;
     return QTest::qExec(&test, argc, argv);

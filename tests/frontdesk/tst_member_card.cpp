@@ -7,8 +7,8 @@
 #include "frontdesk/QrCode.h"
 #include "testsupport.h"
 
+#include <QApplication>
 #include <QDir>
-#include <QGuiApplication>
 #include <QTemporaryDir>
 
 #define ZX_USE_UTF8 1
@@ -157,7 +157,7 @@ private slots:
 
 int main(int argc, char *argv[])
 {
-    QGuiApplication app(argc, argv);
+    QApplication app(argc, argv);
     MemberCardTest test;
     return QTest::qExec(&test, argc, argv);
 }

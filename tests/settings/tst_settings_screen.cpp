@@ -15,8 +15,8 @@
 #include "settings/backup/BackupService.h"
 #include "sync/SyncService.h"
 
+#include <QApplication>
 #include <QDir>
-#include <QGuiApplication>
 #include <QRegularExpression>
 #include <QSettings>
 #include <QSignalSpy>
@@ -233,7 +233,7 @@ private slots:
 
 int main(int argc, char **argv)
 {
-    QGuiApplication app(argc, argv);
+    QApplication app(argc, argv);
     prepareApplication(app);
     SettingsScreenTest test;
     return QTest::qExec(&test, argc, argv);

@@ -4,7 +4,7 @@
 #include "app/Startup.h"
 #include "settings/LocaleController.h"
 
-#include <QGuiApplication>
+#include <QApplication>
 #include <QQmlApplicationEngine>
 #include <QQmlComponent>
 #include <QQuickItem>
@@ -189,7 +189,7 @@ private slots:
 
 int main(int argc, char *argv[])
 {
-    QGuiApplication app(argc, argv);
+    QApplication app(argc, argv);
     trelvo::prepareApplication(app);
     SharedUiTest test;
     return QTest::qExec(&test, argc, argv);

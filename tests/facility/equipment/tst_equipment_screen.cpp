@@ -11,8 +11,8 @@
 #include "facility/equipment/EquipmentListState.h"
 #include "facility/equipment/EquipmentRepository.h"
 
+#include <QApplication>
 #include <QDir>
-#include <QGuiApplication>
 #include <QtQml/qqmlextensionplugin.h>
 
 Q_IMPORT_QML_PLUGIN(TrelvoPlugin)
@@ -420,7 +420,7 @@ private slots:
 
 int main(int argc, char *argv[])
 {
-    QGuiApplication app(argc, argv);
+    QApplication app(argc, argv);
     trelvo::prepareApplication(app);
     EquipmentScreenTest test;
     return QTest::qExec(&test, argc, argv);

@@ -13,8 +13,8 @@
 #include "photos/PhotoFiles.h"
 #include "settings/CurrencyController.h"
 
+#include <QApplication>
 #include <QDir>
-#include <QGuiApplication>
 #include <QImage>
 #include <QStandardPaths>
 #include <QtQml/qqmlextensionplugin.h>
@@ -320,7 +320,7 @@ private slots:
 
 int main(int argc, char *argv[])
 {
-    QGuiApplication app(argc, argv);
+    QApplication app(argc, argv);
     trelvo::prepareApplication(app);
     ProductsScreenTest test;
     return QTest::qExec(&test, argc, argv);

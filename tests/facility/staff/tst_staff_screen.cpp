@@ -11,8 +11,8 @@
 #include "facility/staff/StaffListState.h"
 #include "settings/CurrencyController.h"
 
+#include <QApplication>
 #include <QDir>
-#include <QGuiApplication>
 #include <QtQml/qqmlextensionplugin.h>
 
 Q_IMPORT_QML_PLUGIN(TrelvoPlugin)
@@ -256,7 +256,7 @@ private slots:
 
 int main(int argc, char *argv[])
 {
-    QGuiApplication app(argc, argv);
+    QApplication app(argc, argv);
     trelvo::prepareApplication(app);
     StaffScreenTest test;
     return QTest::qExec(&test, argc, argv);

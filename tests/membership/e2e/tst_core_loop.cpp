@@ -11,8 +11,8 @@
 #include "frontdesk/CheckInService.h"
 #include "settings/CurrencyController.h"
 
+#include <QApplication>
 #include <QDir>
-#include <QGuiApplication>
 #include <QStandardPaths>
 #include <QtQml/qqmlextensionplugin.h>
 
@@ -316,7 +316,7 @@ private slots:
 
 int main(int argc, char *argv[])
 {
-    QGuiApplication app(argc, argv);
+    QApplication app(argc, argv);
     trelvo::prepareApplication(app);
     CoreLoopTest test;
     return QTest::qExec(&test, argc, argv);

@@ -8,8 +8,8 @@
 #include "app/Startup.h"
 #include "data/DataFolder.h"
 
+#include <QApplication>
 #include <QDir>
-#include <QGuiApplication>
 #include <QtQml/qqmlextensionplugin.h>
 
 Q_IMPORT_QML_PLUGIN(TrelvoPlugin)
@@ -115,7 +115,7 @@ private slots:
 
 int main(int argc, char *argv[])
 {
-    QGuiApplication app(argc, argv);
+    QApplication app(argc, argv);
     trelvo::prepareApplication(app);
     SectionsKeepStateTest test;
     return QTest::qExec(&test, argc, argv);

@@ -11,8 +11,8 @@
 #include "membership/members/MemberListState.h"
 #include "settings/LocaleController.h"
 
+#include <QApplication>
 #include <QDir>
-#include <QGuiApplication>
 #include <QTemporaryDir>
 #include <QtQml/qqmlextensionplugin.h>
 
@@ -309,7 +309,7 @@ private slots:
 
 int main(int argc, char *argv[])
 {
-    QGuiApplication app(argc, argv);
+    QApplication app(argc, argv);
     trelvo::prepareApplication(app);
     LockersScreenTest test;
     return QTest::qExec(&test, argc, argv);

@@ -11,8 +11,8 @@
 #include "membership/subscriptions/SubscriptionListState.h"
 #include "membertest.h"
 
+#include <QApplication>
 #include <QDir>
-#include <QGuiApplication>
 #include <QTemporaryDir>
 #include <QtQml/qqmlextensionplugin.h>
 
@@ -89,7 +89,7 @@ private slots:
 
 int main(int argc, char *argv[])
 {
-    QGuiApplication app(argc, argv);
+    QApplication app(argc, argv);
     trelvo::prepareApplication(app);
     CardDatesTest test;
     return QTest::qExec(&test, argc, argv);

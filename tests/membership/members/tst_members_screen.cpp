@@ -10,8 +10,8 @@
 #include "membertest.h"
 #include "settings/LocaleController.h"
 
+#include <QApplication>
 #include <QDir>
-#include <QGuiApplication>
 #include <QTemporaryDir>
 #include <QtQml/qqmlextensionplugin.h>
 
@@ -662,7 +662,7 @@ private slots:
 
 int main(int argc, char *argv[])
 {
-    QGuiApplication app(argc, argv);
+    QApplication app(argc, argv);
     trelvo::prepareApplication(app);
     MembersScreenTest test;
     return QTest::qExec(&test, argc, argv);

@@ -11,8 +11,8 @@
 #include "membership/plans/PlanListState.h"
 #include "settings/CurrencyController.h"
 
+#include <QApplication>
 #include <QDir>
-#include <QGuiApplication>
 #include <QtQml/qqmlextensionplugin.h>
 
 Q_IMPORT_QML_PLUGIN(TrelvoPlugin)
@@ -264,7 +264,7 @@ private slots:
 
 int main(int argc, char *argv[])
 {
-    QGuiApplication app(argc, argv);
+    QApplication app(argc, argv);
     trelvo::prepareApplication(app);
     PlansScreenTest test;
     return QTest::qExec(&test, argc, argv);

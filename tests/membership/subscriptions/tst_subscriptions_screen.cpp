@@ -12,8 +12,8 @@
 #include "quickscene.h"
 #include "settings/CurrencyController.h"
 
+#include <QApplication>
 #include <QDir>
-#include <QGuiApplication>
 #include <QtQml/qqmlextensionplugin.h>
 
 Q_IMPORT_QML_PLUGIN(TrelvoPlugin)
@@ -388,7 +388,7 @@ private slots:
 
 int main(int argc, char *argv[])
 {
-    QGuiApplication app(argc, argv);
+    QApplication app(argc, argv);
     trelvo::prepareApplication(app);
     SubscriptionsScreenTest test;
     return QTest::qExec(&test, argc, argv);

@@ -9,8 +9,8 @@
 #include "data/DataFolder.h"
 #include "settings/CurrencyController.h"
 
+#include <QApplication>
 #include <QDir>
-#include <QGuiApplication>
 #include <QtQml/qqmlextensionplugin.h>
 
 Q_IMPORT_QML_PLUGIN(TrelvoPlugin)
@@ -218,7 +218,7 @@ private slots:
 
 int main(int argc, char *argv[])
 {
-    QGuiApplication app(argc, argv);
+    QApplication app(argc, argv);
     trelvo::prepareApplication(app);
     ProductSalesDialogTest test;
     return QTest::qExec(&test, argc, argv);
