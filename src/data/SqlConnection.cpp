@@ -69,15 +69,18 @@ std::unique_ptr<SqlConnection> SqlConnection::open(const QString &path)
     // through SQLite: the latest commits may still sit in the -wal file.
     sqlite3_exec(db, "PRAGMA journal_mode = WAL", nullptr, nullptr, nullptr);
     sqlite3_exec(db, "PRAGMA synchronous = FULL", nullptr, nullptr, nullptr);
-    // 16 MiB of page cache (SQLite's default is 2 MiB): the id index of a
-    // table of some 100,000 rows stays in memory while a download merges.
-    sqlite3_exec(db, "PRAGMA cache_size = -16384", nullptr, nullptr, nullptr);
     // Checkpoint after 32 MiB of log rather than 4 MiB: a page rewritten by
     // many small commits (a download's pages) is copied back once, not each time.
     sqlite3_exec(db, "PRAGMA wal_autocheckpoint = 8192", nullptr, nullptr, nullptr);
     sqlite3_create_function_v2(db, "local_time", 1, SQLITE_UTF8 | SQLITE_INNOCUOUS, nullptr,
                                &localTimeFunction, nullptr, nullptr, nullptr);
     return std::unique_ptr<SqlConnection>(new SqlConnection(db, path));
+}
+
+void SqlConnection::setLargeCache(bool large)
+{
+    execute(large ? QStringLiteral("PRAGMA cache_size = -16384")
+                  : QStringLiteral("PRAGMA cache_size = -2000"));
 }
 
 SqlConnection::SqlConnection(sqlite3 *db, QString path) : m_db(db), m_path(std::move(path))
@@ -105,11 +108,11 @@ void SqlConnection::unlogged(const QString &table)
     }
 }
 
-std::optional<QList<qint64>> SqlConnection::takeWrites(const QString &table, int limit)
+std::optional<QList<qint64>> SqlConnection::takeWrites(const QString &table, const char *reader, int limit)
 {
     const QByteArray name = table.toUtf8();
     for (WriteLog &log : m_writeLogs) {
-        if (log.table != name)
+        if (log.table != name || log.reader != reader)
             continue;
         std::optional<QList<qint64>> taken;
         if (!log.overflow)
@@ -119,7 +122,7 @@ std::optional<QList<qint64>> SqlConnection::takeWrites(const QString &table, int
         log.limit = limit;
         return taken;
     }
-    m_writeLogs.push_back({name, {}, limit, false});
+    m_writeLogs.push_back({name, QByteArray(reader), {}, limit, false});
     return std::nullopt;
 }
 

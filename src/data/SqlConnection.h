@@ -108,6 +108,10 @@ public:
                                                            TransactionMode mode = TransactionMode::Immediate);
 
     bool inTransaction() const;
+    // 16 MiB of page cache while a download merges, so the id index of a table
+    // of some 100,000 rows stays in memory; SQLite's 2 MB otherwise, which
+    // the everyday reads fit in. Shrinking gives the extra pages back.
+    void setLargeCache(bool large);
     // The table's column names in order; empty when there is no such table.
     QStringList tableColumns(const QString &table);
     bool hasTable(const QString &table) { return !tableColumns(table).isEmpty(); }
@@ -116,11 +120,11 @@ public:
     sqlite3 *handle() const { return m_db; }
 
     // The rowids of `table` this connection wrote (inserted, updated or
-    // deleted; committed or not) since the last call, so a reader can bring
-    // a cache of the table up to date. Empty optional: unknown, read the
-    // whole table again; so is the first call, which starts the log, and a
-    // log of more than `limit` rows.
-    std::optional<QList<qint64>> takeWrites(const QString &table, int limit = 256);
+    // deleted; committed or not) since `reader`'s last call, so a reader can
+    // bring a cache of the table up to date. Each reader has a log of its
+    // own. Empty optional: unknown, read the whole table again; so is the
+    // first call, which starts the log, and a log of more than `limit` rows.
+    std::optional<QList<qint64>> takeWrites(const QString &table, const char *reader, int limit = 256);
 
     // State a reader keeps with the connection (a cache): made at first use,
     // gone with the connection. Only jobs on the worker thread touch it.
@@ -158,6 +162,7 @@ private:
     struct WriteLog
     {
         QByteArray table;
+        QByteArray reader;
         QList<qint64> rowids;
         int limit = 0;
         bool overflow = false;

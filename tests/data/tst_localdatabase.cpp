@@ -100,7 +100,9 @@ private slots:
         auto job = [write](SqlConnection &c) {
             c.insert("loose", {{"id", 1}, {"v", "a"}});
             c.insert("loose", {{"id", 2}, {"v", "b"}});
-            const bool firstIsUnknown = !c.takeWrites("loose", 4).has_value();
+            // Two readers: each has a log of its own.
+            const bool firstIsUnknown = !c.takeWrites("loose", "cache", 4).has_value() &&
+                                        !c.takeWrites("loose", "count", 4).has_value();
             if (write == "rows") {
                 c.insert("loose", {{"id", 3}, {"v", "c"}});
                 c.update("loose", {{"v", "z"}}, "id = ?", {1});
@@ -116,17 +118,19 @@ private slots:
             } else {
                 c.insert("loose", {{"id", 1}, {"v", "again"}}, ConflictRule::Replace);
             }
-            const auto taken = c.takeWrites("loose", 4);
+            const auto taken = c.takeWrites("loose", "cache", 4);
             const bool emptiedAfter =
-                c.takeWrites("loose", 4) == std::optional<QList<qint64>>(QList<qint64>{});
-            return std::tuple{firstIsUnknown, taken, emptiedAfter};
+                c.takeWrites("loose", "cache", 4) == std::optional<QList<qint64>>(QList<qint64>{});
+            const bool otherReaderSame = c.takeWrites("loose", "count", 4) == taken;
+            return std::tuple{firstIsUnknown, taken, emptiedAfter, otherReaderSame};
         };
-        const auto [firstIsUnknown, taken, emptiedAfter] = await(m_db->run(std::move(job)));
+        const auto [firstIsUnknown, taken, emptiedAfter, otherReaderSame] = await(m_db->run(std::move(job)));
         QVERIFY(firstIsUnknown);
         QCOMPARE(taken.has_value(), known);
         if (known)
             QCOMPARE(*taken, rowids);
         QVERIFY(emptiedAfter);
+        QVERIFY(otherReaderSame);
     }
 
     void unsupportedValueIsRefused()

@@ -1,6 +1,7 @@
 // The listing queries over a small real database: search patterns, paging,
 // the joined lists, the subscription windows and the lookups.
 
+#include "data/SqlConnection.h"
 #include "data/queries/CatalogQueries.h"
 #include "data/queries/HistoryQueries.h"
 #include "data/queries/MemberQueries.h"
@@ -180,6 +181,35 @@ private slots:
         QStringList plans = page[1].plan_name.value_or(QString()).split(", ");
         plans.sort();
         QCOMPARE(plans, (QStringList{"Gold", "Yoga"}));
+    }
+
+    // The unsearched count is kept between reads. It must follow every kind
+    // of write, while the name index reads the same table's writes, and a
+    // commit made through another connection to the file.
+    void memberCountFollowsWrites()
+    {
+        TempDatabase t;
+        t.insert("members", {memberRow("m1", "Ana"), memberRow("m2", "Bo"), memberRow("m3", "Cy")});
+        const MemberQueries q(*t.db);
+        const auto live = [&t] {
+            return t.scalar("SELECT COUNT(*) FROM members WHERE is_deleted = 0").toLongLong();
+        };
+        QCOMPARE(await(q.count({})), qint64(3));
+        QCOMPARE(await(q.searchByName("a", 10)).size(), 1);
+        t.insert("members", {memberRow("m4", "Dee"), memberRow("m5", "Eve")});
+        QCOMPARE(await(q.searchByName("e", 10)).size(), 2);
+        QCOMPARE(await(q.count({})), qint64(5));
+        await(t.db->execute("UPDATE members SET is_deleted = 1 WHERE id = 'm1'"));
+        QCOMPARE(await(q.count({})), qint64(4));
+        await(t.db->execute("UPDATE members SET is_deleted = 0 WHERE id = 'm1'"));
+        await(t.db->execute("DELETE FROM members WHERE id = 'm5'"));
+        QCOMPARE(await(q.count({})), live());
+        {
+            auto other = SqlConnection::open(t.dir.filePath(QStringLiteral("gym_management.db")));
+            other->execute("UPDATE members SET is_deleted = 1 WHERE id IN ('m2', 'm3')");
+        }
+        QCOMPARE(await(q.count({})), qint64(2));
+        QCOMPARE(await(q.count({})), live());
     }
 
     void subscriptionLists_data()

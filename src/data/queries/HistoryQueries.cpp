@@ -1,5 +1,6 @@
 #include "data/queries/HistoryQueries.h"
 
+#include "data/queries/LiveCount.h"
 #include "data/queries/QueryIndexes.h"
 
 #include <algorithm>
@@ -60,54 +61,6 @@ QCoro::Task<QList<Attendance>> AttendanceQueries::page(AttendanceFilter filter, 
 
 namespace {
 
-// The live check-ins' count, with the highest rowid it has seen.
-struct LiveAttendanceCount
-{
-    std::optional<qint64> count;
-    qint64 maxRowid = 0;
-};
-
-qint64 maxRowid(SqlConnection &c)
-{
-    return countFrom(c.rawQuery(QStringLiteral("SELECT MAX(rowid) FROM attendance")));
-}
-
-qint64 liveCount(SqlConnection &c)
-{
-    LiveAttendanceCount &kept = c.attached<LiveAttendanceCount>();
-    const std::optional<QList<qint64>> written = c.takeWrites(kAttendance, 4096);
-    QList<qint64> added;
-    bool recount = !kept.count || !written;
-    if (!recount) {
-        for (const qint64 rowid : *written) {
-            // A row counted before may have been deleted or revived: count again.
-            if (rowid <= kept.maxRowid) {
-                recount = true;
-                break;
-            }
-            if (!added.contains(rowid))
-                added << rowid;
-        }
-    }
-    if (recount) {
-        kept.count =
-            countFrom(c.rawQuery(QStringLiteral("SELECT COUNT(*) FROM attendance WHERE is_deleted = 0")));
-        kept.maxRowid = maxRowid(c);
-    } else if (!added.isEmpty()) {
-        // New rows only (a rolled-back one is simply not there).
-        QVariantList args;
-        for (const qint64 rowid : std::as_const(added))
-            args << rowid;
-        const QString marks = QStringLiteral("?, ").repeated(args.size() - 1) + QStringLiteral("?");
-        *kept.count += countFrom(c.rawQuery(
-            QStringLiteral("SELECT COUNT(*) FROM attendance WHERE is_deleted = 0 AND rowid IN (%1)")
-                .arg(marks),
-            args));
-        kept.maxRowid = maxRowid(c);
-    }
-    return *kept.count;
-}
-
 qint64 countJob(SqlConnection &c, const AttendanceFilter &filter)
 {
     return AttendanceQueries::count(c, filter);
@@ -118,7 +71,7 @@ qint64 countJob(SqlConnection &c, const AttendanceFilter &filter)
 qint64 AttendanceQueries::count(SqlConnection &connection, const AttendanceFilter &filter)
 {
     if (!filter.memberId && !filter.from && !filter.to && !filter.before)
-        return liveCount(connection);
+        return liveRowCount(connection, kAttendance);
     auto [where, args] = attendanceCondition(filter);
     return countFrom(
         connection.rawQuery(QStringLiteral("SELECT COUNT(*) FROM attendance WHERE ") + where, args));

@@ -65,7 +65,7 @@ bool MemberNameIndex::before(const Entry &a, const Entry &b)
 
 void MemberNameIndex::bringUpToDate(SqlConnection &connection)
 {
-    const std::optional<QList<qint64>> written = connection.takeWrites(kMembers);
+    const std::optional<QList<qint64>> written = connection.takeWrites(kMembers, "name index");
     // data_version moves when another connection to the file committed.
     const QList<Row> version = connection.rawQuery(QStringLiteral("PRAGMA data_version"));
     const qint64 dataVersion = version.isEmpty() ? -1 : version.first().values().first().toLongLong();

@@ -1,5 +1,7 @@
 #include "data/queries/MemberQueries.h"
 
+#include "data/queries/LiveCount.h"
+
 #include "data/queries/MemberNameIndex.h"
 
 namespace trelvo {
@@ -92,7 +94,7 @@ QCoro::Task<QList<Row>> MemberQueries::searchByName(QString text, int limit) con
 QCoro::Task<qint64> MemberQueries::count(QString search) const
 {
     if (search.isEmpty())
-        return countRows(*m_db, kMembers, plainCondition(false), {});
+        return m_db->run([](SqlConnection &c) { return liveRowCount(c, kMembers); });
     // A search reads every live row's name, e-mail and phone: one pass over
     // the table. Without ANALYZE the planner would walk a partial index of
     // live members instead and visit each row out of order, several times

@@ -8,4 +8,5 @@ target_sources(trelvo PRIVATE
     data/queries/SubscriptionQueries.h data/queries/SubscriptionQueries.cpp
     data/queries/HistoryQueries.h data/queries/HistoryQueries.cpp
     data/queries/QueryIndexes.h data/queries/QueryIndexes.cpp
+    data/queries/LiveCount.h data/queries/LiveCount.cpp
 )
