@@ -133,6 +133,7 @@ void plainInsert(benchmark::State &state, bool perPage)
     for (auto _ : state) {
         auto connection = SqlConnection::open(freshPath());
         schema::migrate(*connection);
+        connection->setLargeCache(true); // as a sync run's download has it
         // The rows as values, made before the clock starts.
         const QStringList columns = {"id",          "user_id",    "member_id",  "membership_id",
                                      "product_id",  "amount",     "status",     "payment_method",
@@ -206,6 +207,7 @@ void Merge(benchmark::State &state)
     for (auto _ : state) {
         auto connection = SqlConnection::open(freshPath());
         schema::migrate(*connection);
+        connection->setLargeCache(true); // as a sync run's download has it
         const LocalColumns columns = LocalColumns::read(*connection, kTable);
         QElapsedTimer clock;
         clock.start();
@@ -239,6 +241,7 @@ void MergeOneTransaction(benchmark::State &state)
     for (auto _ : state) {
         auto connection = SqlConnection::open(freshPath());
         schema::migrate(*connection);
+        connection->setLargeCache(true); // as a sync run's download has it
         const LocalColumns columns = LocalColumns::read(*connection, kTable);
         QElapsedTimer clock;
         clock.start();

@@ -209,16 +209,26 @@ int runApplication(int argc, char *argv[])
     CloudClient::instance().initialize();
     // 3. The connectivity watch of the sync service.
     startBackgroundServices();
-    // 4. The shared state and the root window.
-    AppStateContainer::instance();
-    QQmlApplicationEngine engine;
-    if (!loadRoot(engine))
-        return 1;
-    // 5. The database in the data folder, opened on its worker: a folder that
+    // 4. The database in the data folder, opened on its worker: a folder that
     //    cannot be used covers the window with the reason.
     StartupState::instance().openDatabase(LocalDatabase::instance());
-    if (options.quitAfterStart)
-        quitOnceStarted(engine);
+    // 5. The shared state, then the root window once the stored sign-in flag
+    //    is read (on a pool thread): a signed-in start builds the main layout
+    //    only, never the login screen first.
+    AuthState *auth = AppStateContainer::instance().authState();
+    QQmlApplicationEngine engine;
+    const auto showRoot = [&engine, quit = options.quitAfterStart] {
+        if (!loadRoot(engine)) {
+            QCoreApplication::exit(1);
+            return;
+        }
+        if (quit)
+            quitOnceStarted(engine);
+    };
+    if (auth->loaded())
+        showRoot();
+    else
+        QObject::connect(auth, &AuthState::loadedChanged, &engine, showRoot, Qt::SingleShotConnection);
     return app.exec();
 }
 

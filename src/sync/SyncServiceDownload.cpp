@@ -26,6 +26,16 @@ QString treeValue(QString value)
     return QLatin1Char('"') + value + QLatin1Char('"');
 }
 
+void enlargeCache(SqlConnection &connection)
+{
+    connection.setLargeCache(true);
+}
+
+void shrinkCache(SqlConnection &connection)
+{
+    connection.setLargeCache(false);
+}
+
 } // namespace
 
 QCoro::Task<QString> SyncService::downloadPhase(bool fullSync)
@@ -47,6 +57,7 @@ QCoro::Task<QString> SyncService::downloadPhase(bool fullSync)
     if (!points.isEmpty())
         synclog::line(QStringLiteral("Resuming the download of a run that stopped half-way"));
     setProgress(0, 0);
+    co_await m_database.run(&enlargeCache);
     std::exception_ptr error;
     try {
         for (const QString &table : synctables::all()) {
@@ -59,6 +70,7 @@ QCoro::Task<QString> SyncService::downloadPhase(bool fullSync)
     } catch (...) {
         error = std::current_exception();
     }
+    co_await m_database.run(&shrinkCache);
     if (error) {
         synclog::line(QStringLiteral("Error downloading changes: ") + failureText(error));
         std::rethrow_exception(error);

@@ -15,6 +15,7 @@
 #include <QProcess>
 #include <QQmlApplicationEngine>
 #include <QQuickItem>
+#include <QSettings>
 #include <QTemporaryDir>
 #include <QTest>
 
@@ -177,6 +178,20 @@ private slots:
             QCOMPARE(QFileInfo::exists(path(folder) + "/gym_management.db"), folder == databaseIn);
         }
         QVERIFY(!QFileInfo::exists(userDataFolder()));
+    }
+
+    // The root waits for the stored sign-in flag, so a signed-in start goes
+    // straight to the main layout.
+    void signedInStartShowsTheMainLayout()
+    {
+        {
+            QSettings preferences(path("home/.config/Trelvo/Trelvo.conf"), QSettings::IniFormat);
+            preferences.setValue("isLoggedIn", true);
+            preferences.setValue("userId", "owner-1");
+        }
+        const Run result = run(path("desk"), {}, environment(path("data")));
+        QVERIFY2(result.exitCode == 0, qPrintable(result.log));
+        QVERIFY2(result.log.contains("showing mainLayout"), qPrintable(result.log));
     }
 
     // A second copy on the same data folder says so and quits; once the
