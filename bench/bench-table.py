@@ -156,7 +156,8 @@ def program_rows(runs):
             base = statistics.median(bases) if bases else None
             unit = got[0][2]
             growth = ""
-            if smallest and i == len(scaled) - 1 and scale is not None:
+            # A scale of 0 is an argument index, not a size: no growth from it.
+            if smallest and smallest[0] and i == len(scaled) - 1 and scale is not None:
                 growth = f"×{ours / smallest[1]:.2f} for ×{scale / smallest[0]:g}"
             if scale is not None and smallest is None:
                 smallest = (scale, ours)

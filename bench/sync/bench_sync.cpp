@@ -316,7 +316,7 @@ void UploadThenDownload(benchmark::State &state, bool download)
             rows.append(Row::fromVariantMap(o.toVariantMap()));
         }
         TrackedWrites writes(first.db);
-        test::await(writes.insertAll(kTable, rows));
+        test::await(writes.insertAll(kTable, rows), 3600 * 1000);
 
         QElapsedTimer clock;
         double uploadSeconds = 0;
