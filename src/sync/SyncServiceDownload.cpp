@@ -102,9 +102,13 @@ QCoro::Task<void> SyncService::downloadTable(QString table, QString userId, bool
         params.append({QStringLiteral("select"), QStringLiteral("*")});
         if (!resume && first && lowerBound)
             params.append({stamp, QStringLiteral("gt.") + *lowerBound});
-        if (resume || !first)
+        // The plain lower bound lets the server's (owner, stamp, id) index start
+        // at the page; with the OR alone it scans every earlier row each time.
+        if (resume || !first) {
+            params.append({stamp, QStringLiteral("gte.") + afterStamp});
             params.append({QStringLiteral("or"), QStringLiteral("(%1.gt.%2,and(%1.eq.%2,id.gt.%3))")
                                                      .arg(stamp, treeValue(afterStamp), treeValue(afterId))});
+        }
         params.append({synctables::ownerColumn(table), QStringLiteral("eq.") + userId});
         params.append({QStringLiteral("order"), stamp + QStringLiteral(".asc,id.asc")});
         params.append({QStringLiteral("limit"), QString::number(kDownloadPageSize)});
