@@ -125,6 +125,11 @@ def app_rows(runs):
             what = f"every section, {scrolled:,.0f} members scrolled"
             out.append((f"VmRSS, {what} ({platform})", scale, med("rss_mb"), ref))
             out.append((f"VmHWM, {what} ({platform})", scale, med("hwm_mb"), ref))
+            # A click on a section must show its first page within 200 ms.
+            click = (None, 200, "ms")
+            for key, visit in (("show_first_max_ms", "first visit"), ("show_again_max_ms", "coming back")):
+                out.append((f"click to a section's first page, slowest of the ten, {visit} ({platform})",
+                            scale, med(key), click))
     return out
 
 
@@ -183,7 +188,7 @@ def main():
                 if ours is None:
                     continue
                 ratio = f"{ours / high:.2f}" if high else ""
-                base = f"{number(low)}–{number(high)} {unit}" if high else ""
+                base = (f"{number(low)}–{number(high)} {unit}" if low else f"≤ {number(high)} {unit}") if high else ""
                 print(f"| {program} | {read} | {scale} | {number(ours)} {unit} | {base} | {ratio} |  | `{command}` |")
             continue
         if program == "bench_sync":

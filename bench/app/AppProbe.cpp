@@ -14,6 +14,7 @@
 #include <cmath>
 #include <cstdio>
 #include <functional>
+#include <malloc.h>
 #include <utility>
 
 namespace trelvo::bench {
@@ -103,8 +104,41 @@ private:
         });
     }
 
+    // Whether the section on this tab is built and shows no running busy
+    // indicator: its first page (or its empty state) is on screen.
+    bool sectionShown(int tab) const
+    {
+        QQuickItem *stack = findItem(m_window->contentItem(), QStringLiteral("sectionStack"));
+        if (!stack)
+            return false;
+        for (QQuickItem *loader : stack->childItems()) {
+            if (!loader->property("index").isValid() || loader->property("index").toInt() != tab)
+                continue;
+            auto *item = loader->property("item").value<QQuickItem *>();
+            return item && item->isVisible() && !busy(item);
+        }
+        return false;
+    }
+
+    static bool busy(QQuickItem *item)
+    {
+        if (!item->isVisible())
+            return false;
+        if (QByteArray(item->metaObject()->className()).contains("BusyIndicator") &&
+            item->property("running").toBool())
+            return true;
+        for (QQuickItem *child : item->childItems()) {
+            if (busy(child))
+                return true;
+        }
+        return false;
+    }
+
     void noteScreen()
     {
+        const int target = m_target.load();
+        if (target >= 0 && !m_targetShown.load() && sectionShown(target))
+            m_targetShown.store(true);
         if (m_screenNs.load() != 0)
             return;
         int shown = 0;
@@ -127,6 +161,8 @@ private:
         }
         if (m_screenNs.load() == 0 && shown > 0 && g_options.expect == QLatin1String(kScreens[shown - 1]))
             m_screenNs.store(now);
+        if (m_targetShown.load() && m_targetShownNs.load() == 0)
+            m_targetShownNs.store(now);
     }
 
     void onFrame()
@@ -150,19 +186,42 @@ private:
         nextSection();
     }
 
-    // Every section once, as a user clicking through the tabs would.
+    // Every section twice, as a user clicking through the tabs would: the
+    // first round builds each section's list, the second comes back to it.
+    // Each round clicks the second tab to the last, then the first (shown at
+    // start), so every click changes the section; each click is timed to the
+    // first frame that shows the section's page.
     void nextSection()
     {
-        if (m_tab > 0)
-            m_sectionKb << QByteArray::number(statusKb("VmRSS"));
-        if (!m_tabs || m_tab >= m_tabs->property("count").toInt()) {
-            m_sectionsKb = statusKb("VmRSS");
+        const int count = m_tabs ? m_tabs->property("count").toInt() : 0;
+        const int done = m_target.load();
+        if (done >= 0) {
+            const qint64 shown = m_targetShownNs.load();
+            QByteArrayList &times = m_round == 0 ? m_firstShowMs : m_againShowMs;
+            times[done] = QByteArray::number(shown > 0 ? double(shown - m_switchNs) / 1e6 : -1.0, 'f', 1);
+            if (m_round == 0)
+                m_sectionKb << QByteArray::number(statusKb("VmRSS"));
+            if (done == 0) {
+                if (m_round == 0)
+                    m_sectionsKb = statusKb("VmRSS");
+                ++m_round;
+            }
+        } else {
+            m_firstShowMs = m_againShowMs = QByteArrayList(count, "-");
+        }
+        if (count == 0 || m_round == 2) {
+            m_target.store(-1);
             if (m_tabs)
                 m_tabs->setProperty("currentIndex", kMembersTab);
             settle([this] { startScroll(); });
             return;
         }
-        m_tabs->setProperty("currentIndex", m_tab++);
+        const int tab = done < 0 || done == 0 ? std::min(1, count - 1) : (done + 1) % count;
+        m_targetShown.store(false);
+        m_targetShownNs.store(0);
+        m_target.store(tab);
+        m_switchNs = nowNs();
+        m_tabs->setProperty("currentIndex", tab);
         settle([this] { nextSection(); });
     }
 
@@ -238,15 +297,23 @@ private:
         const char *backend = api == QSGRendererInterface::Software ? "software"
                               : api == QSGRendererInterface::OpenGL ? "opengl"
                                                                     : "other";
+        const qint64 rss = statusKb("VmRSS"), hwm = statusKb("VmHWM"), anon = statusKb("RssAnon"),
+                     file = statusKb("RssFile");
+        // How much of that is heap malloc keeps without using it.
+        const struct mallinfo2 heap = mallinfo2();
+        malloc_trim(0);
         std::printf(
             "%sfirst_frame_ns=%lld first_frame_cpu_us=%lld screen_frame_ns=%lld first_screen=%s "
             "backend=%s frames=%d "
             "rss_kb=%lld hwm_kb=%lld anon_kb=%lld file_kb=%lld shown_rss_kb=%lld sections_rss_kb=%lld "
-            "section_rss_kb=%s members=%d scroll_ms=%lld\n",
+            "section_rss_kb=%s members=%d scroll_ms=%lld heap_used_kb=%lld heap_free_kb=%lld "
+            "trimmed_rss_kb=%lld section_first_ms=%s section_again_ms=%s\n",
             kChildLinePrefix, m_firstNs.load(), m_firstCpuUs.load(), m_screenNs.load(),
-            first > 0 ? kScreens[first - 1] : "none", backend, m_frames, statusKb("VmRSS"), statusKb("VmHWM"),
-            statusKb("RssAnon"), statusKb("RssFile"), m_shownKb, m_sectionsKb,
-            m_sectionKb.isEmpty() ? "-" : m_sectionKb.join(',').constData(), m_members, m_scrollMs);
+            first > 0 ? kScreens[first - 1] : "none", backend, m_frames, rss, hwm, anon, file, m_shownKb,
+            m_sectionsKb, m_sectionKb.isEmpty() ? "-" : m_sectionKb.join(',').constData(), m_members,
+            m_scrollMs, qint64(heap.uordblks / 1024), qint64(heap.fordblks / 1024), statusKb("VmRSS"),
+            m_firstShowMs.isEmpty() ? "-" : m_firstShowMs.join(',').constData(),
+            m_againShowMs.isEmpty() ? "-" : m_againShowMs.join(',').constData());
         std::fflush(stdout);
         QCoreApplication::exit(0);
     }
@@ -266,7 +333,13 @@ private:
     std::function<void()> m_afterSettle;
 
     QPointer<QQuickItem> m_tabs;
-    int m_tab = 0;
+    int m_round = 0;
+    std::atomic<int> m_target{-1}; // the tab clicked last, while its click is timed
+    std::atomic<bool> m_targetShown{false};
+    std::atomic<qint64> m_targetShownNs{0};
+    qint64 m_switchNs = 0;
+    QByteArrayList m_firstShowMs; // click to first frame showing the section, per tab
+    QByteArrayList m_againShowMs;
     QByteArrayList m_sectionKb; // VmRSS once each section has settled
     QPointer<QQuickItem> m_grid;
     QElapsedTimer m_scrolling;

@@ -10,7 +10,11 @@
 //   Memory/<platform>/<n>                VmRSS and VmHWM once every section of
 //                                        the main layout has been shown and
 //                                        the members list scrolled through
-//                                        --scroll= members (default 10,000)
+//                                        --scroll= members (default 10,000);
+//                                        on the way, each click on a section
+//                                        timed to the first frame that shows
+//                                        its page (show_first_max_ms, and
+//                                        show_again_max_ms on coming back)
 // "ours" is the median over --runs= starts (default 7, after one start that
 // is not counted) and --memory-runs= memory runs (default 1); beside it the
 // figures measured by hand that the program must stay at or below
@@ -21,7 +25,8 @@
 // the PATH, started once with the screen tools/run-demo.sh gives it).
 // --scales= gives the members of the signed-in gym (default 100000);
 // --files=DIR keeps the generated gym for the next run. Benchmarks report;
-// they never fail.
+// they never fail. BENCH_APP_WRAPPER=PROGRAM starts each run through that
+// program (heaptrack, perf record…) with the executable and its arguments.
 
 #include "AppProbe.h"
 #include "BenchScales.h"
@@ -172,14 +177,33 @@ struct ChildRun
     qint64 number(const char *key) const { return figures.value(key).toLongLong(); }
 };
 
+// The largest of the probe's comma-separated times; a section never shown
+// ("-1") counts as the probe's settle limit.
+double slowest(const QByteArray &list)
+{
+    double most = 0;
+    for (const QByteArray &item : list.split(',')) {
+        bool ok = false;
+        const double ms = item.toDouble(&ok);
+        most = std::max(most, !ok || ms < 0 ? 30000.0 : ms);
+    }
+    return most;
+}
+
 // One start of the program, the built executable itself, in a process of
 // its own. The probe notes the frames on the steady clock, which this process
 // shares, so the time counts from just before the process is made.
 ChildRun runProgram(const QString &dataFolder, const QProcessEnvironment &env, int waitMs)
 {
     QProcess process;
-    process.setProgram(QStringLiteral(TRELVO_EXE));
-    process.setArguments({QStringLiteral("--data-dir"), dataFolder});
+    const QString wrapper = qEnvironmentVariable("BENCH_APP_WRAPPER");
+    if (wrapper.isEmpty()) {
+        process.setProgram(QStringLiteral(TRELVO_EXE));
+        process.setArguments({QStringLiteral("--data-dir"), dataFolder});
+    } else {
+        process.setProgram(wrapper);
+        process.setArguments({QStringLiteral(TRELVO_EXE), QStringLiteral("--data-dir"), dataFolder});
+    }
     process.setProcessEnvironment(env);
     // An empty working folder: no database of an earlier release to bring over.
     process.setWorkingDirectory(workPath(QStringLiteral("cwd")));
@@ -268,7 +292,7 @@ void StartUp(benchmark::State &state, const Platform &platform, int members)
 void Memory(benchmark::State &state, const Platform &platform, int members)
 {
     const QString gym = gymFolder(members);
-    std::vector<double> rss, hwm, shown, sections, scrolled;
+    std::vector<double> rss, hwm, shown, sections, scrolled, showFirst, showAgain;
     for (auto _ : state) {
         const ChildRun run = runProgram(
             gym,
@@ -292,6 +316,15 @@ void Memory(benchmark::State &state, const Platform &platform, int members)
             double(run.number("file_kb")) / 1024, shown.back(), sections.back(), hwm.back(),
             run.number("members"), double(run.number("scroll_ms")) / 1000,
             run.figures.value("backend").constData(), run.figures.value("section_rss_kb").constData());
+        std::fprintf(stderr,
+                     "    heap in use %.1f MB, free in the heap %.1f MB, VmRSS after malloc_trim %.1f MB\n"
+                     "    click to the section's first page (ms), per tab: first visit %s, again %s\n",
+                     double(run.number("heap_used_kb")) / 1024, double(run.number("heap_free_kb")) / 1024,
+                     double(run.number("trimmed_rss_kb")) / 1024,
+                     run.figures.value("section_first_ms").constData(),
+                     run.figures.value("section_again_ms").constData());
+        showFirst.push_back(slowest(run.figures.value("section_first_ms")));
+        showAgain.push_back(slowest(run.figures.value("section_again_ms")));
     }
     if (rss.empty())
         return;
@@ -299,6 +332,8 @@ void Memory(benchmark::State &state, const Platform &platform, int members)
     state.counters["hwm_mb"] = median(hwm);
     state.counters["shown_rss_mb"] = median(shown);
     state.counters["sections_rss_mb"] = median(sections);
+    state.counters["show_first_max_ms"] = median(showFirst);
+    state.counters["show_again_max_ms"] = median(showAgain);
     state.counters["members_scrolled"] = median(scrolled);
     state.counters["ref_low_mb"] = platform.memoryMb.low;
     state.counters["ref_high_mb"] = platform.memoryMb.high;

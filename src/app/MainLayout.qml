@@ -30,6 +30,15 @@ Page {
 
     background: Rectangle { color: Theme.background }
 
+    // Members is the section a front desk opens most: its first page and
+    // count are read while the dashboard shows, so the first click does not
+    // wait for a cold count of the whole table.
+    Timer {
+        interval: 500
+        running: true
+        onTriggered: MemberListState.ensureLoaded()
+    }
+
     header: Rectangle {
         implicitHeight: topRow.height + tabs.height
         color: Theme.surface
@@ -146,6 +155,7 @@ Page {
     }
 
     StackLayout {
+        objectName: "sectionStack"
         anchors.fill: parent
         currentIndex: tabs.currentIndex
         Repeater {
@@ -155,8 +165,10 @@ Page {
                 id: sectionLoader
                 required property var modelData
                 required property int index
-                // Built at the first visit, then kept so the section keeps its state.
-                active: tabs.currentIndex === index || item !== null
+                // Only the shown section is built: leaving one frees its items.
+                // Its lists, searches and pages live in their C++ states, so
+                // coming back shows the same rows without a new read.
+                active: tabs.currentIndex === index
                 function showPlaceholder() {
                     setSource(Qt.resolvedUrl("SectionPlaceholder.qml"),
                               { title: Qt.binding(() => layout.sections[index].title), iconName: modelData.icon })

@@ -111,6 +111,43 @@ private slots:
         scene.click(scene.item(QStringLiteral("refreshButton")));
         QTRY_COMPARE(scene.all(card).size(), rows + 1);
     }
+
+    // In the main layout only the shown section is built: leaving one frees
+    // its items, and coming back shows its held rows again.
+    void leavingASectionFreesIt()
+    {
+        QuickScene main;
+        QVERIFY(main.load(QStringLiteral("MainLayout { anchors.fill: parent }"), {1400, 900}));
+        const QList<int> home{0};
+        QTRY_COMPARE(builtSections(main), home);
+        QQuickItem *tabs = main.item(QStringLiteral("sectionTabs"));
+        tabs->setProperty("currentIndex", 1);
+        QTRY_VERIFY(!main.all(QStringLiteral("memberName")).isEmpty());
+        const qsizetype rows = main.all(QStringLiteral("memberName")).size();
+        const QList<int> members{1};
+        QTRY_COMPARE(builtSections(main), members);
+
+        tabs->setProperty("currentIndex", 4);
+        QTRY_VERIFY(main.tryItem(QStringLiteral("plansScreen")));
+        const QList<int> plans{4};
+        QTRY_COMPARE(builtSections(main), plans);
+
+        tabs->setProperty("currentIndex", 1);
+        QTRY_COMPARE(main.all(QStringLiteral("memberName")).size(), rows);
+        QTRY_COMPARE(builtSections(main), members);
+    }
+
+private:
+    // The tabs whose section is built, shown or not.
+    static QList<int> builtSections(const QuickScene &scene)
+    {
+        QList<int> built;
+        for (QQuickItem *loader : scene.item(QStringLiteral("sectionStack"))->childItems()) {
+            if (loader->property("index").isValid() && loader->property("item").value<QObject *>())
+                built << loader->property("index").toInt();
+        }
+        return built;
+    }
 };
 
 int main(int argc, char *argv[])
