@@ -45,7 +45,7 @@ void clear(SqlConnection &connection);
 class DownloadBatch
 {
 public:
-    static constexpr qsizetype kMaxRows = 10000;
+    static constexpr qsizetype kMaxRows = 50000;
     static constexpr std::chrono::milliseconds kMaxWait{1500};
 
     explicit DownloadBatch(qsizetype maxRows = kMaxRows) : m_maxRows(maxRows) {}
