@@ -182,8 +182,12 @@ private:
         }
         m_shownKb = statusKb("VmRSS");
         m_phase = Phase::Sections;
-        m_tabs = findItem(m_window->contentItem(), QStringLiteral("sectionTabs"));
-        nextSection();
+        // The first click waits, like every later one, until the window has
+        // settled: the start's own reads (the dashboard's figures) are done.
+        settle([this] {
+            m_tabs = findItem(m_window->contentItem(), QStringLiteral("sectionTabs"));
+            nextSection();
+        });
     }
 
     // Every section twice, as a user clicking through the tabs would: the

@@ -1,9 +1,14 @@
-pragma ComponentBehavior: Bound
-
 import QtQuick
 import QtQuick.Controls
 import QtCharts
 import Trelvo
+
+// Not a bound component file (pragma ComponentBehavior: Bound): Qt 6.4 refuses
+// to create a bound component outside the context it was made in, and this
+// chart's Loader builds its chart in a context of its own when the chart sits
+// in a screen that a Loader built (every section of the main layout): the
+// chart stayed blank there. So qmllint cannot tell that the ids reached from
+// inside its components exist; those lines are exempted one by one.
 
 // The one chart of the reports, so the chart module behind it can change in
 // this file alone. A line ("line": the area under it filled at 10% opacity,
@@ -105,7 +110,7 @@ Item {
             // blanks (labels must differ).
             BarCategoryAxis {
                 id: barAxis
-                categories: root.labels.map((label, i) => root.crowded && i % 2 === 1 ? " ".repeat(i) : String(label))
+                categories: root.labels.map((label, i) => root.crowded && i % 2 === 1 ? " ".repeat(i) : String(label)) // qmllint disable unqualified
                 // A shown label may reach into its blank neighbour's room.
                 truncateLabels: false
                 labelsFont.pixelSize: 11
@@ -117,7 +122,7 @@ Item {
             function refill() {
                 line.clear()
                 stroke.clear()
-                if (root.kind === "line") {
+                if (root.kind === "line") { // qmllint disable unqualified
                     for (let i = 0; i < root.values.length; ++i) {
                         line.append(i, Number(root.values[i]) || 0)
                         stroke.append(i, Number(root.values[i]) || 0)
@@ -135,11 +140,11 @@ Item {
             // outline (its sides and base) never shows.
             AreaSeries {
                 id: area
-                visible: root.kind === "line"
+                visible: root.kind === "line" // qmllint disable unqualified
                 axisX: barAxis
                 // ValueAxis (see above).
                 axisY: valueAxis // qmllint disable type
-                color: Qt.rgba(root.color.r, root.color.g, root.color.b, 0.10)
+                color: Qt.rgba(root.color.r, root.color.g, root.color.b, 0.10) // qmllint disable unqualified
                 borderColor: "transparent"
                 borderWidth: 0
                 upperSeries: LineSeries { id: line }
@@ -148,17 +153,17 @@ Item {
             LineSeries {
                 id: stroke
                 objectName: "reportChartLine"
-                visible: root.kind === "line"
+                visible: root.kind === "line" // qmllint disable unqualified
                 axisX: barAxis
                 // ValueAxis (see above).
                 axisY: valueAxis // qmllint disable type
-                color: root.color
+                color: root.color // qmllint disable unqualified
                 width: 2.5
             }
 
             BarSeries {
                 id: bars
-                visible: root.kind === "bar"
+                visible: root.kind === "bar" // qmllint disable unqualified
                 axisX: barAxis
                 // ValueAxis (see above).
                 axisY: valueAxis // qmllint disable type
@@ -166,7 +171,7 @@ Item {
 
             Component.onCompleted: refill()
             Connections {
-                target: root
+                target: root // qmllint disable unqualified
                 function onValuesChanged() { view.refill() }
                 function onLabelsChanged() { view.refill() }
                 function onKindChanged() { view.refill() }
@@ -175,23 +180,23 @@ Item {
             // Qt Charts has no rounded bars: the series keeps the axes and
             // the bars are drawn over its plot area, 16 wide, rounded on top.
             Repeater {
-                model: root.kind === "bar" ? root.values.length : 0
+                model: root.kind === "bar" ? root.values.length : 0 // qmllint disable unqualified
                 Item {
                     required property int index
                     // ValueAxis (see above).
-                    readonly property real share: (Number(root.values[index]) || 0) / valueAxis.max // qmllint disable type
-                    readonly property real slot: view.plotArea.width / Math.max(1, root.values.length)
+                    readonly property real share: (Number(root.values[index]) || 0) / valueAxis.max // qmllint disable type unqualified
+                    readonly property real slot: view.plotArea.width / Math.max(1, root.values.length) // qmllint disable unqualified
                     objectName: "chartBar"
-                    x: view.plotArea.x + slot * (index + 0.5) - width / 2
+                    x: view.plotArea.x + slot * (index + 0.5) - width / 2 // qmllint disable unqualified
                     width: 16
-                    height: Math.max(0, share * view.plotArea.height)
-                    y: view.plotArea.y + view.plotArea.height - height
+                    height: Math.max(0, share * view.plotArea.height) // qmllint disable unqualified
+                    y: view.plotArea.y + view.plotArea.height - height // qmllint disable unqualified
                     clip: true
                     Rectangle {
                         width: parent.width
                         height: parent.height + 4
                         radius: 4
-                        color: root.color
+                        color: root.color // qmllint disable unqualified
                     }
                 }
             }

@@ -1,8 +1,12 @@
-pragma ComponentBehavior: Bound
-
 import QtQuick
 import QtQuick.Controls
 import Trelvo
+
+// Not a bound component file (pragma ComponentBehavior: Bound): the grid is
+// the root, so its footer is built in the context of the screen that uses
+// it, and Qt 6.4 refuses to build a bound component there ("Component is not
+// ready": the loading-more tile never showed). qmllint cannot tell that the
+// grid's id reached from inside the footer exists; those lines are exempted.
 
 // The card grid of the list screens. Narrow: one column of tiles twice as
 // wide as high. Wide: as many columns as fit tiles of at most `maxTileWidth`,
@@ -42,20 +46,20 @@ GridView {
     }
 
     footer: Item {
-        width: grid.width
-        height: grid.loadingMore ? grid.tileHeight + grid.spacing : 0
-        visible: grid.loadingMore
+        width: grid.width // qmllint disable unqualified
+        height: grid.loadingMore ? grid.tileHeight + grid.spacing : 0 // qmllint disable unqualified
+        visible: grid.loadingMore // qmllint disable unqualified
         Rectangle {
             objectName: "loadingMoreTile"
             anchors.left: parent.left
-            width: grid.tileWidth
-            height: grid.tileHeight
+            width: grid.tileWidth // qmllint disable unqualified
+            height: grid.tileHeight // qmllint disable unqualified
             radius: Theme.radius
             color: Theme.surface
             border.color: Theme.outline
             BusyIndicator {
                 anchors.centerIn: parent
-                running: grid.loadingMore
+                running: grid.loadingMore // qmllint disable unqualified
             }
         }
     }

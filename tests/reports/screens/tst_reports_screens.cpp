@@ -50,6 +50,18 @@ Row checkInRow(const QString &id, const QString &memberId, const QString &when)
 
 } // namespace
 
+// The item of this objectName, shown or not.
+QQuickItem *anyItem(QQuickItem *root, const QString &name)
+{
+    if (root->objectName() == name)
+        return root;
+    for (QQuickItem *child : root->childItems()) {
+        if (QQuickItem *found = anyItem(child, name))
+            return found;
+    }
+    return nullptr;
+}
+
 class ReportsScreensTest : public QObject
 {
     Q_OBJECT
@@ -251,6 +263,20 @@ private slots:
         QTRY_COMPARE(main.item("sectionTabs")->property("currentIndex").toInt(), 2);
         QTRY_VERIFY(main.tryItem("subscriptionsScreen"));
         QCOMPARE(main.item("subscriptionsScreen")->property("currentTab").toInt(), 1);
+    }
+
+    // Screens built by the main layout's loaders: the dashboard draws its
+    // four charts, and a card grid builds its loading-more footer (Qt 6.4
+    // refused both from files whose components were bound to them).
+    void builtInsideTheMainLayout()
+    {
+        QuickScene main;
+        QVERIFY(main.load(QStringLiteral("MainLayout { anchors.fill: parent }"), {1400, 900}));
+        QTRY_COMPARE(main.all(QStringLiteral("reportChartView")).size(), 4);
+        main.item(QStringLiteral("sectionTabs"))->setProperty("currentIndex", 1);
+        QQuickItem *grid = nullptr; // shown or not: the fixture may have no members
+        QTRY_VERIFY((grid = anyItem(main.window()->contentItem(), QStringLiteral("membersGrid"))));
+        QTRY_VERIFY(grid->property("footerItem").value<QQuickItem *>());
     }
 };
 
