@@ -46,7 +46,7 @@ GridView {
     }
 
     footer: Item {
-        id: footerItem
+        id: footerTile
         width: grid.width // qmllint disable unqualified
         height: grid.loadingMore ? grid.tileHeight + grid.spacing : 0 // qmllint disable unqualified
         visible: grid.loadingMore // qmllint disable unqualified
@@ -63,7 +63,7 @@ GridView {
                 // Turning only while in view: a list that may have more
                 // pages keeps this tile after its last card, and a turning
                 // indicator out of sight would keep the window drawing.
-                running: grid.loadingMore && footerItem.y < grid.contentY + grid.height // qmllint disable unqualified
+                running: grid.loadingMore && footerTile.y < grid.contentY + grid.height // qmllint disable unqualified
             }
         }
     }

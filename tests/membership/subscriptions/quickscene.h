@@ -208,6 +208,8 @@ ApplicationWindow {
     }
 
     QQuickItem *messageBar() const { return anyItem(m_window->contentItem(), QStringLiteral("messages")); }
+    // The item with this objectName, shown or not (popups left out).
+    QQuickItem *anyItem(const QString &name) const { return anyItem(m_window->contentItem(), name); }
     QString messageText() const { return messageBar()->property("text").toString(); }
     QString messageKind() const { return messageBar()->property("kind").toString(); }
     bool messageShown() const { return messageBar()->isVisible(); }

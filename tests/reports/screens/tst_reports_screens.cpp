@@ -50,18 +50,6 @@ Row checkInRow(const QString &id, const QString &memberId, const QString &when)
 
 } // namespace
 
-// The item of this objectName, shown or not.
-QQuickItem *anyItem(QQuickItem *root, const QString &name)
-{
-    if (root->objectName() == name)
-        return root;
-    for (QQuickItem *child : root->childItems()) {
-        if (QQuickItem *found = anyItem(child, name))
-            return found;
-    }
-    return nullptr;
-}
-
 class ReportsScreensTest : public QObject
 {
     Q_OBJECT
@@ -275,7 +263,7 @@ private slots:
         QTRY_COMPARE(main.all(QStringLiteral("reportChartView")).size(), 4);
         main.item(QStringLiteral("sectionTabs"))->setProperty("currentIndex", 1);
         QQuickItem *grid = nullptr; // shown or not: the fixture may have no members
-        QTRY_VERIFY((grid = anyItem(main.window()->contentItem(), QStringLiteral("membersGrid"))));
+        QTRY_VERIFY((grid = main.anyItem(QStringLiteral("membersGrid"))));
         QTRY_VERIFY(grid->property("footerItem").value<QQuickItem *>());
     }
 };
