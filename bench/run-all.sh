@@ -56,13 +56,46 @@ done
 
 table=$(python3 bench/bench-table.py "$OUT" $ORDER)
 load="Measured $(date -u '+%Y-%m-%d %H:%M UTC'), $RUNS runs (medians), load average at the end: $(cut -d' ' -f1-3 /proc/loadavg), $(nproc) cores."
-python3 - "$table" "$load" <<'EOF'
+# Programs with no results in $OUT (a fresh build folder, a run of some
+# programs) keep their rows from the table as it was, said under the table.
+python3 - "$table" "$load" $ORDER <<'EOF'
 import pathlib, sys
 readme = pathlib.Path("bench/README.md")
 text = readme.read_text()
 start, end = "<!-- figures: start -->", "<!-- figures: end -->"
 head, _, rest = text.partition(start)
-_, _, tail = rest.partition(end)
-readme.write_text(f"{head}{start}\n{sys.argv[1]}\n\n{sys.argv[2]}\n{end}{tail}")
+old, _, tail = rest.partition(end)
+table, load, order = sys.argv[1], sys.argv[2], sys.argv[3:]
+
+def rows_by_program(lines):
+    out = {}
+    for line in lines:
+        cells = [c.strip() for c in line.split("|")]
+        if line.startswith("| ") and len(cells) > 2 and cells[1] != "program":
+            out.setdefault(cells[1], []).append(line)
+    return out
+
+new_lines = table.splitlines()
+header = [l for l in new_lines if l.startswith("| program") or l.startswith("|---")]
+new_rows = rows_by_program(new_lines)
+old_lines = old.strip().splitlines()
+old_rows = rows_by_program(old_lines)
+kept = [p for p in order if p not in new_rows and p in old_rows]
+rows = []
+for program in order:
+    rows += new_rows.get(program) or old_rows.get(program, [])
+notes = [load]
+# A note of an earlier partial run stays while its programs' rows do.
+for line in old_lines:
+    if line.startswith("Rows of "):
+        named = line.removeprefix("Rows of ").split(" kept ")[0].split(", ")
+        if all(p in kept for p in named):
+            notes.append(line)
+            kept = [p for p in kept if p not in named]
+if kept:
+    earlier = next((l for l in old_lines if l.startswith("Measured")), "an earlier run.")
+    notes.append(f"Rows of {', '.join(kept)} kept from earlier runs of this script; the table's line before: {earlier}")
+body = "\n".join(header + rows)
+readme.write_text(f"{head}{start}\n{body}\n\n" + "\n\n".join(notes) + f"\n{end}{tail}")
 EOF
 echo "run-all: table written to bench/README.md" >&2

@@ -44,6 +44,7 @@ constexpr int kMembersTab = 1;
 // A section has settled when the window has drawn nothing for this long (a
 // list being read shows a busy indicator, which keeps drawing).
 constexpr int kQuietMs = 1000;
+constexpr int kDashboardCharts = 4;
 constexpr int kSettleLimitMs = 30000;
 constexpr int kStartLimitMs = 120000;
 
@@ -120,23 +121,71 @@ private:
         return false;
     }
 
+    // Why a click was never timed: the indicators still turning, by the
+    // names of the items they sit in.
+    void reportBusy(int tab) const
+    {
+        QQuickItem *stack = findItem(m_window->contentItem(), QStringLiteral("sectionStack"));
+        QList<QQuickItem *> turning;
+        if (stack)
+            turningIn(stack, turning);
+        std::fprintf(stderr, "probe: tab %d never shown; %d indicator(s) turning\n", tab,
+                     int(turning.size()));
+        for (QQuickItem *item : std::as_const(turning)) {
+            QByteArrayList path;
+            for (QQuickItem *at = item; at && at != stack; at = at->parentItem()) {
+                if (!at->objectName().isEmpty())
+                    path.prepend(at->objectName().toUtf8());
+            }
+            const QRectF inWindow = item->mapRectToScene(item->boundingRect());
+            std::fprintf(stderr, "probe:   %s at %.0f,%.0f\n", path.join('/').constData(), inWindow.x(),
+                         inWindow.y());
+        }
+    }
+
+    // The control, not its style's drawing: Material's drawing reports
+    // itself running until its fade-out has ended, which an indicator out
+    // of sight may never draw.
+    static bool turningIndicator(QQuickItem *item)
+    {
+        return item->inherits("QQuickBusyIndicator") && item->property("running").toBool();
+    }
+
+    // The turning indicators shown in this item; the first one only when
+    // `all` is false.
+    static void turningIn(QQuickItem *item, QList<QQuickItem *> &found, bool all = true)
+    {
+        if (!item->isVisible() || (!all && !found.isEmpty()))
+            return;
+        if (turningIndicator(item))
+            found << item;
+        for (QQuickItem *child : item->childItems())
+            turningIn(child, found, all);
+    }
+
     static bool busy(QQuickItem *item)
     {
-        if (!item->isVisible())
-            return false;
-        if (QByteArray(item->metaObject()->className()).contains("BusyIndicator") &&
-            item->property("running").toBool())
-            return true;
-        for (QQuickItem *child : item->childItems()) {
-            if (busy(child))
-                return true;
-        }
-        return false;
+        QList<QQuickItem *> found;
+        turningIn(item, found, false);
+        return !found.isEmpty();
+    }
+
+    static int countItems(QQuickItem *item, const QString &name)
+    {
+        int count = item->objectName() == name ? 1 : 0;
+        for (QQuickItem *child : item->childItems())
+            count += countItems(child, name);
+        return count;
     }
 
     void noteScreen()
     {
         const int target = m_target.load();
+        // The dashboard's charts are built after the first frame: when the
+        // start shows them all.
+        if (!m_clicked.load() && m_screenNs.load() != 0 && !m_chartsShown.load() &&
+            countItems(m_window->contentItem(), QStringLiteral("reportChartView")) >= kDashboardCharts)
+            m_chartsShown.store(true);
         if (target >= 0 && !m_targetShown.load() && sectionShown(target))
             m_targetShown.store(true);
         if (m_screenNs.load() != 0)
@@ -163,6 +212,8 @@ private:
             m_screenNs.store(now);
         if (m_targetShown.load() && m_targetShownNs.load() == 0)
             m_targetShownNs.store(now);
+        if (m_chartsShown.load() && m_chartsNs.load() == 0)
+            m_chartsNs.store(now);
     }
 
     void onFrame()
@@ -203,6 +254,8 @@ private:
             const qint64 shown = m_targetShownNs.load();
             QByteArrayList &times = m_round == 0 ? m_firstShowMs : m_againShowMs;
             times[done] = QByteArray::number(shown > 0 ? double(shown - m_switchNs) / 1e6 : -1.0, 'f', 1);
+            if (shown <= 0)
+                reportBusy(done);
             if (m_round == 0)
                 m_sectionKb << QByteArray::number(statusKb("VmRSS"));
             if (done == 0) {
@@ -223,6 +276,7 @@ private:
         const int tab = done < 0 || done == 0 ? std::min(1, count - 1) : (done + 1) % count;
         m_targetShown.store(false);
         m_targetShownNs.store(0);
+        m_clicked.store(true);
         m_target.store(tab);
         m_switchNs = nowNs();
         m_tabs->setProperty("currentIndex", tab);
@@ -242,6 +296,9 @@ private:
         if (m_sinceFrame.elapsed() < kQuietMs && m_settling.elapsed() < kSettleLimitMs)
             return;
         m_poll.stop();
+        if (m_sinceFrame.elapsed() < kQuietMs)
+            std::fprintf(stderr, "probe: still drawing after %d ms (phase %d, tab %d)\n", kSettleLimitMs,
+                         int(m_phase), m_target.load());
         std::exchange(m_afterSettle, {})();
     }
 
@@ -307,12 +364,13 @@ private:
         const struct mallinfo2 heap = mallinfo2();
         malloc_trim(0);
         std::printf(
-            "%sfirst_frame_ns=%lld first_frame_cpu_us=%lld screen_frame_ns=%lld first_screen=%s "
+            "%sfirst_frame_ns=%lld first_frame_cpu_us=%lld screen_frame_ns=%lld charts_frame_ns=%lld "
+            "first_screen=%s "
             "backend=%s frames=%d "
             "rss_kb=%lld hwm_kb=%lld anon_kb=%lld file_kb=%lld shown_rss_kb=%lld sections_rss_kb=%lld "
             "section_rss_kb=%s members=%d scroll_ms=%lld heap_used_kb=%lld heap_free_kb=%lld "
             "trimmed_rss_kb=%lld section_first_ms=%s section_again_ms=%s\n",
-            kChildLinePrefix, m_firstNs.load(), m_firstCpuUs.load(), m_screenNs.load(),
+            kChildLinePrefix, m_firstNs.load(), m_firstCpuUs.load(), m_screenNs.load(), m_chartsNs.load(),
             first > 0 ? kScreens[first - 1] : "none", backend, m_frames, rss, hwm, anon, file, m_shownKb,
             m_sectionsKb, m_sectionKb.isEmpty() ? "-" : m_sectionKb.join(',').constData(), m_members,
             m_scrollMs, qint64(heap.uordblks / 1024), qint64(heap.fordblks / 1024), statusKb("VmRSS"),
@@ -329,6 +387,9 @@ private:
     std::atomic<qint64> m_firstNs{0};
     std::atomic<qint64> m_firstCpuUs{0}; // the whole process's, every thread
     std::atomic<qint64> m_screenNs{0};
+    std::atomic<bool> m_clicked{false}; // the first section was clicked
+    std::atomic<bool> m_chartsShown{false};
+    std::atomic<qint64> m_chartsNs{0}; // the frame that first shows the dashboard's charts
 
     int m_frames = 0;
     QElapsedTimer m_sinceFrame;

@@ -218,6 +218,10 @@ ChildRun runProgram(const QString &dataFolder, const QProcessEnvironment &env, i
     run.wallMs = bench::micros(Clock::now() - started) / 1000;
     const QByteArray output = process.readAll();
     run.figures = childFigures(output);
+    for (const QByteArray &line : output.split('\n')) {
+        if (line.startsWith("probe:"))
+            std::fprintf(stderr, "  %s\n", line.constData());
+    }
     const qint64 startNs =
         std::chrono::duration_cast<std::chrono::nanoseconds>(started.time_since_epoch()).count();
     const qint64 first = run.number("first_frame_ns");
@@ -323,6 +327,12 @@ void Memory(benchmark::State &state, const Platform &platform, int members)
                      double(run.number("trimmed_rss_kb")) / 1024,
                      run.figures.value("section_first_ms").constData(),
                      run.figures.value("section_again_ms").constData());
+        const qint64 charts = run.number("charts_frame_ns");
+        if (charts > 0)
+            std::fprintf(stderr, "    the dashboard's charts drawn %.0f ms after the first frame\n",
+                         double(charts - run.number("first_frame_ns")) / 1e6);
+        else
+            std::fprintf(stderr, "    the dashboard's charts never drawn before the first click\n");
         showFirst.push_back(slowest(run.figures.value("section_first_ms")));
         showAgain.push_back(slowest(run.figures.value("section_again_ms")));
     }

@@ -32,11 +32,15 @@ Page {
 
     // Members is the section a front desk opens most: its first page and
     // count are read while the dashboard shows, so the first click does not
-    // wait for a cold count of the whole table.
+    // wait for a cold count of the whole table. The attendance log's count
+    // of every check-in is read ahead too (its rows are read on the visit).
     Timer {
         interval: 500
         running: true
-        onTriggered: MemberListState.ensureLoaded()
+        onTriggered: {
+            MemberListState.ensureLoaded()
+            AttendanceLogState.readCountAhead()
+        }
     }
 
     header: Rectangle {

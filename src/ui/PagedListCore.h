@@ -146,27 +146,27 @@ private:
     void clear(Value value)
     {
         m_value = value;
+        // The model first: its rows are made from the snapshot's records.
+        m_model->clear();
         m_snapshot.reset();
         m_error.clear();
-        m_model->clear();
         m_changed();
     }
 
+    // The model makes each row's map from the snapshot when a view asks for
+    // it, so a loaded row is held once.
     void publish(queries::PagedResult<Record> snapshot, bool appended)
     {
-        const qsizetype from = appended ? m_model->count() : 0;
-        QVariantList maps;
-        maps.reserve(snapshot.items.size() - from);
-        for (qsizetype i = from; i < snapshot.items.size(); ++i)
-            maps.append(m_toMap(snapshot.items.at(i)));
         m_value = Value::Loaded;
         m_error.clear();
         m_lastSearch = snapshot.searchText;
         m_snapshot = std::move(snapshot);
-        if (appended)
-            m_model->append(maps);
-        else
-            m_model->reset(std::move(maps));
+        const qsizetype count = m_snapshot->items.size();
+        if (appended) {
+            m_model->appendMade(count);
+        } else {
+            m_model->resetMade(count, [this](qsizetype row) { return m_toMap(m_snapshot->items.at(row)); });
+        }
         m_changed();
     }
 

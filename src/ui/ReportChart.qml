@@ -59,9 +59,13 @@ Item {
     LayoutMirroring.enabled: false
     LayoutMirroring.childrenInherit: true
 
+    // Built after the first frame: the chart module's scene costs a
+    // noticeable part of a start on the dashboard, and the cards above the
+    // charts are what the desk reads first.
     Loader {
         id: loader
         anchors.fill: parent
+        asynchronous: true
         sourceComponent: ChartSupport.available ? chart : standIn
     }
 

@@ -64,6 +64,10 @@ GridView {
                 // pages keeps this tile after its last card, and a turning
                 // indicator out of sight would keep the window drawing.
                 running: grid.loadingMore && footerTile.y < grid.contentY + grid.height // qmllint disable unqualified
+                // Hidden with it: the style fades a stopped indicator out, and
+                // a fade that starts while the grid is hidden or the tile out
+                // of sight never ends, so the indicator went on turning.
+                visible: running
             }
         }
     }

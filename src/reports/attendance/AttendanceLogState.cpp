@@ -102,6 +102,21 @@ void AttendanceLogState::ensureLoaded()
         load(m_filter, 1, m_pageSize);
 }
 
+void AttendanceLogState::readCountAhead()
+{
+    readCountAheadAsync();
+}
+
+QCoro::Task<void> AttendanceLogState::readCountAheadAsync()
+{
+    try {
+        auto count = AttendanceQueries(*m_db).count(AttendanceFilter{});
+        co_await std::move(count);
+    } catch (const std::exception &) {
+        // Left to the first visit, which counts again and shows its error.
+    }
+}
+
 void AttendanceLogState::reloadShown()
 {
     if (m_value != Value::None)

@@ -63,6 +63,13 @@ public:
 
     // The first page when nothing was loaded yet.
     Q_INVOKABLE void ensureLoaded();
+    // Counts the whole log on the database worker and drops the answer:
+    // the worker keeps the count and brings it up to date from its writes
+    // (queries::liveRowCount), so the section's first visit does not wait
+    // for a cold count of every check-in. Nothing shown changes; a failure
+    // is left to the first visit, which counts again.
+    Q_INVOKABLE void readCountAhead();
+    QCoro::Task<void> readCountAheadAsync();
     // Page n (kept within 1 … the last page) with the current size and filters.
     Q_INVOKABLE void goToPage(int page);
     // Page 1 with `size` rows a page.

@@ -51,16 +51,46 @@ private slots:
         QCOMPARE(state.pagesLoaded(), 1);
         QCOMPARE(state.snapshot()->items.first().name, QStringLiteral("Member 0")); // newest first
 
+        // Further pages are inserted after the rows shown, never a reset:
+        // a grid keeps its place.
+        QSignalSpy resets(state.model(), &QAbstractItemModel::modelReset);
+        QSignalSpy inserted(state.model(), &QAbstractItemModel::rowsInserted);
         const QList<int> expected{200, 250, 250};
         for (int size : expected) {
             await(state.loadMoreAsync());
             QCOMPARE(state.snapshot()->items.size(), size);
             QVERIFY(!state.loadingMore());
         }
+        QCOMPARE(resets.size(), 0);
+        QCOMPARE(inserted.size(), 2);
+        QCOMPARE(inserted.at(1).at(1).toInt(), 200);
+        QCOMPARE(inserted.at(1).at(2).toInt(), 249);
         QCOMPARE(state.pagesLoaded(), 3);
         QCOMPARE(state.model()->count(), 250);
         QCOMPARE(state.members().size(), 250);
         QCOMPARE(state.snapshot()->items.last().name, QStringLiteral("Member 249"));
+
+        // Every row of the model is its loaded member, read role by role in
+        // any order, as a view does.
+        const QHash<int, QByteArray> roles = state.model()->roleNames();
+        const int nameRole = roles.key("name");
+        const int idRole = roles.key("id");
+        for (int row : {249, 0, 0, 150, 99, 100, 249}) {
+            const QModelIndex index = state.model()->index(row);
+            QCOMPARE(state.model()->data(index, nameRole).toString(), QStringLiteral("Member %1").arg(row));
+            QCOMPARE(state.model()->data(index, idRole).toString(), state.snapshot()->items.at(row).id);
+            QCOMPARE(state.model()->get(row).value("name").toString(), QStringLiteral("Member %1").arg(row));
+            QCOMPARE(state.members().at(row).toMap().value("name").toString(),
+                     QStringLiteral("Member %1").arg(row));
+        }
+        QVERIFY(!state.model()->data(state.model()->index(250), nameRole).isValid());
+
+        // A new search starts the rows over.
+        await(state.searchAsync(QStringLiteral("Member 12")));
+        QCOMPARE(resets.size(), 2); // loading, then the first page
+        QCOMPARE(state.model()->data(state.model()->index(0), nameRole).toString(),
+                 state.snapshot()->items.first().name);
+        QCOMPARE(state.model()->count(), int(state.snapshot()->items.size()));
     }
 
     void loadMoreShowsItsTileAndCountsAgain()

@@ -14,6 +14,7 @@
 
 #include <QApplication>
 #include <QDir>
+#include <QSignalSpy>
 #include <QtQml/qqmlextensionplugin.h>
 
 Q_IMPORT_QML_PLUGIN(TrelvoPlugin)
@@ -383,6 +384,27 @@ private slots:
         m_scene.click(m_scene.item("searchClear"));
         waitForCards();
         QTRY_VERIFY(card("s2"));
+    }
+
+    // A list with more pages keeps its loading-more tile after its last
+    // card. Out of sight, the tile must not turn: once the cards have read
+    // their plans, the window stops drawing.
+    void aListWithMorePagesLetsTheWindowRest()
+    {
+        QList<Row> rows;
+        for (int i = 0; i < 150; ++i)
+            rows << subscriptionRow(QStringLiteral("bulk%1").arg(i), "m1", "p1", days(30), "active",
+                                    days(-1 - i / 1000.0));
+        Db::insertInto(db(), "memberships", rows);
+        // Read again from nothing, as on the section's first visit.
+        SubscriptionListState *all = SubscriptionLists::create(nullptr, nullptr)->all();
+        all->discard();
+        waitForCards();
+        QVERIFY(all->hasMore());
+        QTest::qWait(800); // the cards' own indicators fade out
+        QSignalSpy frames(m_scene.window(), &QQuickWindow::frameSwapped);
+        QTest::qWait(1000);
+        QCOMPARE(frames.size(), 0);
     }
 };
 

@@ -45,6 +45,32 @@ class AttendanceLogTest : public QObject
     Q_OBJECT
 
 private slots:
+    // The count read ahead shows nothing, and the count the first visit
+    // finds kept still follows the check-ins written since: new ones, and
+    // an older one deleted.
+    void countReadAheadStaysTrue()
+    {
+        ReportsDb t;
+        t.put(minutes(25));
+        AttendanceLogState state(*t.db);
+        await(state.readCountAheadAsync());
+        QVERIFY(!state.loading());
+        QVERIFY(!state.loaded());
+        QCOMPARE(state.model()->count(), 0);
+
+        t.put({checkIn("late1", "m1", local(2026, 3, 2, 9, 0)),
+               checkIn("late2", "m1", local(2026, 3, 2, 9, 5))});
+        auto job = [](SqlConnection &c) {
+            c.rawQuery(QStringLiteral("UPDATE attendance SET is_deleted = 1 WHERE id = ?"),
+                       {QStringLiteral("a3")});
+        };
+        await(t.db->transaction(std::move(job)));
+        state.ensureLoaded();
+        settle(state);
+        QCOMPARE(state.totalCount(), 26);
+        QCOMPARE(state.model()->get(0).value("id").toString(), QStringLiteral("late2"));
+    }
+
     void paging_data()
     {
         QTest::addColumn<int>("pageSize");
