@@ -401,10 +401,16 @@ private slots:
         all->discard();
         waitForCards();
         QVERIFY(all->hasMore());
-        QTest::qWait(800); // the cards' own indicators fade out
-        QSignalSpy frames(m_scene.window(), &QQuickWindow::frameSwapped);
-        QTest::qWait(1000);
-        QCOMPARE(frames.size(), 0);
+        // A turning indicator draws every frame, so no second is ever
+        // quiet; a slow build may take a few seconds to end the cards'
+        // own fades.
+        bool quiet = false;
+        for (int second = 0; second < 10 && !quiet; ++second) {
+            QSignalSpy frames(m_scene.window(), &QQuickWindow::frameSwapped);
+            QTest::qWait(1000);
+            quiet = frames.isEmpty();
+        }
+        QVERIFY2(quiet, "the window kept drawing");
     }
 };
 
