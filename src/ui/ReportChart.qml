@@ -24,14 +24,17 @@ Item {
     // Every second label only, when they would crowd each other.
     readonly property bool crowded: width < labels.length * 36
 
-    // The series as drawn: [{x, y}], for tests and tools.
+    // The series as drawn: [{x, y}], for tests and tools; none while the
+    // line chart is still being built.
     function points() {
         const out = []
-        // Loader.item is typed QObject; the loaded chart has its series as `line`.
-        if (kind === "line" && loader.item && loader.item.line) { // qmllint disable type
-            const series = loader.item.line
-            for (let i = 0; i < series.count; ++i)
-                out.push({ x: series.at(i).x, y: series.at(i).y })
+        if (kind === "line" && ChartSupport.available) {
+            // Loader.item is typed QObject; the loaded chart has its series as `line`.
+            if (loader.item && loader.item.line) { // qmllint disable type
+                const series = loader.item.line // qmllint disable type
+                for (let i = 0; i < series.count; ++i)
+                    out.push({ x: series.at(i).x, y: series.at(i).y })
+            }
         } else {
             for (let i = 0; i < values.length; ++i)
                 out.push({ x: i, y: Number(values[i]) })

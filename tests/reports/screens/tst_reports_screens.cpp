@@ -68,11 +68,19 @@ class ReportsScreensTest : public QObject
         QQuickItem *b = card->findChild<QQuickItem *>("changeBadge");
         return b->property("text").toString() + (b->property("rising").toBool() ? "↑" : "↓");
     }
+    // The revenue line as drawn; empty when the chart was never built (it
+    // is built after the first frame).
     QVariantList revenuePoints() const
     {
-        QVariant points;
-        QMetaObject::invokeMethod(m_scene.item("revenueChartView"), "points", Q_RETURN_ARG(QVariant, points));
-        return points.toList();
+        QVariantList drawn;
+        QTest::qWaitFor([&] {
+            QVariant points;
+            QMetaObject::invokeMethod(m_scene.item("revenueChartView"), "points",
+                                      Q_RETURN_ARG(QVariant, points));
+            drawn = points.toList();
+            return !drawn.isEmpty();
+        });
+        return drawn;
     }
     void shots(const QString &name)
     {
