@@ -48,6 +48,15 @@ Row checkInRow(const QString &id, const QString &memberId, const QString &when)
         {"id", id}, {"member_id", memberId}, {"check_in", when}, {"created_at", when}, {"is_deleted", 0}};
 }
 
+// A moment of today already gone (part 0..1 back towards midnight), so the
+// check-ins count as today's whatever the hour the test runs at.
+QString earlierToday(double part)
+{
+    const QDateTime now = QDateTime::currentDateTime();
+    const qint64 gone = QDateTime(now.date(), QTime(0, 0)).msecsTo(now);
+    return days(-part * double(gone) / 86'400'000.0);
+}
+
 } // namespace
 
 class ReportsScreensTest : public QObject
@@ -149,8 +158,8 @@ private slots:
             {memberRow("m1", "Zahra Ahmadi", days(-400)), memberRow("m2", "Omid Karimi", days(0))});
         Db::insertInto(db, "payments", {paymentRow("p1", 120.0, days(0)), paymentRow("p2", 30.5, days(0))});
         Db::insertInto(db, "attendance",
-                       {checkInRow("a1", "m1", days(-0.01)), checkInRow("a2", "m2", days(-0.02)),
-                        checkInRow("a3", "gone", days(-0.03))});
+                       {checkInRow("a1", "m1", earlierToday(0.1)), checkInRow("a2", "m2", earlierToday(0.2)),
+                        checkInRow("a3", "gone", earlierToday(0.3))});
         // Kept until Refresh.
         QCOMPARE(cardValue("members"), "0");
         m_scene.click(m_scene.item("dashboardRefresh"));
@@ -158,7 +167,7 @@ private slots:
         QTRY_COMPARE(cardValue("members"), "2");
         QCOMPARE(cardValue("revenue"), "$150.50");
         QCOMPARE(badge("revenue"), "100.0%↑");
-        QVERIFY(cardValue("attendance").toInt() >= 1);
+        QCOMPARE(cardValue("attendance"), "3");
         const int month = QDate::currentDate().month();
         QCOMPARE(revenuePoints().at(month - 1).toMap().value("y").toDouble(), 150.5);
         QStringList names;
@@ -234,10 +243,7 @@ private slots:
             QLocale(QLocale::English, QLocale::UnitedStates).toString(QDate::currentDate(), "MMM d, yyyy");
         QTRY_COMPARE(m_scene.item("dateRangeText")->property("text").toString(), today + " - " + today);
         QTRY_VERIFY(attendance()->loaded());
-        int ofToday = 0; // the three check-ins were 0.01, 0.02 and 0.03 days ago
-        for (int seconds : {864, 1728, 2592})
-            ofToday += QDateTime::currentDateTime().addSecs(-seconds).date() == QDate::currentDate();
-        QCOMPARE(attendance()->totalCount(), ofToday);
+        QCOMPARE(attendance()->totalCount(), 3);
         m_scene.click(m_scene.item("clearDateRange"));
         QTRY_COMPARE(m_scene.item("dateRangeText")->property("text").toString(), "All Dates");
 
