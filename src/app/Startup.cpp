@@ -14,6 +14,7 @@
 #include "membership/plans/PlanListState.h"
 #include "membership/subscriptions/SubscriptionListState.h"
 #include "membership/subscriptions/SubscriptionLists.h"
+#include "platform/HeapTrim.h"
 #include "reports/attendance/AttendanceLogState.h"
 #include "sync/SyncService.h"
 
@@ -107,7 +108,11 @@ bool loadRoot(QQmlApplicationEngine &engine)
 {
     engine.addImportPath(QStringLiteral("qrc:/qt/qml"));
     engine.load(QUrl(QStringLiteral("qrc:/qt/qml/Trelvo/app/AppRoot.qml")));
-    return !engine.rootObjects().isEmpty();
+    if (engine.rootObjects().isEmpty())
+        return false;
+    if (auto *window = qobject_cast<QQuickWindow *>(engine.rootObjects().constFirst()))
+        new HeapTrim(window);
+    return true;
 }
 
 namespace {

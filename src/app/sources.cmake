@@ -4,6 +4,7 @@ target_sources(trelvo PRIVATE
     app/AppStateContainer.h app/AppStateContainer.cpp
     app/LocaleSwitcher.h app/LocaleSwitcher.cpp
     app/AppRouter.h app/AppRouter.cpp
+    platform/HeapTrim.h platform/HeapTrim.cpp
 )
 qt_target_qml_sources(trelvo QML_FILES
     app/AppRoot.qml
