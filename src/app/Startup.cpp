@@ -27,6 +27,7 @@
 #include <QQuickItem>
 #include <QQuickStyle>
 #include <QQuickWindow>
+#include <QResource>
 #include <QTimer>
 #include <QUrl>
 
@@ -45,9 +46,17 @@ void prepareApplication(QGuiApplication &app)
     QQuickStyle::setStyle(QStringLiteral("Material"));
     // Inter for Latin text, Noto Sans Arabic UI for Persian and Pashto, and
     // the Material Icons font for the icons; all shipped in the resources.
+    // An uncompressed resource is handed over in place: the font's pages are
+    // read from the executable as glyphs need them, instead of a 2 MB copy
+    // of every font on the heap.
     const QDir fonts(QStringLiteral(":/qt/qml/Trelvo/assets/fonts"));
     for (const QString &file : fonts.entryList({QStringLiteral("*.otf"), QStringLiteral("*.ttf")})) {
-        if (QFontDatabase::addApplicationFont(fonts.filePath(file)) < 0)
+        const QResource resource(fonts.filePath(file));
+        const QByteArray data =
+            resource.compressionAlgorithm() == QResource::NoCompression
+                ? QByteArray::fromRawData(reinterpret_cast<const char *>(resource.data()), resource.size())
+                : resource.uncompressedData();
+        if (QFontDatabase::addApplicationFontFromData(data) < 0)
             qWarning("Could not load font %s", qPrintable(file));
     }
     QFont font;

@@ -24,6 +24,27 @@ Item {
     readonly property bool wideCharts: available >= 1200
 
     function amount(value) { return Format.formatAmount(screen.currency, value || 0) }
+    // One figure card's texts and colour, from the summary.
+    function figure(key) {
+        const s = screen.summary
+        switch (key) {
+        case "members":
+            return { title: qsTr("Members"), icon: "people", accent: "#1E88E5",
+                     value: String(s.members || 0), growth: s.memberGrowth }
+        case "activeMembers":
+            return { title: qsTr("Active Members"), icon: "how_to_reg", accent: "#43A047",
+                     value: String(s.activeMembers || 0), growth: s.subscriptionGrowth }
+        case "revenue":
+            return { title: qsTr("Revenue"), icon: "attach_money", accent: "#8E24AA",
+                     value: screen.amount(s.revenue), growth: s.revenueGrowth }
+        case "productSales":
+            return { title: qsTr("Product Sales"), icon: "shopping_cart", accent: "#FB8C00",
+                     value: screen.amount(s.productSales), growth: s.productSalesGrowth }
+        default:
+            return { title: qsTr("Attendance"), icon: "event_available", accent: Theme.primary,
+                     value: String(s.checkInsToday || 0), growth: s.checkInGrowth }
+        }
+    }
 
     function monthLabels() {
         const out = []
@@ -100,33 +121,28 @@ Item {
                 columnSpacing: 16
                 // From the screen's width, not the layout's own: no loop through the layout.
                 readonly property real cellWidth: (screen.available - columnSpacing * (columns - 1)) / columns
-                readonly property real cellHeight: columns === 5 ? 136 : cellWidth / (columns === 2 ? 1.5 : 2)
+                // No taller than a few lines need: a lone card across a narrow window stays a band.
+                readonly property real cellHeight: columns === 5 ? 136 : Math.min(160, cellWidth / (columns === 2 ? 1.5 : 2))
 
+                // The cards stay while the figures change (a refresh, the
+                // currency): a model rebuilt from the summary made new cards
+                // each time, and now and then the layout left them piled up
+                // at its corner.
                 Repeater {
-                    model: [
-                        { key: "members", title: qsTr("Members"), icon: "people", accent: "#1E88E5",
-                          value: String(screen.summary.members || 0), growth: screen.summary.memberGrowth },
-                        { key: "activeMembers", title: qsTr("Active Members"), icon: "how_to_reg", accent: "#43A047",
-                          value: String(screen.summary.activeMembers || 0), growth: screen.summary.subscriptionGrowth },
-                        { key: "revenue", title: qsTr("Revenue"), icon: "attach_money", accent: "#8E24AA",
-                          value: screen.amount(screen.summary.revenue), growth: screen.summary.revenueGrowth },
-                        { key: "productSales", title: qsTr("Product Sales"), icon: "shopping_cart", accent: "#FB8C00",
-                          value: screen.amount(screen.summary.productSales), growth: screen.summary.productSalesGrowth },
-                        { key: "attendance", title: qsTr("Attendance"), icon: "event_available", accent: Theme.primary,
-                          value: String(screen.summary.checkInsToday || 0), growth: screen.summary.checkInGrowth }
-                    ]
+                    model: ["members", "activeMembers", "revenue", "productSales", "attendance"]
                     StatCard {
-                        required property var modelData
-                        objectName: "statCard_" + modelData.key
+                        required property string modelData
+                        readonly property var figure: screen.figure(modelData)
+                        objectName: "statCard_" + modelData
                         // Equal preferred widths and all filling: equal columns.
                         Layout.preferredWidth: 100
                         Layout.preferredHeight: Math.max(120, cards.cellHeight)
                         Layout.fillWidth: true
-                        title: modelData.title
-                        value: modelData.value
-                        iconName: modelData.icon
-                        accent: modelData.accent
-                        growth: modelData.growth || 0
+                        title: figure.title
+                        value: figure.value
+                        iconName: figure.icon
+                        accent: figure.accent
+                        growth: figure.growth || 0
                     }
                 }
             }

@@ -16,6 +16,8 @@
 
 #include <QApplication>
 #include <QDir>
+#include <QPointer>
+#include <QSet>
 #include <QSignalSpy>
 #include <QtQml/qqmlextensionplugin.h>
 
@@ -162,9 +164,16 @@ private slots:
                         checkInRow("a3", "gone", earlierToday(0.3))});
         // Kept until Refresh.
         QCOMPARE(cardValue("members"), "0");
+        const QPointer<QQuickItem> membersCard = m_scene.item("statCard_members");
         m_scene.click(m_scene.item("dashboardRefresh"));
         QTRY_VERIFY(dashboard()->loaded());
         QTRY_COMPARE(cardValue("members"), "2");
+        // The same cards show the new figures, side by side.
+        QCOMPARE(m_scene.item("statCard_members"), membersCard.data());
+        QSet<int> columns;
+        for (const char *key : {"members", "activeMembers", "revenue", "productSales", "attendance"})
+            columns << qRound(m_scene.item(QStringLiteral("statCard_") + key)->x());
+        QCOMPARE(columns.size(), 5);
         QCOMPARE(cardValue("revenue"), "$150.50");
         QCOMPARE(badge("revenue"), "100.0%↑");
         QCOMPARE(cardValue("attendance"), "3");
