@@ -5,12 +5,15 @@
 // column of every row read, no worker thread and no records. What the
 // program's query code adds on top of this is its own cost.
 
+#include "data/SqlConnection.h"
+
 #include <QHash>
 #include <QString>
 #include <QVariantList>
 
 #include <sqlite3.h>
 
+#include <cstdio>
 #include <utility>
 
 namespace trelvo::bench {
@@ -22,6 +25,8 @@ public:
     {
         sqlite3_open_v2(path.toUtf8().constData(), &m_db, SQLITE_OPEN_READWRITE, nullptr);
         sqlite3_busy_timeout(m_db, 5000);
+        // The program's statements call its own functions.
+        SqlConnection::addFunctions(m_db);
         // The program's page cache size, so both sides read from the same
         // amount of cached pages.
         sqlite3_exec(m_db, "PRAGMA cache_size = -16384", nullptr, nullptr, nullptr);
@@ -99,8 +104,11 @@ private:
             return *found;
         sqlite3_stmt *stmt = nullptr;
         if (sqlite3_prepare_v3(m_db, sql.toUtf8().constData(), -1, SQLITE_PREPARE_PERSISTENT, &stmt,
-                               nullptr) != SQLITE_OK)
+                               nullptr) != SQLITE_OK) {
+            // A baseline that does nothing would look fast: say so.
+            std::fprintf(stderr, "DirectSql: %s\n  in: %s\n", sqlite3_errmsg(m_db), qPrintable(sql));
             return nullptr;
+        }
         m_statements.insert(sql, stmt);
         return stmt;
     }

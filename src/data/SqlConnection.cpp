@@ -72,9 +72,14 @@ std::unique_ptr<SqlConnection> SqlConnection::open(const QString &path)
     // Checkpoint after 32 MiB of log rather than 4 MiB: a page rewritten by
     // many small commits (a download's pages) is copied back once, not each time.
     sqlite3_exec(db, "PRAGMA wal_autocheckpoint = 8192", nullptr, nullptr, nullptr);
+    addFunctions(db);
+    return std::unique_ptr<SqlConnection>(new SqlConnection(db, path));
+}
+
+void SqlConnection::addFunctions(sqlite3 *db)
+{
     sqlite3_create_function_v2(db, "local_time", 1, SQLITE_UTF8 | SQLITE_INNOCUOUS, nullptr,
                                &localTimeFunction, nullptr, nullptr, nullptr);
-    return std::unique_ptr<SqlConnection>(new SqlConnection(db, path));
 }
 
 void SqlConnection::setLargeCache(bool large)

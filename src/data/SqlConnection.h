@@ -81,6 +81,9 @@ class SqlConnection
 public:
     // Opens (creating when missing) the file read-write. Throws DatabaseError.
     static std::unique_ptr<SqlConnection> open(const QString &path);
+    // The SQL functions the program's statements call (local_time), for a
+    // connection opened some other way that runs them.
+    static void addFunctions(sqlite3 *db);
     ~SqlConnection();
     SqlConnection(const SqlConnection &) = delete;
     SqlConnection &operator=(const SqlConnection &) = delete;
