@@ -189,6 +189,7 @@ private slots:
         AppStateContainer::instance().currencyController()->setCurrency("AFN");
         QTRY_COMPARE(cardValue("revenue"), QStringLiteral("151 ؋"));
         QuickScene::setLanguage("fa");
+        QTRY_COMPARE(m_scene.item("statCard_members")->property("title").toString(), QStringLiteral("اعضا"));
         QTRY_COMPARE(m_scene.item("recentName")->property("text").toString(), "Zahra Ahmadi");
         QVERIFY(m_scene.find("recentName", [](QQuickItem *i) {
             return i->property("text").toString() == QStringLiteral("عضو ناشناس");
