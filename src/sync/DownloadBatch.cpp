@@ -75,8 +75,7 @@ MergeCounts DownloadBatch::merge(SqlConnection &connection, const LocalColumns &
                                  const QString &account) const
 {
     RowMerger merger(connection, columns);
-    for (const QJsonArray &page : m_pages)
-        merger.merge(page);
+    merger.mergeInIdOrder(m_pages);
     resumepoints::save(connection, account, columns.table, m_point);
     return merger.counts();
 }

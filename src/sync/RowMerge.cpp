@@ -9,7 +9,9 @@
 
 #include <sqlite3.h>
 
+#include <algorithm>
 #include <memory>
+#include <vector>
 
 namespace trelvo {
 
@@ -389,6 +391,37 @@ void RowMerger::merge(const QJsonArray &page)
         localTimes.insert(id, updatedText);
         ++counts.inserted;
     }
+}
+
+void RowMerger::mergeInIdOrder(const QList<QJsonArray> &pages)
+{
+    // A locker renamed in one row may free the name that a later row takes:
+    // lockers keep the server's order (a gym has a few hundred of them).
+    if (m_columns.table == kLockers) {
+        for (const QJsonArray &page : pages)
+            merge(page);
+        return;
+    }
+    struct Ref
+    {
+        QString id;
+        QJsonValue row;
+    };
+    std::vector<Ref> refs;
+    qsizetype total = 0;
+    for (const QJsonArray &page : pages)
+        total += page.size();
+    refs.reserve(size_t(total));
+    for (const QJsonArray &page : pages) {
+        for (const QJsonValue &row : page)
+            refs.push_back({row.toObject().value(kId).toString(), row});
+    }
+    // Stable: a later row of the same id still compares with the earlier one.
+    std::stable_sort(refs.begin(), refs.end(), [](const Ref &a, const Ref &b) { return a.id < b.id; });
+    QJsonArray ordered;
+    for (Ref &ref : refs)
+        ordered.append(std::move(ref.row));
+    merge(ordered);
 }
 
 } // namespace trelvo

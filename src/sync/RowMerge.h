@@ -68,6 +68,11 @@ public:
 
     // Merges one page (as mergeDownloadedRows) and adds to counts().
     void merge(const QJsonArray &page);
+    // Merges the rows of several pages in the order of their ids, the rows of
+    // one id in the order they came: the same outcome as the pages one by one,
+    // but the writes walk the id index from one end to the other instead of
+    // landing on a random page of it for every row.
+    void mergeInIdOrder(const QList<QJsonArray> &pages);
     const MergeCounts &counts() const { return m_counts; }
 
 private:

@@ -5,6 +5,7 @@
 #include "cloud/CloudClient.h"
 #include "data/LocalDatabase.h"
 #include "data/SqlConnection.h"
+#include "sync/DownloadBatch.h"
 #include "sync/DownloadCursor.h"
 #include "sync/PhotoSync.h"
 #include "sync/RowJson.h"
@@ -307,6 +308,84 @@ private slots:
         QCOMPARE(counts.inserted, 1);
         QCOMPARE(counts.ignored, 1);
         QCOMPARE(member(QStringLiteral("m2")).value(u"name").toString(), QStringLiteral("second"));
+    }
+
+    // A batch's rows are merged in the order of their ids, but the rows of one
+    // id keep the order they came in, and lockers keep the server's order
+    // (a rename frees the name a later row takes). Each case: the local rows,
+    // the pages (server order), the rows afterwards ("id name deleted").
+    void batchMergeKeepsTheOrderThatMatters_data()
+    {
+        QTest::addColumn<QString>("table");
+        QTest::addColumn<QString>("local");
+        QTest::addColumn<QStringList>("pages");
+        QTest::addColumn<QStringList>("after");
+
+        const auto row = [](const char *id, const char *name, int minute, int deleted = 0) {
+            return QStringLiteral(R"({"id":"%1","name":"%2","user_id":"%5","is_deleted":%4,)"
+                                  R"("updated_at":"2025-01-01T10:%3:00.000",)"
+                                  R"("server_updated_at":"2025-01-01T10:%3:00+00:00"})")
+                .arg(QLatin1String(id), QLatin1String(name))
+                .arg(minute, 2, 10, QLatin1Char('0'))
+                .arg(deleted)
+                .arg(kUser);
+        };
+        const auto page = [](const QStringList &rows) { return u'[' + rows.join(u',') + u']'; };
+
+        QTest::addRow("one id in two pages, the newer last")
+            << "members"
+            << ""
+            << QStringList{page({row("m9", "old", 1), row("m5", "five", 2)}), page({row("m9", "new", 3)})}
+            << QStringList{"m5 five 0", "m9 new 0"};
+        QTest::addRow("one id in two pages, the older last")
+            << "members"
+            << ""
+            << QStringList{page({row("m9", "new", 3)}), page({row("m1", "one", 4), row("m9", "old", 1)})}
+            << QStringList{"m1 one 0", "m9 new 0"};
+        QTest::addRow("made, then deleted in a later page")
+            << "members"
+            << ""
+            << QStringList{page({row("m9", "gone", 1)}), page({row("m1", "one", 2), row("m9", "gone", 3, 1)})}
+            << QStringList{"m1 one 0", "m9 gone 1"};
+        QTest::addRow("locker renamed, its old name taken by a row of a smaller id")
+            << "lockers"
+            << "Lz A-1" << QStringList{page({row("Lz", "B-1", 1)}), page({row("La", "A-1", 2)})}
+            << QStringList{"La A-1 0", "Lz B-1 0"};
+    }
+    void batchMergeKeepsTheOrderThatMatters()
+    {
+        QFETCH(QString, table);
+        QFETCH(QString, local);
+        QFETCH(QStringList, pages);
+        QFETCH(QStringList, after);
+
+        await(m_db->execute(QStringLiteral("DELETE FROM lockers")));
+        if (!local.isEmpty()) {
+            const QStringList idName = local.split(u' ');
+            await(m_db->execute(QStringLiteral("INSERT INTO %1 (id, user_id, name, updated_at) "
+                                               "VALUES (?, ?, ?, '2025-01-01T09:00:00.000')")
+                                    .arg(table),
+                                {idName.at(0), kUser, idName.at(1)}));
+        }
+        const LocalColumns cols = columns(table);
+        DownloadBatch batch;
+        for (const QString &text : pages) {
+            const QJsonArray rows = QJsonDocument::fromJson(text.toUtf8()).array();
+            QVERIFY(!rows.isEmpty());
+            batch.add(rows, checkDownloadedPage(rows, cols));
+        }
+        auto job = [batch, cols](SqlConnection &c) { return batch.merge(c, cols, kUser); };
+        const MergeCounts counts = await(m_db->transaction(std::move(job)));
+        QVERIFY(counts.skippedLockers.isEmpty());
+
+        QStringList found;
+        const auto rows = await(
+            m_db->rawQuery(QStringLiteral("SELECT id, name, is_deleted FROM %1 ORDER BY id").arg(table)));
+        for (const Row &r : rows)
+            found << QStringLiteral("%1 %2 %3")
+                         .arg(r.values().at(0).toString(), r.values().at(1).toString(),
+                              r.values().at(2).toString());
+        QCOMPARE(found, after);
     }
 
     // A downloaded locker whose name another live locker of the account has
