@@ -29,14 +29,17 @@ std::pair<QString, QVariantList> attendanceCondition(const AttendanceFilter &fil
     // Each bound compares the stored text, which is the local time for nearly
     // every row, inside an index range widened by the farthest an offset can
     // move a day; the few rows stored with an offset or "Z" are compared by
-    // their local time instead, so they land on the day they happened.
-    const QString odd = queries::oddTimeCondition(QStringLiteral("check_in"));
+    // their local time instead, so they land on the day they happened. One
+    // CASE for all bounds: the test for such a row runs once per row.
+    QStringList plain;
+    QStringList local;
+    QVariantList bounds;
     const auto bound = [&](const Timestamp &at, const char *op, qint64 widenDays) {
-        where +=
-            QStringLiteral(
-                " AND check_in %1 ? AND (CASE WHEN %2 THEN local_time(check_in) %1 ? ELSE check_in %1 ? END)")
-                .arg(QLatin1String(op), odd);
-        args << at.addDays(widenDays).toString() << at.toString() << at.toString();
+        where += QStringLiteral(" AND check_in %1 ?").arg(QLatin1String(op));
+        args << at.addDays(widenDays).toString();
+        plain << QStringLiteral("check_in %1 ?").arg(QLatin1String(op));
+        local << QStringLiteral("local_time(check_in) %1 ?").arg(QLatin1String(op));
+        bounds << at.toString();
     };
     if (filter.from)
         bound(*filter.from, ">=", -kOffsetMarginDays);
@@ -44,6 +47,13 @@ std::pair<QString, QVariantList> attendanceCondition(const AttendanceFilter &fil
         bound(*filter.to, "<=", kOffsetMarginDays);
     if (filter.before)
         bound(*filter.before, "<", kOffsetMarginDays);
+    if (!bounds.isEmpty()) {
+        const QString all = QStringLiteral(" AND ");
+        where +=
+            QStringLiteral(" AND (CASE WHEN %1 THEN %2 ELSE %3 END)")
+                .arg(queries::oddTimeCondition(QStringLiteral("check_in")), local.join(all), plain.join(all));
+        args << bounds << bounds;
+    }
     return {where, args};
 }
 
