@@ -36,15 +36,25 @@ Rectangle {
         query: picker.filterText
     }
 
-    DateRangeDialog {
+    // Built on its first opening: its month of day cells would otherwise be
+    // made on every visit to the log, shown or not.
+    Loader {
         id: rangeDialog
-        parent: Overlay.overlay
-        minimumDate: new Date(2020, 0, 1)
-        maximumDate: new Date()
-        onChosen: (first, last) => {
-            card.firstDay = first
-            card.lastDay = last
-            card.filtersChanged()
+        active: false
+        sourceComponent: DateRangeDialog {
+            parent: Overlay.overlay
+            minimumDate: new Date(2020, 0, 1)
+            maximumDate: new Date()
+            onChosen: (first, last) => {
+                card.firstDay = first
+                card.lastDay = last
+                card.filtersChanged()
+            }
+        }
+        function openWith(first, last) {
+            active = true
+            item.maximumDate = new Date()
+            item.openWith(first, last)
         }
     }
 
