@@ -11,6 +11,7 @@
 
 #include <algorithm>
 #include <memory>
+#include <optional>
 #include <vector>
 
 namespace trelvo {
@@ -157,10 +158,10 @@ bool sameColumns(const QJsonObject &json, const QList<qsizetype> &filled, const 
 
 } // namespace
 
-// An insert of new rows of one set of columns, prepared once for a page. A
-// row is replaced whole when its id is there after all (as ReplaceById does:
-// the columns it leaves out take their defaults). Column names come from the
-// local table, never from the downloaded row.
+// An insert of new rows of one set of columns, prepared once for a page; a
+// row whose id is here already is left as it is, for the merge rule to
+// decide. Column names come from the local table, never from the downloaded
+// row.
 class RowMerger::Insert
 {
 public:
@@ -173,16 +174,7 @@ public:
         sql += QLatin1String("\"dirty\") VALUES (");
         for (qsizetype i = 0; i < m_filled.size(); ++i)
             sql += QLatin1String("?, ");
-        sql += QLatin1String("0) ON CONFLICT(\"id\") DO UPDATE SET ");
-        bool first = true;
-        for (const QString &column : columns.names) {
-            if (column == kId)
-                continue;
-            if (!first)
-                sql += QLatin1String(", ");
-            first = false;
-            sql += quotedName(column) + QLatin1String(" = excluded.") + quotedName(column);
-        }
+        sql += QLatin1String("0) ON CONFLICT(\"id\") DO NOTHING");
         const QByteArray utf8 = sql.toUtf8();
         sqlite3_stmt *stmt = nullptr;
         if (sqlite3_prepare_v2(m_db, utf8.constData(), int(utf8.size()), &stmt, nullptr) != SQLITE_OK)
@@ -192,7 +184,8 @@ public:
 
     const QList<qsizetype> &filled() const { return m_filled; }
 
-    void insert(const QJsonObject &json)
+    // False when a row of that id is here already: nothing was written.
+    bool insert(const QJsonObject &json)
     {
         sqlite3_stmt *stmt = m_stmt.get();
         for (qsizetype n = 0; n < m_filled.size(); ++n) {
@@ -206,6 +199,7 @@ public:
             throw error;
         }
         sqlite3_reset(stmt);
+        return sqlite3_changes(m_db) > 0;
     }
 
 private:
@@ -327,30 +321,73 @@ void RowMerger::merge(const QJsonArray &page)
     const LocalColumns &columns = m_columns;
     const QString &table = columns.table;
 
-    // The local rows' times, in one statement for the page.
-    QJsonArray ids;
-    for (const QJsonValue &value : page)
-        ids.append(value.toObject().value(kId));
+    // Local times read up front, in one statement for the rows from `from`
+    // on. Lockers always read them: a locker's insert may clash on its name,
+    // and the clash is only told apart from an id already here by knowing
+    // which ids are here.
     QHash<QString, QVariant> localTimes;
-    localTimes.reserve(page.size());
-    const QString lookup =
-        QStringLiteral("SELECT id, updated_at FROM %1 WHERE id IN (SELECT value FROM json_each(?))")
-            .arg(quotedName(table));
-    for (const Row &row :
-         connection.rawQuery(lookup, {QString::fromUtf8(QJsonDocument(ids).toJson(QJsonDocument::Compact))}))
-        localTimes.insert(row.values().at(0).toString(), row.values().at(1));
-
+    const auto readAhead = [&](qsizetype from) {
+        QJsonArray ids;
+        for (qsizetype i = from; i < page.size(); ++i)
+            ids.append(page.at(i).toObject().value(kId));
+        localTimes.reserve(ids.size());
+        const QString lookup =
+            QStringLiteral("SELECT id, updated_at FROM %1 WHERE id IN (SELECT value FROM json_each(?))")
+                .arg(quotedName(table));
+        for (const Row &row : connection.rawQuery(
+                 lookup, {QString::fromUtf8(QJsonDocument(ids).toJson(QJsonDocument::Compact))}))
+            localTimes.insert(row.values().at(0).toString(), row.values().at(1));
+    };
     const bool lockers = table == kLockers;
+    bool readFirst = lockers;
+    if (readFirst)
+        readAhead(0);
+    const QString storedTime =
+        QStringLiteral("SELECT updated_at FROM %1 WHERE id = ?").arg(quotedName(table));
+    qsizetype tried = 0;
+    qsizetype here = 0;
+
     MergeCounts &counts = m_counts;
     std::unique_ptr<Insert> &insert = m_insert;
-    for (const QJsonValue &value : page) {
-        const QJsonObject json = value.toObject();
+    const auto insertRow = [&](const QJsonObject &json) {
+        // Rows of a page mostly fill the same columns: one statement serves them.
+        if (!insert || !sameColumns(json, insert->filled(), columns))
+            insert = std::make_unique<Insert>(connection, columns, filledColumns(json, columns));
+        return insert->insert(json);
+    };
+    for (qsizetype i = 0; i < page.size(); ++i) {
+        const QJsonObject json = page.at(i).toObject();
         const QString id = json.value(kId).toString();
         const QString updatedText = json.value(kUpdatedAt).toString();
         const bool deleted = isDeletedValue(json.value(kIsDeleted));
-        const auto local = localTimes.constFind(id);
 
-        if (local != localTimes.constEnd()) {
+        // Most rows already here (a full run over a PC that has them): one
+        // lookup for the rest of the page costs less than a try for each.
+        if (!readFirst && tried >= 64 && here * 4 > tried) {
+            readAhead(i);
+            readFirst = true;
+        }
+        std::optional<QVariant> local;
+        if (readFirst) {
+            if (const auto found = localTimes.constFind(id); found != localTimes.constEnd())
+                local = *found;
+        } else {
+            // Nearly every downloaded row of a first sync is new here: the
+            // insert finds out by itself, with one walk of the id index
+            // instead of a lookup before it.
+            ++tried;
+            if (!deleted && insertRow(json)) {
+                ++counts.inserted;
+                continue;
+            }
+            const QList<Row> stored = connection.rawQuery(storedTime, {id});
+            if (!stored.isEmpty()) {
+                local = stored.first().values().at(0);
+                ++here;
+            }
+        }
+
+        if (local) {
             // The same text is the same instant (a row this PC sent or already has).
             if (local->toString() == updatedText ||
                 !Timestamp::parse(updatedText)->isAfter(localTime(*local))) {
@@ -373,7 +410,8 @@ void RowMerger::merge(const QJsonArray &page)
                 ++counts.updated;
             }
             // A later row of the same id in this page compares with this one.
-            localTimes[id] = updatedText;
+            if (readFirst)
+                localTimes[id] = updatedText;
             continue;
         }
 
@@ -381,10 +419,7 @@ void RowMerger::merge(const QJsonArray &page)
             ++counts.ignored;
             continue;
         }
-        // Rows of a page mostly fill the same columns: one statement serves them.
-        if (!insert || !sameColumns(json, insert->filled(), columns))
-            insert = std::make_unique<Insert>(connection, columns, filledColumns(json, columns));
-        if (!writeRow(connection, lockers, [&] { insert->insert(json); })) {
+        if (!writeRow(connection, lockers, [&] { insertRow(json); })) {
             counts.skippedLockers.append(id);
             continue;
         }

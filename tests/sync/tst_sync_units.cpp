@@ -388,6 +388,48 @@ private slots:
         QCOMPARE(found, after);
     }
 
+    // A page mostly of rows already here (a full run) is merged partly row by
+    // row and, once that shows, with one lookup for the rest: the outcome is
+    // the merge rule's for every row, including a row repeated after the switch.
+    void pageOfRowsMostlyHere()
+    {
+        for (int k = 0; k < 100; ++k)
+            await(m_db->execute(QStringLiteral("INSERT INTO members (id, user_id, name, updated_at) "
+                                               "VALUES (?, ?, 'local', '2025-01-01T09:00:00.000')"),
+                                {QStringLiteral("e%1").arg(k), kUser}));
+        const auto row = [](const QString &id, const char *name, const char *time, int deleted = 0) {
+            return QJsonObject{{"id", id},
+                               {"user_id", kUser},
+                               {"name", name},
+                               {"is_deleted", deleted},
+                               {"updated_at", QStringLiteral("2025-01-01T%1.000").arg(QLatin1String(time))},
+                               {"server_updated_at", "2025-01-01T10:00:00+00:00"}};
+        };
+        QJsonArray page;
+        for (int k = 0; k < 100; ++k) {
+            const QString here = QStringLiteral("e%1").arg(k);
+            page.append(k % 2 ? row(here, "older", "08:00:00") : row(here, "remote", "10:00:00"));
+            page.append(row(QStringLiteral("n%1").arg(k), "new", "10:00:00"));
+        }
+        page.append(row("e0", "again", "11:00:00"));
+        page.append(row("n0", "new", "12:00:00", 1));
+
+        const MergeCounts counts = merge(QStringLiteral("members"), page);
+        QCOMPARE(counts.inserted, 100);
+        QCOMPARE(counts.updated, 51);
+        QCOMPARE(counts.ignored, 50);
+        QCOMPARE(counts.deleted, 1);
+        const auto names =
+            await(m_db->rawQuery(QStringLiteral("SELECT name, is_deleted, count(*) FROM members GROUP BY "
+                                                "name, is_deleted ORDER BY name, is_deleted")));
+        QStringList found;
+        for (const Row &r : names)
+            found << QStringLiteral("%1 %2 %3")
+                         .arg(r.values().at(0).toString(), r.values().at(1).toString(),
+                              r.values().at(2).toString());
+        QCOMPARE(found, (QStringList{"again 0 1", "local 0 50", "new 0 99", "new 1 1", "remote 0 49"}));
+    }
+
     // A downloaded locker whose name another live locker of the account has
     // here is left out alone; the page's other rows are merged. Local: L0
     // "A-1" and L1 "B-1"; the page: the case's row, then a new "Z-9".
