@@ -5,6 +5,7 @@
 
 #include <QCoreApplication>
 #include <QElapsedTimer>
+#include <QFile>
 #include <QPointer>
 #include <QQuickWindow>
 #include <QSGRendererInterface>
@@ -363,6 +364,11 @@ private:
         // How much of that is heap malloc keeps without using it.
         const struct mallinfo2 heap = mallinfo2();
         malloc_trim(0);
+        if (const QByteArray to = qgetenv("BENCH_APP_SMAPS"); !to.isEmpty()) {
+            QFile in(QStringLiteral("/proc/self/smaps")), out(QString::fromLocal8Bit(to));
+            if (in.open(QIODevice::ReadOnly) && out.open(QIODevice::WriteOnly))
+                out.write(in.readAll());
+        }
         std::printf(
             "%sfirst_frame_ns=%lld first_frame_cpu_us=%lld screen_frame_ns=%lld charts_frame_ns=%lld "
             "first_screen=%s "

@@ -26,7 +26,9 @@
 // --scales= gives the members of the signed-in gym (default 100000);
 // --files=DIR keeps the generated gym for the next run. Benchmarks report;
 // they never fail. BENCH_APP_WRAPPER=PROGRAM starts each run through that
-// program (heaptrack, perf record…) with the executable and its arguments.
+// program (heaptrack, perf record…) with the executable and its arguments;
+// BENCH_APP_SMAPS=FILE has a memory run write its /proc/self/smaps there
+// once it has read its figures (which mappings the resident memory is).
 
 #include "AppProbe.h"
 #include "BenchScales.h"
