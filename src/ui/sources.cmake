@@ -20,6 +20,7 @@ qt_target_qml_sources(trelvo QML_FILES
     ui/LabeledTextArea.qml
     ui/ReportChart.qml
     ui/DateRangeDialog.qml
+    ui/DialogLoader.qml
 )
 target_sources(trelvo PRIVATE
     ui/MemberSearchSource.h ui/MemberSearchSource.cpp

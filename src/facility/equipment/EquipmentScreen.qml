@@ -17,7 +17,7 @@ Item {
     property bool ready: false
 
     function confirmDelete(item) {
-        confirm.ask(qsTr("Delete Equipment"), confirm.defaultMessage(item.name), function(ok) {
+        confirm.dialog().ask(qsTr("Delete Equipment"), confirm.dialog().defaultMessage(item.name), function(ok) {
             if (ok)
                 EquipmentListState.deleteEquipment(item.id)
         })
@@ -106,8 +106,8 @@ Item {
                         width: grid.tileWidth
                         height: grid.tileHeight
                         equipment: cell.item
-                        onEditRequested: (e) => form.openForEdit(e)
-                        onStatusRequested: (e) => statusDialog.openFor(e)
+                        onEditRequested: (e) => form.dialog().openForEdit(e)
+                        onStatusRequested: (e) => statusDialog.dialog().openFor(e)
                         onMaintenanceRequested: (e) => EquipmentListState.markMaintenance(e.id)
                         onDeleteRequested: (e) => screen.confirmDelete(e)
                     }
@@ -124,10 +124,11 @@ Item {
         iconName: "add"
         text: qsTr("Add Equipment")
         showLabel: screen.wide
-        onClicked: form.openForAdd()
+        onClicked: form.dialog().openForAdd()
     }
 
-    EquipmentForm { id: form }
-    ManageStatusDialog { id: statusDialog }
-    ConfirmDeleteDialog { id: confirm; objectName: "equipmentDeleteConfirm" }
+    // Built when first opened, not with the screen on every visit.
+    DialogLoader { id: form; file: Qt.resolvedUrl("EquipmentForm.qml"); initial: ({ parent: screen }) }
+    DialogLoader { id: statusDialog; file: Qt.resolvedUrl("ManageStatusDialog.qml"); initial: ({ parent: screen }) }
+    DialogLoader { id: confirm; file: Qt.resolvedUrl("../../ui/ConfirmDeleteDialog.qml"); initial: ({ parent: screen, objectName: "equipmentDeleteConfirm" }) }
 }

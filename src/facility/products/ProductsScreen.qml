@@ -21,22 +21,22 @@ Item {
     property bool restoring: false
 
     function edit(product) {
-        form.openFor(product)
+        form.dialog().openFor(product)
     }
 
     function remove(product) {
-        confirm.ask(qsTr("Delete Product"), confirm.defaultMessage(product.product_name), function(ok) {
+        confirm.dialog().ask(qsTr("Delete Product"), confirm.dialog().defaultMessage(product.product_name), function(ok) {
             if (ok)
                 ProductListState.deleteProduct(product.id)
         })
     }
 
     function sell(product) {
-        sellDialog.openFor(product)
+        sellDialog.dialog().openFor(product)
     }
 
     function showHistory(product) {
-        salesHistory.show(product.id, product.product_name)
+        salesHistory.dialog().show(product.id, product.product_name)
     }
 
     Component.onCompleted: {
@@ -183,14 +183,17 @@ Item {
         anchors.margins: 24
         showLabel: screen.wide
         text: qsTr("Add Product")
-        onClicked: form.openFor(null)
+        onClicked: form.dialog().openFor(null)
     }
 
-    ProductForm { id: form }
-    SellProductDialog {
-        id: sellDialog
-        onConfirmed: (memberId, quantity, amount) => {
-            ProductListState.sellProduct(sellDialog.product.id, memberId, quantity, amount).then(function(result) {
+    // Built when first opened, not with the screen on every visit.
+    DialogLoader { id: form; file: Qt.resolvedUrl("ProductForm.qml"); initial: ({ parent: screen }) }
+    DialogLoader { id: sellDialog; file: Qt.resolvedUrl("SellProductDialog.qml"); initial: ({ parent: screen }) }
+    Connections {
+        target: sellDialog.item
+        function onConfirmed(memberId, quantity, amount) {
+            const product = sellDialog.item.product // qmllint disable type
+            ProductListState.sellProduct(product.id, memberId, quantity, amount).then(function(result) {
                 if (!screen.visible)
                     return
                 if (result.success)
@@ -200,6 +203,6 @@ Item {
             })
         }
     }
-    ProductSalesDialog { id: salesHistory }
-    ConfirmDeleteDialog { id: confirm; objectName: "confirmDialog" }
+    DialogLoader { id: salesHistory; file: Qt.resolvedUrl("../../reports/history/ProductSalesDialog.qml"); initial: ({ parent: screen }) }
+    DialogLoader { id: confirm; file: Qt.resolvedUrl("../../ui/ConfirmDeleteDialog.qml"); initial: ({ parent: screen, objectName: "confirmDialog" }) }
 }

@@ -20,11 +20,11 @@ Item {
     property bool restoring: false
 
     function edit(staff) {
-        form.openFor(staff)
+        form.dialog().openFor(staff)
     }
 
     function deleteStaff(staff) {
-        confirm.ask(qsTr("Delete Staff"), confirm.defaultMessage(staff.name), function(ok) {
+        confirm.dialog().ask(qsTr("Delete Staff"), confirm.dialog().defaultMessage(staff.name), function(ok) {
             if (!ok)
                 return
             StaffListState.deleteStaff(staff.id).then(function(result) {
@@ -133,6 +133,7 @@ Item {
         onClicked: screen.edit(null)
     }
 
-    StaffForm { id: form }
-    ConfirmDeleteDialog { id: confirm; objectName: "confirmDialog" }
+    // Built when first opened, not with the screen on every visit.
+    DialogLoader { id: form; file: Qt.resolvedUrl("StaffForm.qml"); initial: ({ parent: screen }) }
+    DialogLoader { id: confirm; file: Qt.resolvedUrl("../../ui/ConfirmDeleteDialog.qml"); initial: ({ parent: screen, objectName: "confirmDialog" }) }
 }

@@ -17,7 +17,7 @@ Item {
     property bool ready: false
 
     function confirmDelete(locker) {
-        confirm.ask(qsTr("Delete Locker"), confirm.defaultMessage(locker.name), function(ok) {
+        confirm.dialog().ask(qsTr("Delete Locker"), confirm.dialog().defaultMessage(locker.name), function(ok) {
             if (ok)
                 LockerListState.deleteLocker(locker.id)
         })
@@ -98,7 +98,7 @@ Item {
                         width: grid.tileWidth
                         height: grid.tileHeight
                         locker: cell.item
-                        onAssignRequested: (l) => assignDialog.openFor(l)
+                        onAssignRequested: (l) => assignDialog.dialog().openFor(l)
                         onUnassignRequested: (l) => LockerListState.unassignLocker(l.id)
                         onDeleteRequested: (l) => screen.confirmDelete(l)
                     }
@@ -115,10 +115,11 @@ Item {
         iconName: "add"
         text: qsTr("Add Locker")
         showLabel: screen.wide
-        onClicked: addDialog.openEmpty()
+        onClicked: addDialog.dialog().openEmpty()
     }
 
-    AddLockerDialog { id: addDialog }
-    AssignLockerDialog { id: assignDialog }
-    ConfirmDeleteDialog { id: confirm; objectName: "lockerDeleteConfirm" }
+    // Built when first opened, not with the screen on every visit.
+    DialogLoader { id: addDialog; file: Qt.resolvedUrl("AddLockerDialog.qml"); initial: ({ parent: screen }) }
+    DialogLoader { id: assignDialog; file: Qt.resolvedUrl("AssignLockerDialog.qml"); initial: ({ parent: screen }) }
+    DialogLoader { id: confirm; file: Qt.resolvedUrl("../../ui/ConfirmDeleteDialog.qml"); initial: ({ parent: screen, objectName: "lockerDeleteConfirm" }) }
 }

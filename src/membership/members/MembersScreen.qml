@@ -18,12 +18,13 @@ Item {
     property bool ready: false
 
     function openBarcode(member) {
-        barcode.member = member
-        barcode.open()
+        const dialog = barcode.dialog()
+        dialog.member = member
+        dialog.open()
     }
 
     function confirmDelete(member) {
-        confirm.ask(qsTr("Delete Member"), confirm.defaultMessage(member.name), function(ok) {
+        confirm.dialog().ask(qsTr("Delete Member"), confirm.dialog().defaultMessage(member.name), function(ok) {
             if (!ok)
                 return
             MemberListState.deleteMember(member.id).then(function(result) {
@@ -116,10 +117,10 @@ Item {
                         width: grid.tileWidth
                         height: grid.tileHeight
                         member: cell.item
-                        onEditRequested: (m) => formDialog.openFor(m)
+                        onEditRequested: (m) => formDialog.dialog().openFor(m)
                         onBarcodeRequested: (m) => screen.openBarcode(m)
-                        onPaymentsRequested: (m) => payments.show(m.id, m.name)
-                        onAttendanceRequested: (m) => attendance.show(m.id, m.name)
+                        onPaymentsRequested: (m) => payments.dialog().show(m.id, m.name)
+                        onAttendanceRequested: (m) => attendance.dialog().show(m.id, m.name)
                         onDeleteRequested: (m) => screen.confirmDelete(m)
                     }
                 }
@@ -135,12 +136,13 @@ Item {
         iconName: "person_add"
         text: qsTr("Add Member")
         showLabel: screen.wide
-        onClicked: formDialog.openFor(null)
+        onClicked: formDialog.dialog().openFor(null)
     }
 
-    MemberFormDialog { id: formDialog }
-    ConfirmDeleteDialog { id: confirm; objectName: "memberDeleteConfirm" }
-    PaymentHistoryDialog { id: payments }
-    AttendanceHistoryDialog { id: attendance }
-    BarcodeDialog { id: barcode }
+    // Built when first opened, not with the screen on every visit.
+    DialogLoader { id: formDialog; file: Qt.resolvedUrl("MemberFormDialog.qml"); initial: ({ parent: screen }) }
+    DialogLoader { id: confirm; file: Qt.resolvedUrl("../../ui/ConfirmDeleteDialog.qml"); initial: ({ parent: screen, objectName: "memberDeleteConfirm" }) }
+    DialogLoader { id: payments; file: Qt.resolvedUrl("../../reports/history/PaymentHistoryDialog.qml"); initial: ({ parent: screen }) }
+    DialogLoader { id: attendance; file: Qt.resolvedUrl("../../reports/history/AttendanceHistoryDialog.qml"); initial: ({ parent: screen }) }
+    DialogLoader { id: barcode; file: Qt.resolvedUrl("../../frontdesk/BarcodeDialog.qml"); initial: ({ parent: screen }) }
 }

@@ -20,11 +20,11 @@ Item {
     property bool restoring: false
 
     function editPlan(plan) {
-        formDialog.openFor(plan)
+        formDialog.dialog().openFor(plan)
     }
 
     function deletePlan(plan) {
-        confirm.ask(qsTr("Delete Plan"), confirm.defaultMessage(plan.name), function(ok) {
+        confirm.dialog().ask(qsTr("Delete Plan"), confirm.dialog().defaultMessage(plan.name), function(ok) {
             if (!ok)
                 return
             PlanListState.deletePlan(plan.id).then(function(result) {
@@ -137,9 +137,10 @@ Item {
         anchors.margins: 24
         showLabel: screen.wide
         text: qsTr("Add Plan")
-        onClicked: formDialog.openFor(null)
+        onClicked: formDialog.dialog().openFor(null)
     }
 
-    PlanFormDialog { id: formDialog }
-    ConfirmDeleteDialog { id: confirm; objectName: "confirmDialog" }
+    // Built when first opened, not with the screen on every visit.
+    DialogLoader { id: formDialog; file: Qt.resolvedUrl("PlanFormDialog.qml"); initial: ({ parent: screen }) }
+    DialogLoader { id: confirm; file: Qt.resolvedUrl("../../ui/ConfirmDeleteDialog.qml"); initial: ({ parent: screen, objectName: "confirmDialog" }) }
 }

@@ -56,7 +56,7 @@ Item {
     }
 
     function remove(subscription) {
-        confirm.ask(qsTr("Delete Subscription"),
+        confirm.dialog().ask(qsTr("Delete Subscription"),
                     qsTr("Are you sure you want to delete this subscription? This action cannot be undone."),
                     function(ok) {
             if (!ok)
@@ -151,11 +151,12 @@ Item {
         anchors.margins: 24
         showLabel: screen.wide
         text: qsTr("Assign Plan to Member")
-        onClicked: assignDialog.openFresh()
+        onClicked: assignDialog.dialog().openFresh()
     }
 
-    AssignPlanDialog { id: assignDialog }
-    ConfirmDeleteDialog { id: confirm; objectName: "confirmDialog" }
+    // Built when first opened, not with the screen on every visit.
+    DialogLoader { id: assignDialog; file: Qt.resolvedUrl("AssignPlanDialog.qml"); initial: ({ parent: screen }) }
+    DialogLoader { id: confirm; file: Qt.resolvedUrl("../../ui/ConfirmDeleteDialog.qml"); initial: ({ parent: screen, objectName: "confirmDialog" }) }
     // The members section's form, in edit mode as a 600 x 700 dialog.
     Loader {
         id: memberForm
