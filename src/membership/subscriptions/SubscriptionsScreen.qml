@@ -33,9 +33,7 @@ Item {
         MemberListState.findById(subscription.member_id).then(function(member) {
             if (!member || !screen.visible)
                 return
-            memberForm.active = true
-            if (memberForm.item)
-                memberForm.item.openFor(member)
+            memberForm.dialog().openFor(member)
         })
     }
 
@@ -158,9 +156,5 @@ Item {
     DialogLoader { id: assignDialog; file: Qt.resolvedUrl("AssignPlanDialog.qml"); initial: ({ parent: screen }) }
     DialogLoader { id: confirm; file: Qt.resolvedUrl("../../ui/ConfirmDeleteDialog.qml"); initial: ({ parent: screen, objectName: "confirmDialog" }) }
     // The members section's form, in edit mode as a 600 x 700 dialog.
-    Loader {
-        id: memberForm
-        active: false
-        source: Qt.resolvedUrl("../members/MemberFormDialog.qml")
-    }
+    DialogLoader { id: memberForm; file: Qt.resolvedUrl("../members/MemberFormDialog.qml"); initial: ({ parent: screen }) }
 }

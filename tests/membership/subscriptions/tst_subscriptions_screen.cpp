@@ -238,6 +238,27 @@ private slots:
         m_scene.hideMessage();
     }
 
+    // "View Member" opens the members section's form on the card's member,
+    // built on first use; a card whose member is not here opens nothing.
+    void viewMemberOpensTheMemberForm()
+    {
+        menuAction("s6", "viewMemberItem");
+        QTest::qWait(200);
+        QVERIFY(!m_scene.isShown(QStringLiteral("memberFormDialog")));
+        menuAction("s1", "viewMemberItem");
+        QTRY_VERIFY(m_scene.isOpen(QStringLiteral("memberFormDialog")));
+        QTRY_COMPARE(m_scene.item(QStringLiteral("nameFieldInput"))->property("text").toString(),
+                     QStringLiteral("Sara Khan"));
+        m_scene.click(m_scene.item(QStringLiteral("memberFormClose")));
+        QTRY_VERIFY(!m_scene.isShown(QStringLiteral("memberFormDialog")));
+        menuAction("s2", "viewMemberItem");
+        QTRY_VERIFY(m_scene.isOpen(QStringLiteral("memberFormDialog")));
+        QTRY_COMPARE(m_scene.item(QStringLiteral("nameFieldInput"))->property("text").toString(),
+                     QString::fromUtf8("احمد رحیمی"));
+        m_scene.click(m_scene.item(QStringLiteral("memberFormClose")));
+        QTRY_VERIFY(!m_scene.isShown(QStringLiteral("memberFormDialog")));
+    }
+
     void deleteIsGuardedThenAllowedAfterFreeze()
     {
         menuAction("s1", "deleteItem");
