@@ -6,7 +6,9 @@
 //   Merge            the same rows as the backend sends them (JSON pages of
 //                    1,000 with the change stamp) checked and merged into an
 //                    empty local table as a run merges them: DownloadBatch's
-//                    batches, each in one transaction with its resume point
+//                    batches, each in one transaction with its resume point.
+//                    Every side reads each page from its JSON text just
+//                    before writing it, with the clock stopped.
 //   MergeOneTransaction  the same, all pages inside one transaction: the
 //                    merge's own cost, without the commits
 //   Upload           a run of a PC holding N dirty rows, up to the start of
@@ -41,6 +43,7 @@
 #include <QElapsedTimer>
 #include <QFile>
 #include <QJsonArray>
+#include <QJsonDocument>
 #include <QJsonObject>
 #include <QProcess>
 #include <QSettings>
@@ -124,63 +127,106 @@ double residentMb()
     return 0;
 }
 
+// The rows of serverRows() as the backend sends them: pages of 1,000 as
+// compact JSON. Each benchmark reads a page just before it writes it, with
+// the clock stopped, as a run reads a page off the network: a client never
+// holds more than a batch of parsed rows, and rows parsed long before would
+// lie cold all over a heap of a gigabyte at 1,000,000 rows, which slowed
+// every side by its own share.
+QList<QByteArray> serverPages(int count)
+{
+    const QJsonArray json = serverRows(count, QStringLiteral("u"));
+    QList<QByteArray> pages;
+    for (int start = 0; start < count; start += int(SyncService::kDownloadPageSize)) {
+        QJsonArray page;
+        for (int i = start; i < std::min(count, start + int(SyncService::kDownloadPageSize)); ++i)
+            page.append(json.at(i));
+        pages.append(QJsonDocument(page).toJson(QJsonDocument::Compact));
+    }
+    return pages;
+}
+
+QJsonArray readPage(const QByteArray &bytes)
+{
+    return QJsonDocument::fromJson(bytes).array();
+}
+
+// A clock that runs only between start() and stop().
+class PausedClock
+{
+public:
+    void start() { m_clock.start(); }
+    void stop() { m_nanoseconds += m_clock.nsecsElapsed(); }
+    double seconds() const { return m_nanoseconds / 1e9; }
+
+private:
+    QElapsedTimer m_clock;
+    qint64 m_nanoseconds = 0;
+};
+
 // The plain insert; with `perPage` it commits after every page of 1,000 rows,
-// as the merge must: the floor that the per-page commits set.
+// as the merge once did: the floor that the per-page commits set.
 void plainInsert(benchmark::State &state, bool perPage)
 {
     const int count = rowsOf(state);
-    const QJsonArray json = serverRows(count, QStringLiteral("u"));
+    const QList<QByteArray> pages = serverPages(count);
+    const QStringList columns = {"id",         "user_id",    "member_id",      "membership_id", "product_id",
+                                 "amount",     "status",     "payment_method", "description",   "created_at",
+                                 "updated_at", "is_deleted", "dirty"};
+    const QString sql = QStringLiteral("INSERT INTO invoices (") + columns.join(',') +
+                        QStringLiteral(") VALUES (?") + QStringLiteral(",?").repeated(columns.size() - 1) +
+                        QLatin1Char(')');
     for (auto _ : state) {
         auto connection = SqlConnection::open(freshPath());
         schema::migrate(*connection);
         connection->setLargeCache(true); // as a sync run's download has it
-        // The rows as values, made before the clock starts.
-        const QStringList columns = {"id",          "user_id",    "member_id",  "membership_id",
-                                     "product_id",  "amount",     "status",     "payment_method",
-                                     "description", "created_at", "updated_at", "is_deleted",
-                                     "dirty"};
-        QList<QVariantList> rows;
-        for (const QJsonValue &value : json) {
-            const QJsonObject o = value.toObject();
-            QVariantList row;
-            for (const QString &c : columns)
-                row.append(c == QLatin1String("dirty") ? QVariant(qint64(0)) : o.value(c).toVariant());
-            rows.append(row);
-        }
-        const QString sql = QStringLiteral("INSERT INTO invoices (") + columns.join(',') +
-                            QStringLiteral(") VALUES (?") +
-                            QStringLiteral(",?").repeated(columns.size() - 1) + QLatin1Char(')');
         sqlite3 *db = connection->handle();
-        QElapsedTimer clock;
+        PausedClock clock;
         clock.start();
         sqlite3_exec(db, "BEGIN IMMEDIATE", nullptr, nullptr, nullptr);
         sqlite3_stmt *stmt = nullptr;
-        qsizetype written = 0;
         sqlite3_prepare_v2(db, sql.toUtf8().constData(), -1, &stmt, nullptr);
-        for (const QVariantList &row : rows) {
-            for (int i = 0; i < row.size(); ++i) {
-                const QVariant &v = row.at(i);
-                if (v.isNull())
-                    sqlite3_bind_null(stmt, i + 1);
-                else if (v.typeId() == QMetaType::Double)
-                    sqlite3_bind_double(stmt, i + 1, v.toDouble());
-                else if (v.typeId() == QMetaType::LongLong || v.typeId() == QMetaType::Int)
-                    sqlite3_bind_int64(stmt, i + 1, v.toLongLong());
-                else {
-                    const QString text = v.toString();
-                    sqlite3_bind_text16(stmt, i + 1, text.utf16(), int(text.size() * 2), SQLITE_TRANSIENT);
-                }
+        clock.stop();
+        for (const QByteArray &bytes : pages) {
+            // The page's rows as values, made while the clock stands.
+            QList<QVariantList> rows;
+            for (const QJsonValue &value : readPage(bytes)) {
+                const QJsonObject o = value.toObject();
+                QVariantList row;
+                for (const QString &c : columns)
+                    row.append(c == QLatin1String("dirty") ? QVariant(qint64(0)) : o.value(c).toVariant());
+                rows.append(row);
             }
-            sqlite3_step(stmt);
-            sqlite3_reset(stmt);
-            if (perPage && ++written % SyncService::kDownloadPageSize == 0) {
+            clock.start();
+            for (const QVariantList &row : std::as_const(rows)) {
+                for (int i = 0; i < row.size(); ++i) {
+                    const QVariant &v = row.at(i);
+                    if (v.isNull())
+                        sqlite3_bind_null(stmt, i + 1);
+                    else if (v.typeId() == QMetaType::Double)
+                        sqlite3_bind_double(stmt, i + 1, v.toDouble());
+                    else if (v.typeId() == QMetaType::LongLong || v.typeId() == QMetaType::Int)
+                        sqlite3_bind_int64(stmt, i + 1, v.toLongLong());
+                    else {
+                        const QString text = v.toString();
+                        sqlite3_bind_text16(stmt, i + 1, text.utf16(), int(text.size() * 2),
+                                            SQLITE_TRANSIENT);
+                    }
+                }
+                sqlite3_step(stmt);
+                sqlite3_reset(stmt);
+            }
+            if (perPage) {
                 sqlite3_exec(db, "COMMIT", nullptr, nullptr, nullptr);
                 sqlite3_exec(db, "BEGIN IMMEDIATE", nullptr, nullptr, nullptr);
             }
+            clock.stop();
         }
+        clock.start();
         sqlite3_finalize(stmt);
         sqlite3_exec(db, "COMMIT", nullptr, nullptr, nullptr);
-        record(state, perPage ? "PlainInsertPerPage" : "PlainInsert", count, clock.nsecsElapsed() / 1e9);
+        clock.stop();
+        record(state, perPage ? "PlainInsertPerPage" : "PlainInsert", count, clock.seconds());
     }
 }
 
@@ -196,62 +242,58 @@ void PlainInsertPerPage(benchmark::State &state)
 void Merge(benchmark::State &state)
 {
     const int count = rowsOf(state);
-    const QJsonArray json = serverRows(count, QStringLiteral("u"));
-    QList<QJsonArray> pages;
-    for (int start = 0; start < count; start += int(SyncService::kDownloadPageSize)) {
-        QJsonArray page;
-        for (int i = start; i < std::min(count, start + int(SyncService::kDownloadPageSize)); ++i)
-            page.append(json.at(i));
-        pages.append(page);
-    }
+    const QList<QByteArray> pages = serverPages(count);
     for (auto _ : state) {
         auto connection = SqlConnection::open(freshPath());
         schema::migrate(*connection);
         connection->setLargeCache(true); // as a sync run's download has it
         const LocalColumns columns = LocalColumns::read(*connection, kTable);
-        QElapsedTimer clock;
-        clock.start();
+        PausedClock clock;
         DownloadBatch batch;
         const auto mergeBatch = [&] {
             connection->transaction([&](SqlConnection &c) { batch.merge(c, columns, QStringLiteral("u")); });
             batch.clearPages();
         };
-        for (const QJsonArray &page : std::as_const(pages)) {
+        for (const QByteArray &bytes : pages) {
+            const QJsonArray page = readPage(bytes);
+            clock.start();
             batch.add(page, checkDownloadedPage(page, columns));
             if (batch.isFull())
                 mergeBatch();
+            clock.stop();
         }
+        clock.start();
         if (!batch.isEmpty())
             mergeBatch();
-        record(state, "Merge", count, clock.nsecsElapsed() / 1e9);
+        clock.stop();
+        record(state, "Merge", count, clock.seconds());
     }
 }
 
 // The merge's own cost beside PlainInsert: every page merged inside one
-// transaction, so the commits per page do not count.
+// transaction, so the commits do not count.
 void MergeOneTransaction(benchmark::State &state)
 {
     const int count = rowsOf(state);
-    const QJsonArray json = serverRows(count, QStringLiteral("u"));
-    QList<QJsonArray> pages;
-    for (int start = 0; start < count; start += int(SyncService::kDownloadPageSize))
-        pages.append(QJsonArray());
-    for (int i = 0; i < count; ++i)
-        pages[i / int(SyncService::kDownloadPageSize)].append(json.at(i));
+    const QList<QByteArray> pages = serverPages(count);
     for (auto _ : state) {
         auto connection = SqlConnection::open(freshPath());
         schema::migrate(*connection);
         connection->setLargeCache(true); // as a sync run's download has it
         const LocalColumns columns = LocalColumns::read(*connection, kTable);
-        QElapsedTimer clock;
-        clock.start();
+        PausedClock clock;
         connection->transaction([&](SqlConnection &c) {
-            for (const QJsonArray &page : std::as_const(pages)) {
+            for (const QByteArray &bytes : pages) {
+                const QJsonArray page = readPage(bytes);
+                clock.start();
                 checkDownloadedPage(page, columns);
                 mergeDownloadedRows(c, page, columns);
+                clock.stop();
             }
+            clock.start();
         });
-        record(state, "MergeOneTransaction", count, clock.nsecsElapsed() / 1e9);
+        clock.stop();
+        record(state, "MergeOneTransaction", count, clock.seconds());
     }
 }
 
