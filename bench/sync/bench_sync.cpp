@@ -308,7 +308,7 @@ struct Pc
         setup.database = &db;
         setup.cloud = &cloud;
         setup.preferencesFile = folder + QStringLiteral("/preferences.ini");
-        setup.documentsFolder = folder + QStringLiteral("/Documents");
+        setup.photoFolder = folder + QStringLiteral("/photos");
         sync = std::make_unique<SyncService>(setup);
         test::await(cloud.signInWithPassword(user.email, user.password));
         test::await(sync->preferences().setValue(QStringLiteral("userId"), user.id));

@@ -2,6 +2,8 @@
 
 #include "data/DataFolder.h"
 #include "data/LocalDatabase.h"
+#include "data/PhotoFolder.h"
+#include "photos/PhotoAdoption.h"
 
 #include <QPointer>
 
@@ -43,6 +45,8 @@ QCoro::Task<void> StartupState::openDatabase(LocalDatabase &database)
         std::fprintf(stderr, "Trelvo: %s\n", qPrintable(detail));
     }
     if (problem.isEmpty()) {
+        // Before the screens read a row: they show only pictures inside.
+        co_await adoptOutsidePhotos(database, photofolder::root(), oldImagesFolder());
         m_ready = true;
         std::fprintf(stderr, "Trelvo: database ready at %s\n", qPrintable(database.path()));
     } else {

@@ -7,6 +7,7 @@ target_sources(trelvo PRIVATE
     data/Schema.h data/Schema.cpp
     data/LocalDatabase.h data/LocalDatabase.cpp
     data/DataFolder.h data/DataFolder.cpp
+    data/PhotoFolder.h data/PhotoFolder.cpp
     data/EarlierDatabase.h data/EarlierDatabase.cpp
     data/RowReader.h data/RowReader.cpp
     data/RowValues.h data/RowValues.cpp

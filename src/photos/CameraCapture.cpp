@@ -1,7 +1,7 @@
 #include "photos/CameraCapture.h"
 
 #include "common/AppError.h"
-#include "data/DataFolder.h"
+#include "data/PhotoFolder.h"
 #include "platform/PlatformServices.h"
 
 #include <QDir>
@@ -18,7 +18,7 @@ CameraCapture::~CameraCapture()
 
 QString CameraCapture::photoFolder()
 {
-    return QDir(datafolder::location()).filePath(QStringLiteral("photos"));
+    return photofolder::root();
 }
 
 void CameraCapture::setPreviewSink(QVideoSink *sink)

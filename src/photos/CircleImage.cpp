@@ -1,5 +1,7 @@
 #include "photos/CircleImage.h"
 
+#include "data/PhotoFolder.h"
+
 #include <QFutureWatcher>
 #include <QImageReader>
 #include <QPainter>
@@ -12,9 +14,11 @@ namespace trelvo {
 namespace {
 
 // Reads the picture scaled down to what the item needs (photos from a camera
-// are far larger than an avatar).
-QImage readPicture(const QString &path, int side)
+// are far larger than an avatar). Only the program's own pictures are read.
+QImage readPicture(const QString &root, const QString &path, int side)
 {
+    if (!photofolder::holdsFile(root, path))
+        return {};
     QImageReader reader(path);
     reader.setAutoTransform(true);
     const QSize size = reader.size();
@@ -42,7 +46,9 @@ void CircleImage::setSource(const QString &path)
     if (wasReady)
         Q_EMIT readyChanged();
     update();
-    if (path.isEmpty())
+    // Text only here; the file itself is looked at on the pool thread.
+    const QString root = photofolder::root();
+    if (!photofolder::isInside(root, path))
         return;
     auto *watcher = new QFutureWatcher<QImage>(this);
     connect(watcher, &QFutureWatcherBase::finished, this, [this, watcher, generation] {
@@ -54,7 +60,7 @@ void CircleImage::setSource(const QString &path)
             Q_EMIT readyChanged();
         update();
     });
-    watcher->setFuture(QtConcurrent::run(readPicture, path, int(std::max(width(), height()))));
+    watcher->setFuture(QtConcurrent::run(readPicture, root, path, int(std::max(width(), height()))));
 }
 
 void CircleImage::paint(QPainter *painter)

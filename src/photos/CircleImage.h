@@ -6,7 +6,8 @@
 
 namespace trelvo {
 
-// A picture file shown in a circle (member photos). The file is read on a
+// A picture file shown in a circle (member photos), when it lies inside the
+// photo folder (photofolder::holdsFile). The file is read on a
 // pool thread; `ready` turns true once it is shown, false when the path is
 // empty or the file cannot be read as a picture.
 class CircleImage : public QQuickPaintedItem

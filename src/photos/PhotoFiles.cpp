@@ -2,6 +2,7 @@
 
 #include "common/AppError.h"
 #include "common/FutureResult.h"
+#include "data/PhotoFolder.h"
 #include "data/Uuid.h"
 
 #include <QCoro/QCoroFuture>
@@ -25,22 +26,7 @@ void makeFolder(const QString &folder)
 // Runs on a pool thread: the checks and the copy touch the disk.
 QString adoptOnDisk(const QString &file, PhotoFiles::FormKind kind)
 {
-    QImageReader reader(file);
-    if (reader.read().isNull())
-        throw AppError(
-            QStringLiteral("%1 is not a picture that can be read: %2").arg(file, reader.errorString()));
-    if (kind != PhotoFiles::FormKind::Product)
-        return QFileInfo(file).absoluteFilePath();
-    const QString folder = PhotoFiles::productPicturesFolder();
-    makeFolder(folder);
-    // The extension with its dot, none for a file without one.
-    const QString suffix = QFileInfo(file).suffix();
-    const QString name = newId() + (suffix.isEmpty() ? QString() : QLatin1Char('.') + suffix);
-    const QString copy = QDir(folder).filePath(name);
-    QFile source(file);
-    if (!source.copy(copy))
-        throw AppError(QStringLiteral("Cannot copy %1: %2").arg(file, source.errorString()));
-    return copy;
+    return PhotoFiles::copyIn(file, PhotoFiles::picturesFolder(kind));
 }
 
 QVariantMap failed(const QString &error)
@@ -52,10 +38,37 @@ QVariantMap failed(const QString &error)
 
 PhotoFiles::PhotoFiles(QObject *parent) : QObject(parent) {}
 
-QString PhotoFiles::productPicturesFolder()
+QString PhotoFiles::picturesFolder(FormKind kind)
 {
-    const QString documents = QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation);
-    return QDir(documents).filePath(QStringLiteral("images/inventory"));
+    const char *folder = kind == FormKind::Product ? "inventory"
+                         : kind == FormKind::Staff ? "staff"
+                                                   : "members";
+    return photofolder::tableFolder(photofolder::root(), QLatin1String(folder));
+}
+
+QString PhotoFiles::copyIn(const QString &file, const QString &folder)
+{
+    QImageReader reader(file);
+    if (reader.read().isNull())
+        throw AppError(
+            QStringLiteral("%1 is not a picture that can be read: %2").arg(file, reader.errorString()));
+    makeFolder(folder);
+    // The extension with its dot, none for a file without one (or a long one).
+    const QString suffix = QFileInfo(file).suffix();
+    const bool keepSuffix = !suffix.isEmpty() && suffix.size() <= 8;
+    const QString name = newId() + (keepSuffix ? QLatin1Char('.') + suffix : QString());
+    const QString copy = QDir(folder).filePath(name);
+    QFile source(file);
+    if (!source.copy(copy))
+        throw AppError(QStringLiteral("Cannot copy %1: %2").arg(file, source.errorString()));
+    return copy;
+}
+
+QUrl PhotoFiles::displayUrl(const QString &path)
+{
+    if (!photofolder::isInside(photofolder::root(), path))
+        return {};
+    return QUrl::fromLocalFile(QDir::cleanPath(QDir::fromNativeSeparators(path)));
 }
 
 PhotoFiles::FormKind PhotoFiles::kindFromName(const QString &name)
@@ -69,9 +82,7 @@ PhotoFiles::FormKind PhotoFiles::kindFromName(const QString &name)
 
 QCoro::Task<void> PhotoFiles::prepare(FormKind kind)
 {
-    if (kind != FormKind::Product)
-        co_return;
-    QFuture<void> made = QtConcurrent::run(makeFolder, productPicturesFolder());
+    QFuture<void> made = QtConcurrent::run(makeFolder, picturesFolder(kind));
     co_await awaitFuture(std::move(made));
 }
 

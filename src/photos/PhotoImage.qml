@@ -20,8 +20,8 @@ Rectangle {
         asynchronous: true
         fillMode: Image.PreserveAspectCrop
         sourceSize.width: Math.ceil(width * 2)
-        // Absolute paths: "/home/…" on Linux, "C:/…" on Windows.
-        source: root.path.length === 0 ? "" : (root.path.startsWith("/") ? "file://" : "file:///") + root.path
+        // Only pictures inside the program's photo folder are opened.
+        source: PhotoFiles.displayUrl(root.path)
         visible: root.ready
     }
     Icon {

@@ -3,6 +3,7 @@
 target_sources(trelvo PRIVATE
     photos/CircleImage.h photos/CircleImage.cpp
     photos/PhotoFiles.h photos/PhotoFiles.cpp
+    photos/PhotoAdoption.h photos/PhotoAdoption.cpp
     photos/CameraCapture.h photos/CameraCapture.cpp
 )
 qt_target_qml_sources(trelvo QML_FILES

@@ -3,6 +3,7 @@
 #include "cloud/CloudClient.h"
 #include "common/AppError.h"
 #include "data/LocalDatabase.h"
+#include "data/PhotoFolder.h"
 #include "sync/SyncLog.h"
 
 #include <QCoroFuture>
@@ -11,7 +12,6 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QSaveFile>
-#include <QStandardPaths>
 #include <QUrl>
 #include <QtConcurrent/QtConcurrentRun>
 
@@ -32,12 +32,14 @@ struct FileResult
     QString error;
 };
 
-QFuture<FileResult> readFile(const QString &path)
+// Reads a picture to upload; anything but a file inside the photo folder
+// counts as missing, so a path from elsewhere is never opened.
+QFuture<FileResult> readFile(const QString &root, const QString &path)
 {
-    return QtConcurrent::run([path] {
+    return QtConcurrent::run([root, path] {
         FileResult result;
         QFile file(path);
-        if (!QFileInfo(path).isFile()) {
+        if (!photofolder::holdsFile(root, path)) {
             result.missing = true;
             return result;
         }
@@ -84,11 +86,12 @@ QString valueText(const QJsonValue &value)
 
 } // namespace
 
-PhotoSync::PhotoSync(LocalDatabase &database, CloudClient &cloud, QString documentsFolder)
-    : m_database(database), m_cloud(cloud), m_documents(std::move(documentsFolder))
+PhotoSync::PhotoSync(LocalDatabase &database, CloudClient &cloud, QString photoFolder)
+    : m_database(database), m_cloud(cloud), m_root(std::move(photoFolder))
 {
-    if (m_documents.isEmpty())
-        m_documents = QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation);
+    if (m_root.isEmpty())
+        m_root = photofolder::root();
+    m_root = QDir::cleanPath(QDir(m_root).absolutePath());
 }
 
 QString PhotoSync::objectName(const QString &id, qint64 msSinceEpoch, const QString &filePath)
@@ -125,8 +128,16 @@ QString PhotoSync::localFileName(const QString &id, const QString &objectName)
         name.chop(1);
     while (!name.isEmpty() && (name.startsWith(QLatin1Char('.')) || name.startsWith(QLatin1Char(' '))))
         name.remove(0, 1);
-    if (name.size() > 200)
-        name = name.left(200);
+    constexpr int maxBytes = 200;
+    if (name.toUtf8().size() > maxBytes) {
+        // Cut the name, not the extension that tells the picture's kind.
+        const QString suffix = QFileInfo(name).suffix();
+        const QString ending =
+            suffix.isEmpty() || suffix.toUtf8().size() > 16 ? QString() : QLatin1Char('.') + suffix;
+        name = photofolder::fitName(name.left(name.size() - ending.size()),
+                                    maxBytes - int(ending.toUtf8().size())) +
+               ending;
+    }
     if (name.isEmpty())
         name = QStringLiteral("photo");
     return name;
@@ -153,17 +164,18 @@ QString PhotoSync::mimeTypeFor(const QString &filePath)
 
 QCoro::Task<Row> PhotoSync::uploadPhoto(QString table, Row row, std::optional<QString> userId)
 {
+    const QVariant pathValue = row.value(kPhotoPath);
+    row = row.without({kPhotoPath});
     if (!userId || userId->isEmpty()) {
         synclog::line(QStringLiteral("User ID not found, skipping image upload"));
         co_return row;
     }
-    const QVariant pathValue = row.value(kPhotoPath);
     const QString path = pathValue.isNull() ? QString() : pathValue.toString();
     if (path.isEmpty()) {
         synclog::line(QStringLiteral("Invalid image path: ") + valueText(pathValue));
         co_return row;
     }
-    auto reading = readFile(path);
+    auto reading = readFile(m_root, path);
     const FileResult file = co_await reading;
     if (file.missing) {
         synclog::line(QStringLiteral("Image file not found at ") + path +
@@ -199,6 +211,9 @@ QCoro::Task<Row> PhotoSync::uploadPhoto(QString table, Row row, std::optional<QS
 QCoro::Task<QJsonObject> PhotoSync::downloadPhoto(QString table, QJsonObject row,
                                                   std::optional<QString> userId)
 {
+    // Another PC's path means nothing here, and a planted one must never be
+    // read: only a download below sets the column.
+    row.remove(kPhotoPath);
     const QJsonValue online = row.value(kOnlinePhotoPath);
     if (!online.isString() || online.toString().isEmpty()) {
         synclog::line(QStringLiteral("Invalid online URL: ") + valueText(online));
@@ -235,7 +250,7 @@ QCoro::Task<QJsonObject> PhotoSync::downloadPhoto(QString table, QJsonObject row
 QCoro::Task<QString> PhotoSync::fetchInto(QString table, QString id, QString objectName, QString bucket)
 {
     const QByteArray data = co_await m_cloud.downloadObject(bucket, objectName);
-    const QDir folder(QDir(m_documents).filePath(QStringLiteral("images/") + table));
+    const QDir folder(photofolder::tableFolder(m_root, table));
     const QString path = QDir::cleanPath(folder.filePath(localFileName(id, objectName)));
     // The name is reduced above; this only guards against a mistake there.
     if (QFileInfo(path).absolutePath() != QDir::cleanPath(folder.absolutePath()))

@@ -35,7 +35,7 @@ SyncService *SyncService::create(QQmlEngine *, QJSEngine *)
 SyncService::SyncService(SyncSetup setup, QObject *parent)
     : QObject(parent), m_database(setup.database ? *setup.database : LocalDatabase::instance()),
       m_cloud(setup.cloud ? *setup.cloud : CloudClient::instance()), m_preferences(setup.preferencesFile),
-      m_photos(m_database, m_cloud, setup.documentsFolder)
+      m_photos(m_database, m_cloud, setup.photoFolder)
 {
 }
 

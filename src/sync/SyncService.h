@@ -33,7 +33,7 @@ struct SyncSetup
     LocalDatabase *database = nullptr; // nullptr: LocalDatabase::instance()
     CloudClient *cloud = nullptr;      // nullptr: CloudClient::instance()
     QString preferencesFile;           // empty: the application's preference store
-    QString documentsFolder;           // empty: the user's Documents folder
+    QString photoFolder;               // empty: photofolder::root()
 };
 
 // Keeps the local database and the backend in step. A run uploads every dirty

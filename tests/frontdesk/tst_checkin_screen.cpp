@@ -1,6 +1,8 @@
 // The check-in page in a real Qt Quick window: each state of the result
 // panel, both layouts, English and Persian, saved as PNG files to look at.
 
+#include "data/DataFolder.h"
+#include "data/PhotoFolder.h"
 #include "fakecamera.h"
 #include "frontdesk/CheckInService.h"
 #include "platform/PlatformServices.h"
@@ -40,6 +42,7 @@ class CheckInScreenTest : public QObject
     FakeCameraScript m_camera;
     QTemporaryDir m_files;
     QString m_photo;
+    QString m_outsidePhoto;
     std::unique_ptr<QuickWindow> m_window;
 
     CheckInResult *result() { return CheckInService::instance().result(); }
@@ -61,8 +64,14 @@ private slots:
         p.setBrush(QColor("#00796B"));
         p.drawEllipse(QRect(20, 200, 200, 200));
         p.end();
-        m_photo = m_files.filePath("portrait.jpg");
+        // Pictures are shown only from the data folder's photo folder.
+        datafolder::setLocation(m_files.path());
+        QDir().mkpath(photofolder::root() + QStringLiteral("/members"));
+        m_photo = photofolder::root() + QStringLiteral("/members/portrait.jpg");
         QVERIFY(portrait.save(m_photo));
+        // The same picture outside it, as a path from another PC would name it.
+        m_outsidePhoto = m_files.filePath("elsewhere.jpg");
+        QVERIFY(portrait.save(m_outsidePhoto));
         m_window = std::make_unique<QuickWindow>(
             m_engine, "CheckInScreen { objectName: \"page\"; anchors.fill: parent }", QSize(1200, 800));
     }
@@ -95,7 +104,7 @@ private slots:
                  member("Karim Ahmadi", "active", m_photo)};
         } else if (state == "denied-member") {
             s = {false, false, "No active membership found for Karim Ahmadi",
-                 member("Karim Ahmadi", "inactive", {})};
+                 member("Karim Ahmadi", "inactive", m_outsidePhoto)};
         } else if (state == "denied") {
             s = {false, false, "Member not found for barcode: 7F3C-UNKNOWN-CARD", {}};
         }
@@ -116,6 +125,8 @@ private slots:
         }
         if (state == "denied-member") {
             QCOMPARE(m_window->item("memberInitial")->property("text").toString(), QStringLiteral("K"));
+            QTRY_VERIFY(m_window->item("memberInitial")->isVisible()); // the picture outside is never opened
+            QVERIFY(!m_window->item("memberPhoto")->property("ready").toBool());
             QCOMPARE(m_window->item("statusBadge")->property("color").value<QColor>(), QColor("#F44336"));
         }
         if (state == "granted")

@@ -103,7 +103,8 @@ private slots:
                                             ":Error picking image: No file dialog can be opened on this PC"});
         QCOMPARE(w.item("form")->property("photo").toString(), QStringLiteral("kept.png"));
         QVERIFY(!w.object("galleryDialog")->property("visible").toBool());
-        QCOMPARE(QDir(PhotoFiles::productPicturesFolder()).entryList(QDir::Files), QStringList{});
+        QCOMPARE(QDir(PhotoFiles::picturesFolder(PhotoFiles::FormKind::Product)).entryList(QDir::Files),
+                 QStringList{});
     }
 
     void cardDownload()

@@ -202,20 +202,20 @@ private slots:
         QFile::remove(file);
     }
 
-    // A picture file chosen for a form: members and staff keep the file, a
-    // product gets a copy named by a new UUID; a file that is no picture
-    // leaves the form alone with a message.
+    // A picture file chosen for a form becomes a copy in the form's pictures
+    // folder, named by a new UUID, so the photo stays when the chosen file
+    // moves; a file that is no picture leaves the form alone with a message.
     void gallery_data()
     {
         QTest::addColumn<QString>("kind");
         QTest::addColumn<QString>("file");
-        QTest::addColumn<QString>("outcome"); // "same", "copy", "copy-bare" or the message kind
+        QTest::addColumn<QString>("outcome"); // "copy", "copy-bare" or the message kind
         QTest::addRow("member") << "member"
                                 << "member.jpg"
-                                << "same";
+                                << "copy-jpg";
         QTest::addRow("staff") << "staff"
                                << "staff.png"
-                               << "same";
+                               << "copy";
         QTest::addRow("product") << "product"
                                  << "product.png"
                                  << "copy";
@@ -248,7 +248,8 @@ private slots:
         } else {
             path = picture(file, file.endsWith(".jpg") ? "JPG" : "PNG");
         }
-        QDir(PhotoFiles::productPicturesFolder()).removeRecursively();
+        const QString folder = PhotoFiles::picturesFolder(PhotoFiles::kindFromName(kind));
+        QDir(folder).removeRecursively();
         QuickWindow w(m_engine,
                       QStringLiteral(R"(
             Item {
@@ -266,26 +267,24 @@ private slots:
         QTRY_VERIFY(gallery->property("visible").toBool());
         choose(gallery, path);
         QObject *form = w.item("form");
-        if (outcome == "same") {
-            QTRY_COMPARE(form->property("photo").toString(), path);
-        } else if (outcome.startsWith("copy")) {
+        if (outcome.startsWith("copy")) {
             QTRY_VERIFY(form->property("photo").toString() != "kept.png");
             const QFileInfo copy(form->property("photo").toString());
-            QCOMPARE(copy.absolutePath(), QDir(PhotoFiles::productPicturesFolder()).absolutePath());
-            QCOMPARE(copy.suffix(), outcome == "copy" ? QStringLiteral("png") : QString());
+            QCOMPARE(copy.absolutePath(), QDir(folder).absolutePath());
+            QCOMPARE(copy.suffix(), outcome == "copy-bare" ? QString() : QFileInfo(path).suffix());
             QCOMPARE(copy.completeBaseName().size(), 36);
             QVERIFY(QFile::exists(path));
             // The same file again gives a second copy under another name.
             QMetaObject::invokeMethod(menu, "pickPhoto", Q_ARG(QVariant, "gallery"));
             QTRY_VERIFY(gallery->property("visible").toBool());
             choose(gallery, path);
-            QTRY_COMPARE(filesIn(PhotoFiles::productPicturesFolder()).size(), 2);
+            QTRY_COMPARE(filesIn(folder).size(), 2);
         } else {
             QTRY_COMPARE(w.shown().size(), 1);
             QVERIFY2(w.shown().first().startsWith(outcome + ":Error picking image: "),
                      qPrintable(w.shown().first()));
             QCOMPARE(form->property("photo").toString(), QStringLiteral("kept.png"));
-            QCOMPARE(filesIn(PhotoFiles::productPicturesFolder()).size(), 0);
+            QCOMPARE(filesIn(folder).size(), 0);
         }
     }
 

@@ -74,7 +74,8 @@ class BackupTest : public QObject
 {
     Q_OBJECT
 
-    QTemporaryDir m_dir;
+    QTemporaryDir m_dir; // also the photo folder
+    QTemporaryDir m_outside;
     std::unique_ptr<LocalDatabase> m_db;
     QString m_temp;
 
@@ -129,14 +130,29 @@ private slots:
         insertPhotoRow("inventory", "photo_path", "p2", path("shop/gone.png"), true);
         insertPhotoRow("equipment", "photo", "e1", path("gym/bike.jpg"));
         insertPhotoRow("staff", "photo_path", "s1", path("team/coach.jpg"));
+        // Files outside the photo folder, named by a row that came from elsewhere.
+        writeFile(m_outside.filePath("id_rsa"), "private key");
+        insertPhotoRow("members", "photo_path", "m6", m_outside.filePath("id_rsa"));
+        insertPhotoRow("staff", "photo_path", "s2",
+                       path("a/../../") + QFileInfo(m_outside.path()).fileName() + "/id_rsa");
         // Committed a moment before: it sits in the WAL, not yet in the file.
         insertPhotoRow("members", "photo_path", "latest", QString());
 
-        BackupService service(*m_db, m_temp);
+        BackupService service(*m_db, m_temp, m_dir.path());
         QSignalSpy progress(&service, &BackupService::progressChanged);
         const QString archive = test::await(service.createBackupArchive());
-        QVERIFY(QFileInfo(archive).fileName().contains(QRegularExpression("^gym_backup_\\d{13}\\.zip$")));
-        QCOMPARE(QDir(m_temp).entryList(QDir::Files), QStringList{QFileInfo(archive).fileName()});
+        QVERIFY2(QFileInfo(archive).fileName().contains(
+                     QRegularExpression("^gym_backup_\\d{4}-\\d\\d-\\d\\d_\\d\\d-\\d\\d-\\d\\d\\.zip$")),
+                 qPrintable(archive));
+        // Alone in a folder of its own that only this user can enter.
+        const QFileInfo folder(QFileInfo(archive).absolutePath());
+        QCOMPARE(QDir(m_temp).entryList(QDir::AllEntries | QDir::NoDotAndDotDot),
+                 QStringList{folder.fileName()});
+        QCOMPARE(QDir(folder.filePath()).entryList(QDir::Files), QStringList{QFileInfo(archive).fileName()});
+        const auto groupAndOthers = [](QFile::Permissions p) { return int(p & 0x0077); };
+        QCOMPARE(groupAndOthers(folder.permissions()), 0);
+        QCOMPARE(groupAndOthers(QFileInfo(archive).permissions()), 0);
+        QVERIFY(QFileInfo(archive).permissions().testFlags(QFile::ReadOwner | QFile::WriteOwner));
         QVERIFY(progress.count() > 0);
         QCOMPARE(service.filesDone(), service.filesTotal());
 
@@ -201,7 +217,7 @@ private slots:
                               QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
         QCOMPARE(failed, !ok);
         QVERIFY(!QFile::exists(archive));
-        QCOMPARE(QDir(m_temp).entryList(QDir::Files), QStringList{});
+        QCOMPARE(QDir(m_temp).entryList(QDir::AllEntries | QDir::NoDotAndDotDot), QStringList{});
         if (ok) {
             QFile saved(path(target));
             QVERIFY(saved.open(QIODevice::ReadOnly));
@@ -221,9 +237,9 @@ private slots:
         insertPhotoRow("members", "photo_path", "m1", path("a/secret.jpg"));
         if (QFile(path("a/secret.jpg")).open(QIODevice::ReadOnly))
             QSKIP("running with rights that read any file");
-        BackupService service(*m_db, m_temp);
+        BackupService service(*m_db, m_temp, m_dir.path());
         QVERIFY_THROWS_EXCEPTION(AppError, test::await(service.createBackupArchive()));
-        QCOMPARE(QDir(m_temp).entryList(QDir::Files), QStringList{});
+        QCOMPARE(QDir(m_temp).entryList(QDir::AllEntries | QDir::NoDotAndDotDot), QStringList{});
     }
 };
 

@@ -40,14 +40,14 @@ QByteArray readFile(const QString &path)
     return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
 }
 
-// One PC: a database, its preferences and its Documents folder.
+// One PC: a database, its preferences and its photo folder.
 struct Pc
 {
     explicit Pc(const QString &folder)
         : dir(folder), db(QDir(folder).filePath(QStringLiteral("databases/gym_management.db"))),
           sync(SyncSetup{&db, nullptr, QDir(folder).filePath(QStringLiteral("prefs.ini")),
-                         QDir(folder).filePath(QStringLiteral("Documents"))}),
-          restore(db, sync, QDir(folder).filePath(QStringLiteral("Documents")))
+                         QDir(folder).filePath(QStringLiteral("photos"))}),
+          restore(db, sync, QDir(folder).filePath(QStringLiteral("photos")))
     {
         trelvo::test::await(db.open());
     }
@@ -139,7 +139,7 @@ class RestoreTest : public QObject
             "INSERT INTO staff (id, user_id, name, photo_path, updated_at) VALUES ('s1', ?, 'Reza', ?, "
             "'2026-12-01T08:00:00.000')",
             {userId, path("pics/coach.jpg")});
-        BackupService backup(source.db, path("tmp"));
+        BackupService backup(source.db, path("tmp"), path("pics"));
         QDir().mkpath(path("tmp"));
         return trelvo::test::await(backup.createBackupArchive());
     }
@@ -164,12 +164,12 @@ private slots:
         const QString safety = trelvo::test::await(target.restore.apply());
         QCOMPARE(target.column("SELECT id FROM members ORDER BY id"), (QStringList{"m1", "m2"}));
         const QString photo = target.column("SELECT photo_path FROM members WHERE id = 'm1'").value(0);
-        QVERIFY2(photo.startsWith(path("target/Documents/images/members/")), qPrintable(photo));
+        QVERIFY2(photo.startsWith(path("target/photos/members/")), qPrintable(photo));
         QCOMPARE(readFile(photo), QByteArray("omid's face"));
         QCOMPARE(readFile(target.column("SELECT photo_path FROM inventory").value(0)),
                  QByteArray("a bottle"));
         const QString coach = target.column("SELECT photo_path FROM staff WHERE id = 's1'").value(0);
-        QVERIFY2(coach.startsWith(path("target/Documents/images/staff/")), qPrintable(coach));
+        QVERIFY2(coach.startsWith(path("target/photos/staff/")), qPrintable(coach));
         QCOMPARE(readFile(coach), QByteArray("the coach"));
         QVERIFY(
             target.column("SELECT name FROM sqlite_master WHERE name = 'backup_photo_entries'").isEmpty());
@@ -343,7 +343,7 @@ private slots:
         QCOMPARE(target.checksum(), before);
         QCOMPARE(target.column("SELECT id FROM members"), QStringList{"keep"});
         QVERIFY(!QFileInfo::exists(target.dir + "/databases/restore-staging"));
-        QVERIFY(!QFileInfo::exists(target.dir + "/Documents/images"));
+        QVERIFY(!QFileInfo::exists(target.dir + "/photos"));
     }
 };
 

@@ -1,7 +1,7 @@
 #pragma once
 
 // Helpers shared by the sync tests: a "PC" (its own database file, preference
-// file, Documents folder, backend client and sync service) signed in to one
+// file, photo folder, backend client and sync service) signed in to one
 // account of the test backend, and a look at what the backend holds.
 
 #include "cloud/CloudClient.h"
@@ -67,7 +67,7 @@ public:
         setup.database = &m_db;
         setup.cloud = &m_cloud;
         setup.preferencesFile = m_dir.filePath(QStringLiteral("preferences.ini"));
-        setup.documentsFolder = m_dir.filePath(QStringLiteral("Documents"));
+        setup.photoFolder = photos();
         m_sync = std::make_unique<SyncService>(setup);
     }
     ~TestPc() { await(m_sync->waitForIdle(), 120000); }
@@ -86,7 +86,8 @@ public:
     LocalDatabase &db() { return m_db; }
     CloudClient &cloud() { return m_cloud; }
     QString folder() const { return m_dir.path(); }
-    QString documents() const { return m_dir.filePath(QStringLiteral("Documents")); }
+    // The PC's photo folder, one sub-folder a table.
+    QString photos() const { return m_dir.filePath(QStringLiteral("photos")); }
     const DevBackendTestClient::User &user() const { return m_user; }
 
     void run(bool full = false) { await(m_sync->run(full), 120000); }

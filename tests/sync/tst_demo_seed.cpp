@@ -86,8 +86,8 @@ private slots:
         for (const QString &table : synctables::all())
             QCOMPARE(pc.count(table), first.rows.value(table));
 
-        // Every member's photo came down into this PC's Documents folder.
-        const QString photos = pc.documents() + QStringLiteral("/images/members/");
+        // Every member's photo came down into this PC's photo folder.
+        const QString photos = pc.photos() + QStringLiteral("/members/");
         QCOMPARE(pc.count(QStringLiteral("members"), QStringLiteral("substr(photo_path, 1, ?) = ?"),
                           {photos.size(), photos}),
                  qint64(150));

@@ -693,10 +693,10 @@ private slots:
         // This PC: the process's own database and preference store, as the
         // program runs them.
         CloudClient cloud(m_backend->url(), m_backend->anonKey());
-        QTemporaryDir documents;
+        QTemporaryDir documents; // the photo folder
         SyncSetup setup;
         setup.cloud = &cloud;
-        setup.documentsFolder = documents.path();
+        setup.photoFolder = documents.path();
         SyncService sync(setup);
         sync.setOnline(true);
         AuthState auth(cloud, nullptr);

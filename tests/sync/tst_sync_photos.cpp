@@ -1,12 +1,17 @@
 // Photos of members, products and staff travelling through the backend's
 // object storage from one PC to another.
 
+#include "data/PhotoFolder.h"
 #include "data/Timestamp.h"
+#include "settings/backup/BackupService.h"
 #include "synctest.h"
 
 #include <QDirIterator>
 #include <QFile>
+#include <QImage>
 #include <QTest>
+
+#include <zip.h>
 
 using namespace trelvo;
 using namespace trelvo::test;
@@ -46,6 +51,26 @@ Row member(const QString &name, const QVariant &photoPath)
             {QStringLiteral("created_at"), Timestamp::now().toString()}};
 }
 
+// The names of an archive's entries.
+QStringList archiveEntries(const QString &path)
+{
+    QStringList names;
+    int error = 0;
+    zip_t *archive = zip_open(QFile::encodeName(path).constData(), ZIP_RDONLY, &error);
+    if (!archive)
+        return {QStringLiteral("<unreadable archive>")};
+    for (zip_int64_t i = 0; i < zip_get_num_entries(archive, 0); ++i)
+        names << QString::fromUtf8(zip_get_name(archive, zip_uint64_t(i), ZIP_FL_ENC_GUESS));
+    zip_close(archive);
+    return names;
+}
+
+bool anyLineStartsWith(const LogLines &log, const QString &start)
+{
+    return std::any_of(log.lines().begin(), log.lines().end(),
+                       [&start](const QString &line) { return line.startsWith(start); });
+}
+
 } // namespace
 
 class SyncPhotosTest : public QObject
@@ -65,7 +90,8 @@ private slots:
         TestPc &a = gym.pc(0), &b = gym.pc(1);
         const auto &user = gym.user();
         const QByteArray picture("\xff\xd8\xff\xe0 a small jpeg", 18);
-        const QString file = writeFile(a.folder() + QStringLiteral("/face.jpg"), picture);
+        QDir().mkpath(a.photos() + QStringLiteral("/members"));
+        const QString file = writeFile(a.photos() + QStringLiteral("/members/face.jpg"), picture);
         const QString id = a.insert(QStringLiteral("members"), member(QStringLiteral("Gil"), file));
         const QString updatedAt = a.row(QStringLiteral("members"), id)->value(u"updated_at").toString();
 
@@ -79,16 +105,15 @@ private slots:
         QVERIFY(log.contains(QStringLiteral("Image uploaded to ") + url));
         QCOMPARE(uploaded.value(u"updated_at").toString(), updatedAt); // the photo step changes nothing else
         QCOMPARE(uploaded.value(u"dirty").toLongLong(), 0);
-        QCOMPARE(backendRow(*m_backend, token(user), QStringLiteral("members"), id)
-                     ->value("online_photo_path")
-                     .toString(),
-                 url);
+        const QJsonObject remote = *backendRow(*m_backend, token(user), QStringLiteral("members"), id);
+        QCOMPARE(remote.value("online_photo_path").toString(), url);
+        QVERIFY(remote.value("photo_path").isNull()); // this PC's path stays here
 
         log.clear();
         b.run();
         const QString objectName = url.section(QLatin1Char('/'), -1);
         const QString expected =
-            b.documents() + QStringLiteral("/images/members/") + id + QLatin1Char('_') + objectName;
+            b.photos() + QStringLiteral("/members/") + id + QLatin1Char('_') + objectName;
         const Row downloaded = *b.row(QStringLiteral("members"), id);
         QCOMPARE(downloaded.value(u"photo_path").toString(), expected);
         QCOMPARE(readFile(expected), picture);
@@ -106,13 +131,13 @@ private slots:
     }
 
     // Rows whose picture cannot go up travel without a new address; rows
-    // whose picture cannot come down keep the other PC's photo_path.
+    // whose picture cannot come down keep this PC's own photo_path (none).
     void missingPictures()
     {
         Gym gym(*m_backend, QStringLiteral("nophoto"));
         TestPc &a = gym.pc(0), &b = gym.pc(1);
         const auto &user = gym.user();
-        const QString gone = a.folder() + QStringLiteral("/deleted.png");
+        const QString gone = a.photos() + QStringLiteral("/inventory/deleted.png");
         const QString productId =
             a.insert(QStringLiteral("inventory"), {{QStringLiteral("product_name"), QStringLiteral("Shake")},
                                                    {QStringLiteral("photo_path"), gone}});
@@ -130,6 +155,9 @@ private slots:
                              QStringLiteral(", skipping upload")));
         QVERIFY(log.contains(QStringLiteral("Invalid image path: null")));
         QVERIFY(log.contains(QStringLiteral("Image file not found at /elsewhere/x.jpg, skipping upload")));
+        QVERIFY(!std::any_of(log.lines().begin(), log.lines().end(), [](const QString &line) {
+            return line.startsWith(QStringLiteral("Image uploaded"));
+        }));
         QVERIFY(backendRow(*m_backend, token(user), QStringLiteral("inventory"), productId)
                     ->value("online_photo_path")
                     .isNull());
@@ -143,9 +171,8 @@ private slots:
         QVERIFY(std::any_of(log.lines().begin(), log.lines().end(), [](const QString &line) {
             return line.startsWith(QStringLiteral("Image download failed: "));
         }));
-        QCOMPARE(b.row(QStringLiteral("staff"), lostId)->value(u"photo_path").toString(),
-                 QStringLiteral("/elsewhere/x.jpg"));
-        QCOMPARE(b.row(QStringLiteral("inventory"), productId)->value(u"photo_path").toString(), gone);
+        QVERIFY(b.row(QStringLiteral("staff"), lostId)->value(u"photo_path").isNull());
+        QVERIFY(b.row(QStringLiteral("inventory"), productId)->value(u"photo_path").isNull());
     }
 
     // Object names and row ids holding path characters: requests carry the
@@ -184,14 +211,13 @@ private slots:
 
         LogLines log;
         b.run();
-        const QString folder = QStringLiteral("images/members/");
+        const QString folder = QStringLiteral("photos/members/");
         const QString oddPath = b.row(QStringLiteral("members"), oddId)->value(u"photo_path").toString();
-        QCOMPARE(oddPath,
-                 b.documents() + QLatin1Char('/') + folder + oddId + QStringLiteral("_____C_evil.jpg"));
+        QCOMPARE(oddPath, b.folder() + QLatin1Char('/') + folder + oddId + QStringLiteral("_____C_evil.jpg"));
         QCOMPARE(readFile(oddPath), QByteArray("odd picture"));
         QVERIFY(b.row(QStringLiteral("members"), climbId)->value(u"photo_path").isNull());
         const QString slashPath = b.row(QStringLiteral("members"), slashId)->value(u"photo_path").toString();
-        QVERIFY2(slashPath.startsWith(b.documents() + QLatin1Char('/') + folder) &&
+        QVERIFY2(slashPath.startsWith(b.folder() + QLatin1Char('/') + folder) &&
                      !slashPath.contains(QStringLiteral("..")),
                  qPrintable(slashPath));
         QCOMPARE(readFile(slashPath), QByteArray("png bytes"));
@@ -199,10 +225,126 @@ private slots:
         // Nothing anywhere else in the PC's folder.
         const QStringList files = filesBelow(b.folder());
         for (const QString &file : files)
-            QVERIFY2(file.startsWith(QStringLiteral("Documents/") + folder) ||
-                         !file.startsWith(QStringLiteral("Documents")),
-                     qPrintable(file));
-        QCOMPARE(filesBelow(b.documents()).size(), 2);
+            QVERIFY2(file.startsWith(folder) || !file.startsWith(QStringLiteral("photos")), qPrintable(file));
+        QCOMPARE(filesBelow(b.photos()).size(), 2);
+    }
+    // A photo_path written into the backend by anyone (another client, the
+    // REST API) names a file on some other PC, or a planted one on this PC:
+    // it is never stored here, and a path that an older release did store is
+    // never read, uploaded or archived.
+    void serverPhotoPathsStayOutside_data()
+    {
+        QTest::addColumn<QString>("value");
+        QTest::addColumn<QString>("outcome");
+        // "{pc}" is the downloading PC's own folder, where the secrets lie.
+        const QStringList values = {
+            QStringLiteral("{pc}/secret/id_rsa"),
+            QStringLiteral("C:\\Users\\desk\\.ssh\\id_rsa"),
+            QStringLiteral("\\\\evil-host\\share\\x.jpg"),
+            QStringLiteral("{pc}/photos/members/../../secret/id_rsa"),
+            QStringLiteral("{pc}/photos/members/x") + QChar(0) + QStringLiteral("/../../../secret/id_rsa"),
+            QStringLiteral("{pc}/secret/") + QString(3000, QLatin1Char('x')) + QStringLiteral(".jpg"),
+            QStringLiteral("{pc}/secret/عکس شخصی.png"),
+        };
+        const QStringList names = {QStringLiteral("absolute"), QStringLiteral("drive"),
+                                   QStringLiteral("UNC"),      QStringLiteral("../"),
+                                   QStringLiteral("NUL"),      QStringLiteral("very long"),
+                                   QStringLiteral("non-Latin")};
+        for (const QString outcome : {QStringLiteral("no address"), QStringLiteral("missing object"),
+                                      QStringLiteral("unwritable name")}) {
+            for (qsizetype i = 0; i < values.size(); ++i)
+                QTest::addRow("%s, %s", qPrintable(names.at(i)), qPrintable(outcome))
+                    << values.at(i) << outcome;
+        }
+    }
+    void serverPhotoPathsStayOutside()
+    {
+        QFETCH(QString, value);
+        QFETCH(QString, outcome);
+        Gym gym(*m_backend, QStringLiteral("planted"));
+        TestPc &a = gym.pc(0), &b = gym.pc(1);
+        const auto &user = gym.user();
+        value.replace(QStringLiteral("{pc}"), b.folder());
+        // Secrets beside the photo folder: a key, and a real picture.
+        QDir().mkpath(b.folder() + QStringLiteral("/secret"));
+        writeFile(b.folder() + QStringLiteral("/secret/id_rsa"), "PRIVATE KEY");
+        QImage picture(8, 8, QImage::Format_RGB32);
+        picture.fill(Qt::red);
+        QVERIFY(picture.save(b.folder() + QStringLiteral("/secret/عکس شخصی.png")));
+
+        const QString id = a.insert(QStringLiteral("members"), member(QStringLiteral("Planted"), QVariant()));
+        QString address;
+        if (outcome != QStringLiteral("no address")) {
+            const QString object = id + QStringLiteral("_1.jpg");
+            address = a.cloud().publicObjectUrl(user.id, object);
+            if (outcome == QStringLiteral("unwritable name")) {
+                await(a.cloud().uploadObject(user.id, object, QByteArray("picture"),
+                                             QStringLiteral("image/jpeg"), true));
+                // A folder where the download's file would go.
+                QDir().mkpath(b.photos() + QStringLiteral("/members/") + id + QLatin1Char('_') + object);
+            }
+        }
+        a.run();
+        // Written straight into the backend, newer than the row A sent.
+        const QJsonObject planted{
+            {QStringLiteral("id"), id},
+            {QStringLiteral("user_id"), user.id},
+            {QStringLiteral("name"), QStringLiteral("Planted")},
+            {QStringLiteral("photo_path"), value},
+            {QStringLiteral("online_photo_path"), address.isEmpty() ? QJsonValue() : QJsonValue(address)},
+            {QStringLiteral("updated_at"), Timestamp::now().toString()}};
+        QString refused;
+        try {
+            await(a.cloud().upsert(QStringLiteral("members"), QJsonArray{planted}, planted.keys()));
+        } catch (const std::exception &e) {
+            refused = errorText(e); // a text the database cannot hold (NUL)
+        }
+        QVERIFY2(refused.isEmpty() || value.contains(QChar(0)), qPrintable(refused));
+
+        LogLines log;
+        b.run();
+        QVERIFY(b.row(QStringLiteral("members"), id)->value(u"photo_path").isNull());
+        QVERIFY(!photofolder::isInside(b.photos(), value)); // what every screen asks before showing
+
+        // As an older release stored it, then an ordinary edit here.
+        b.execute(QStringLiteral("UPDATE members SET photo_path = ? WHERE id = ?"), {value, id});
+        b.update(QStringLiteral("members"), id, {{QStringLiteral("name"), QStringLiteral("Planted 2")}});
+        log.clear();
+        b.run();
+        QVERIFY2(!anyLineStartsWith(log, QStringLiteral("Image uploaded")),
+                 qPrintable(log.lines().join('\n')));
+        const QJsonObject remote = *backendRow(*m_backend, token(user), QStringLiteral("members"), id);
+        QCOMPARE(remote.value("name").toString(), QStringLiteral("Planted 2"));
+        QCOMPARE(remote.value("online_photo_path").toString(), refused.isEmpty() ? address : QString());
+
+        QTemporaryDir temp;
+        BackupService backup(b.db(), temp.path(), b.photos());
+        const QString archive = await(backup.createBackupArchive());
+        QCOMPARE(archiveEntries(archive), QStringList{QStringLiteral("gym_management.db")});
+    }
+
+    // A long name in Persian letters takes two bytes a letter: the local copy
+    // is cut by bytes, to a name the file system takes, extension kept.
+    void longNonLatinObjectName()
+    {
+        Gym gym(*m_backend, QStringLiteral("longname"));
+        TestPc &a = gym.pc(0), &b = gym.pc(1);
+        const auto &user = gym.user();
+        const QString object = QString(200, QChar(0x0639)) + QStringLiteral(".jpg"); // ع…ع.jpg
+        await(
+            a.cloud().uploadObject(user.id, object, QByteArray("long"), QStringLiteral("image/jpeg"), true));
+        const QString id = a.insert(QStringLiteral("members"), member(QStringLiteral("Long"), QVariant()));
+        a.execute(QStringLiteral("UPDATE members SET online_photo_path = ? WHERE id = ?"),
+                  {a.cloud().publicObjectUrl(user.id, object), id});
+        a.run();
+        b.run();
+        const QString path = b.row(QStringLiteral("members"), id)->value(u"photo_path").toString();
+        QVERIFY2(!path.isEmpty(), "the photo did not come down");
+        QCOMPARE(readFile(path), QByteArray("long"));
+        const QString name = QFileInfo(path).fileName();
+        QVERIFY2(name.toUtf8().size() <= 200, qPrintable(name));
+        QVERIFY(name.endsWith(QStringLiteral(".jpg")));
+        QVERIFY(name.startsWith(id + QStringLiteral("_") + QChar(0x0639)));
     }
 };
 

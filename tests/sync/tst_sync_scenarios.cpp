@@ -406,7 +406,7 @@ private slots:
 
         TestPc fresh(*m_backend, gym.user());
         fresh.signIn();
-        RestoreService restore(fresh.db(), fresh.sync(), fresh.documents());
+        RestoreService restore(fresh.db(), fresh.sync(), fresh.photos());
         await(restore.check(archive));
         await(restore.apply());
         // The restore starts a full run of its own; one more finds nothing new.

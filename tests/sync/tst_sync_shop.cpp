@@ -29,7 +29,8 @@ private slots:
                                           {{QStringLiteral("name"), QStringLiteral("Zahra")},
                                            {QStringLiteral("status"), QStringLiteral("active")},
                                            {QStringLiteral("created_at"), Timestamp::now().toString()}});
-        const QString photo = a.folder() + QStringLiteral("/bottle.png");
+        QDir().mkpath(a.photos() + QStringLiteral("/inventory"));
+        const QString photo = a.photos() + QStringLiteral("/inventory/bottle.png");
         QImage image(40, 40, QImage::Format_RGB32);
         image.fill(Qt::darkCyan);
         QVERIFY(image.save(photo));
@@ -56,7 +57,7 @@ private slots:
         QCOMPARE(sales.first().value(u"total").toDouble(), 12.5);
         // The photo came down into the second PC's own folder.
         const QString there = product->value(u"photo_path").toString();
-        QVERIFY2(there.startsWith(b.documents()), qPrintable(there));
+        QVERIFY2(there.startsWith(b.photos() + QStringLiteral("/inventory/")), qPrintable(there));
         QCOMPARE(QImage(there).size(), QSize(40, 40));
 
         // The second PC's list shows the stock as sold.

@@ -1,5 +1,7 @@
 #include "settings/backup/BackupArchive.h"
 
+#include "data/PhotoFolder.h"
+
 #include <QFileInfo>
 #include <QHash>
 #include <QSet>
@@ -27,12 +29,14 @@ QString databaseEntry()
     return QStringLiteral("gym_management.db");
 }
 
-QString fileName(qint64 msecsSinceEpoch)
+QString fileName(const QDateTime &at)
 {
-    return QStringLiteral("gym_backup_%1.zip").arg(msecsSinceEpoch);
+    // Fixed Western digits and no colons: Windows refuses ':' in a name.
+    return QStringLiteral("gym_backup_%1.zip")
+        .arg(at.toLocalTime().toString(QStringLiteral("yyyy-MM-dd_HH-mm-ss")));
 }
 
-PhotoPlan photoEntries(const QString &folder, const QList<PhotoRow> &rows)
+PhotoPlan photoEntries(const QString &folder, const QString &photoRoot, const QList<PhotoRow> &rows)
 {
     PhotoPlan plan;
     QSet<QString> names;
@@ -40,9 +44,9 @@ PhotoPlan photoEntries(const QString &folder, const QList<PhotoRow> &rows)
     for (const PhotoRow &row : rows) {
         if (row.path.isEmpty())
             continue;
+        if (!photofolder::holdsFile(photoRoot, row.path))
+            continue; // missing, a folder, or not one of the program's pictures
         const QFileInfo file(row.path);
-        if (!file.isFile())
-            continue; // missing, or a folder
         const QString source = file.absoluteFilePath();
         if (const auto known = entryOfSource.constFind(source); known != entryOfSource.cend()) {
             plan.links.append({row.id, *known});

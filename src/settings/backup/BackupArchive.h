@@ -2,6 +2,7 @@
 
 #include "settings/backup/ZipWriter.h"
 
+#include <QDateTime>
 #include <QList>
 #include <QString>
 
@@ -9,8 +10,8 @@ namespace trelvo::backuparchive {
 
 // The database's name inside an archive.
 QString databaseEntry();
-// "gym_backup_<ms>.zip".
-QString fileName(qint64 msecsSinceEpoch);
+// "gym_backup_2026-12-18_09-30-05.zip": the local date and time, sortable.
+QString fileName(const QDateTime &at);
 
 // A row's photo: its id and the stored path.
 struct PhotoRow
@@ -33,9 +34,10 @@ struct PhotoPlan
 };
 
 // The archive entries of one photo folder ("photos/members", ...): one per
-// row whose path names an existing file, under the file's own name; a name the
-// folder already holds gets the row's id in front, so no photo replaces
-// another. Rows pointing at the same file share one entry.
-PhotoPlan photoEntries(const QString &folder, const QList<PhotoRow> &rows);
+// row whose path names an existing file inside `photoRoot` (the program's
+// photo folder; a path anywhere else is left out unread), under the file's
+// own name; a name the folder already holds gets the row's id in front, so
+// no photo replaces another. Rows pointing at the same file share one entry.
+PhotoPlan photoEntries(const QString &folder, const QString &photoRoot, const QList<PhotoRow> &rows);
 
 } // namespace trelvo::backuparchive

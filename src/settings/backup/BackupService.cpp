@@ -3,6 +3,7 @@
 #include "common/AppError.h"
 #include "common/FutureResult.h"
 #include "data/LocalDatabase.h"
+#include "data/PhotoFolder.h"
 #include "data/SqlConnection.h"
 #include "data/Uuid.h"
 #include "settings/backup/BackupArchive.h"
@@ -149,7 +150,7 @@ void checkSnapshot(const QString &path, std::atomic_bool *failed)
 // The database copy at `snapshot` and the photo files its rows name. Run in
 // a transaction: the first read starts the snapshot, and the copy, made in
 // the same transaction, reads that same one.
-Plan readPlan(SqlConnection &c, const QString &snapshot)
+Plan readPlan(SqlConnection &c, const QString &snapshot, const QString &photoRoot)
 {
     Plan plan;
     for (const PhotoSource &s : kPhotoSources) {
@@ -160,7 +161,8 @@ Plan readPlan(SqlConnection &c, const QString &snapshot)
             const QVariantList values = row.values();
             rows.append({values.value(0).toString(), values.value(1).toString()});
         }
-        backuparchive::PhotoPlan photos = backuparchive::photoEntries(QLatin1String(s.folder), rows);
+        backuparchive::PhotoPlan photos =
+            backuparchive::photoEntries(QLatin1String(s.folder), photoRoot, rows);
         plan.entries += photos.entries;
         for (const backuparchive::PhotoLink &link : std::as_const(photos.links))
             plan.links.append({QLatin1String(s.table), link});
@@ -192,9 +194,24 @@ void copyFile(const QString &from, const QString &to)
         throw AppError(QStringLiteral("Cannot write %1: %2").arg(to, target.errorString()));
 }
 
+// A folder of its own, readable by this user only, for one archive: the
+// database copy and the archive are the gym's whole data, and the temporary
+// folder is shared with every user of the PC.
+QString makePrivateFolder(const QString &temp)
+{
+    const QString folder = QDir(temp).filePath(QStringLiteral("trelvo-backup-%1").arg(newId()));
+    if (!QDir().mkdir(folder, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner))
+        throw AppError(QStringLiteral("Cannot create the folder %1").arg(folder));
+    return folder;
+}
+
+// Removes a file, and the private folder it was made in once that is empty.
 void removeFile(const QString &path)
 {
     QFile::remove(path);
+    const QFileInfo file(path);
+    if (file.dir().dirName().startsWith(QLatin1String("trelvo-backup-")))
+        QDir().rmdir(file.absolutePath());
 }
 
 } // namespace
@@ -206,15 +223,17 @@ BackupService *BackupService::create(QQmlEngine *, QJSEngine *)
     return service;
 }
 
-BackupService::BackupService(LocalDatabase &database, QString tempFolder, QObject *parent)
+BackupService::BackupService(LocalDatabase &database, QString tempFolder, QString photoFolder,
+                             QObject *parent)
     : QObject(parent), m_database(database),
-      m_tempFolder(tempFolder.isEmpty() ? QDir::tempPath() : tempFolder)
+      m_tempFolder(tempFolder.isEmpty() ? QDir::tempPath() : tempFolder),
+      m_photoFolder(photoFolder.isEmpty() ? photofolder::root() : QDir::cleanPath(photoFolder))
 {
 }
 
 QString BackupService::proposedFileName()
 {
-    return backuparchive::fileName(QDateTime::currentMSecsSinceEpoch());
+    return backuparchive::fileName(QDateTime::currentDateTime());
 }
 
 QUrl BackupService::documentsFolder()
@@ -241,15 +260,16 @@ void BackupService::setProgress(int done, int total)
 
 QCoro::Task<QString> BackupService::createBackupArchive()
 {
-    const QDir temp(m_tempFolder);
+    QFuture<QString> made = QtConcurrent::run(makePrivateFolder, m_tempFolder);
+    const QDir temp(co_await awaitFuture(std::move(made)));
     const QString snapshot = temp.filePath(QStringLiteral("trelvo-snapshot-%1.db").arg(newId()));
     const QString archive = temp.filePath(proposedFileName());
     setProgress(0, 0);
 
     // The copy comes from SQLite itself (see copyDatabase), in one read
     // transaction with the photo rows: the photos listed are the copy's.
-    auto readSnapshot = [snapshot](SqlConnection &c) {
-        return c.transaction([&snapshot](SqlConnection &c) { return readPlan(c, snapshot); },
+    auto readSnapshot = [snapshot, root = m_photoFolder](SqlConnection &c) {
+        return c.transaction([&snapshot, &root](SqlConnection &c) { return readPlan(c, snapshot, root); },
                              TransactionMode::Deferred);
     };
     std::exception_ptr error;
@@ -279,6 +299,7 @@ QCoro::Task<QString> BackupService::createBackupArchive()
             QtConcurrent::run([snapshot, badCopy] { checkSnapshot(snapshot, badCopy.get()); });
         QFuture<void> written = QtConcurrent::run([archive, entries, progress, badCopy] {
             zipwriter::write(archive, entries, progress, badCopy.get());
+            QFile::setPermissions(archive, QFile::ReadOwner | QFile::WriteOwner);
         });
         std::exception_ptr writeError;
         try {
@@ -292,11 +313,14 @@ QCoro::Task<QString> BackupService::createBackupArchive()
     } catch (...) {
         error = std::current_exception();
     }
-    QFile::remove(snapshot);
-    if (error) {
-        QFile::remove(archive);
+    QFuture<void> cleaned = QtConcurrent::run([snapshot, archive, failed = bool(error)] {
+        QFile::remove(snapshot);
+        if (failed)
+            removeFile(archive);
+    });
+    co_await awaitFuture(std::move(cleaned));
+    if (error)
         std::rethrow_exception(error);
-    }
     co_return archive;
 }
 

@@ -30,8 +30,10 @@ public:
 
     static BackupService *create(QQmlEngine *, QJSEngine *);
 
-    // tempFolder empty: the system's temporary folder.
-    explicit BackupService(LocalDatabase &database, QString tempFolder = {}, QObject *parent = nullptr);
+    // tempFolder empty: the system's temporary folder; photoFolder empty:
+    // photofolder::root(). Only pictures inside photoFolder are archived.
+    explicit BackupService(LocalDatabase &database, QString tempFolder = {}, QString photoFolder = {},
+                           QObject *parent = nullptr);
 
     bool isBusy() const { return m_busy; }
     int filesDone() const { return m_filesDone; }
@@ -68,6 +70,7 @@ private:
 
     LocalDatabase &m_database;
     QString m_tempFolder;
+    QString m_photoFolder;
     bool m_busy = false;
     int m_filesDone = 0;
     int m_filesTotal = 0;

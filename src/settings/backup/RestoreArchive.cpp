@@ -1,5 +1,7 @@
 #include "settings/backup/RestoreArchive.h"
 
+#include "data/PhotoFolder.h"
+
 #include "common/AppError.h"
 #include "settings/backup/BackupArchive.h"
 
@@ -264,7 +266,7 @@ Checked check(const QString &zipPath, const QString &stagingFolder, qint64 freeB
 }
 
 QHash<QString, QString> unpackPhotos(const QString &zipPath, const QStringList &entries,
-                                     const QString &documentsFolder)
+                                     const QString &photoFolder)
 {
     const Zip archive = openZip(zipPath);
     QHash<QString, QString> paths;
@@ -275,10 +277,9 @@ QHash<QString, QString> unpackPhotos(const QString &zipPath, const QStringList &
             zip_stat_t st;
             if (index < 0 || zip_stat_index(archive.get(), zip_uint64_t(index), 0, &st) < 0)
                 throw AppError(QStringLiteral("This file is not a backup archive (or it is damaged)"));
-            const QDir folder(
-                QDir(documentsFolder).filePath(QStringLiteral("images/") + photoFolderOf(entry)));
+            const QDir folder(photofolder::tableFolder(photoFolder, photoFolderOf(entry)));
             folder.mkpath(QStringLiteral("."));
-            const QFileInfo name(entry.section(QLatin1Char('/'), 2));
+            const QFileInfo name(photofolder::fitName(entry.section(QLatin1Char('/'), 2)));
             QString target = folder.filePath(name.fileName());
             for (int n = 2; QFileInfo::exists(target); ++n)
                 target = folder.filePath(

@@ -36,11 +36,11 @@ bool isAllowedEntry(const QString &name);
 Checked check(const QString &zipPath, const QString &stagingFolder, qint64 freeBytes, int schemaVersion,
               const QStringList &tables, const QString &userId);
 
-// Unpacks the photo entries into documentsFolder/images/<members|inventory|
-// equipment>, never over an existing file; returns entry name -> new path.
+// Unpacks the photo entries into photoFolder/<members|inventory|equipment|
+// staff>, never over an existing file; returns entry name -> new path.
 // Throws AppError, removing what it wrote.
 QHash<QString, QString> unpackPhotos(const QString &zipPath, const QStringList &entries,
-                                     const QString &documentsFolder);
+                                     const QString &photoFolder);
 
 // Points the database's photo columns at the unpacked files, by the links the
 // backup recorded, and drops the links table.

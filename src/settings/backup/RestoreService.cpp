@@ -3,6 +3,7 @@
 #include "common/AppError.h"
 #include "common/FutureResult.h"
 #include "data/LocalDatabase.h"
+#include "data/PhotoFolder.h"
 #include "data/Schema.h"
 #include "data/Uuid.h"
 #include "settings/backup/BackupService.h"
@@ -40,10 +41,10 @@ void removeFolder(const QString &path)
         QDir(path).removeRecursively();
 }
 
-void finishStaged(QString zip, QStringList photos, QString documents, QString database,
+void finishStaged(QString zip, QStringList photos, QString photoFolder, QString database,
                   std::shared_ptr<QHash<QString, QString>> unpacked)
 {
-    *unpacked = restorearchive::unpackPhotos(zip, photos, documents);
+    *unpacked = restorearchive::unpackPhotos(zip, photos, photoFolder);
     restorearchive::relinkPhotos(database, *unpacked, BackupService::photoLinksTable());
 }
 
@@ -56,12 +57,10 @@ RestoreService *RestoreService::create(QQmlEngine *, QJSEngine *)
     return service;
 }
 
-RestoreService::RestoreService(LocalDatabase &database, SyncService &sync, QString documentsFolder,
+RestoreService::RestoreService(LocalDatabase &database, SyncService &sync, QString photoFolder,
                                QObject *parent)
     : QObject(parent), m_database(database), m_sync(sync),
-      m_documents(documentsFolder.isEmpty()
-                      ? QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation)
-                      : documentsFolder)
+      m_photoFolder(photoFolder.isEmpty() ? photofolder::root() : photoFolder)
 {
 }
 
@@ -125,7 +124,7 @@ QCoro::Task<QString> RestoreService::apply()
     bool swapped = false;
     try {
         QFuture<void> staged =
-            QtConcurrent::run(finishStaged, m_zip, checked.photos, m_documents, checked.database, unpacked);
+            QtConcurrent::run(finishStaged, m_zip, checked.photos, m_photoFolder, checked.database, unpacked);
         co_await awaitFuture(std::move(staged));
         co_await m_sync.pause();
         // The current data, whole, before anything replaces it.

@@ -28,8 +28,8 @@ class RestoreService : public QObject
 public:
     static RestoreService *create(QQmlEngine *, QJSEngine *);
 
-    // documentsFolder empty: the user's Documents folder.
-    RestoreService(LocalDatabase &database, SyncService &sync, QString documentsFolder = {},
+    // photoFolder empty: photofolder::root(); the archive's pictures go there.
+    RestoreService(LocalDatabase &database, SyncService &sync, QString photoFolder = {},
                    QObject *parent = nullptr);
     ~RestoreService() override;
 
@@ -61,7 +61,7 @@ private:
 
     LocalDatabase &m_database;
     SyncService &m_sync;
-    QString m_documents;
+    QString m_photoFolder;
     bool m_busy = false;
     QString m_zip;
     std::optional<restorearchive::Checked> m_checked;

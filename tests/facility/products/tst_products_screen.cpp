@@ -146,7 +146,7 @@ private slots:
         QTRY_VERIFY(tile("Water \"500ml\" 100%"));
         QCOMPARE(scalar("SELECT photo_path FROM inventory").toString(), copy);
         QVERIFY(QFile::exists(picked)); // the picked file itself is left alone
-        QVERIFY(copy.startsWith(PhotoFiles::productPicturesFolder()));
+        QVERIFY(copy.startsWith(PhotoFiles::picturesFolder(PhotoFiles::FormKind::Product)));
         // 9 units: red and bold.
         QQuickItem *quantity = child(tile("Water \"500ml\" 100%"), "productQuantity");
         QCOMPARE(quantity->property("text").toString(), QStringLiteral("Quantity: 9"));
