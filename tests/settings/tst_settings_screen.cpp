@@ -168,7 +168,9 @@ private slots:
         QVERIFY(!archive.isEmpty());
         QVERIFY(QFile::exists(archive));
         const QString proposed = saveDialog()->property("selectedFile").toUrl().fileName();
-        QVERIFY2(QRegularExpression("^gym_backup_\\d{13}\\.zip$").match(proposed).hasMatch(),
+        QVERIFY2(QRegularExpression("^gym_backup_\\d{4}-\\d\\d-\\d\\d_\\d\\d-\\d\\d-\\d\\d\\.zip$")
+                     .match(proposed)
+                     .hasMatch(),
                  qPrintable(proposed));
         QMetaObject::invokeMethod(saveDialog(), "reject");
         QTRY_VERIFY(!QFile::exists(archive));
