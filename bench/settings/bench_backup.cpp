@@ -63,7 +63,8 @@ struct Gym
 {
     QString folder;
     QString database() const { return folder + QStringLiteral("/databases/gym_management.db"); }
-    QString photos() const { return folder + QStringLiteral("/Documents/images/members"); }
+    QString photoRoot() const { return folder + QStringLiteral("/photos"); }
+    QString photos() const { return photoRoot() + QStringLiteral("/members"); }
 };
 
 // The generated gym, made once per folder.
@@ -139,7 +140,9 @@ int childBackup(const QString &database, const QString &out, int keepPhotos)
     }
     LocalDatabase db(source);
     test::await(db.open(), kLongWait);
-    BackupService backup(db, QFileInfo(out).absolutePath());
+    // The gym's folder holds databases/ and photos/ side by side.
+    const Gym gym{QDir::cleanPath(QFileInfo(database).absolutePath() + QStringLiteral("/.."))};
+    BackupService backup(db, QFileInfo(out).absolutePath(), gym.photoRoot());
     const auto started = Clock::now();
     const QString archive = test::await(backup.createBackupArchive(), kLongWait);
     report(started, peakKb(RUSAGE_SELF));
@@ -152,10 +155,10 @@ int childRestore(const QString &archive, const QString &folder)
 {
     QDir(folder).removeRecursively();
     LocalDatabase db(folder + QStringLiteral("/databases/gym_management.db"));
-    SyncService sync(SyncSetup{&db, nullptr, folder + QStringLiteral("/prefs.ini"),
-                               folder + QStringLiteral("/Documents")});
+    SyncService sync(
+        SyncSetup{&db, nullptr, folder + QStringLiteral("/prefs.ini"), folder + QStringLiteral("/photos")});
     test::await(sync.preferences().setValue(QStringLiteral("userId"), QStringLiteral("bench-user")));
-    RestoreService restore(db, sync, folder + QStringLiteral("/Documents"));
+    RestoreService restore(db, sync, folder + QStringLiteral("/photos"));
     test::await(db.open(), kLongWait);
     const auto started = Clock::now();
     test::await(restore.check(archive), kLongWait);
@@ -268,7 +271,7 @@ void measureStatus(const Gym &gym, const QString &work)
                 QStringLiteral("UPDATE %1 SET dirty = 1 WHERE rowid % 500 = 0").arg(QLatin1String(table))),
             kLongWait);
     SyncService sync(SyncSetup{&db, nullptr, work + QStringLiteral("/status/prefs.ini"),
-                               work + QStringLiteral("/status/Documents")});
+                               work + QStringLiteral("/status/photos")});
     SyncHealth health(sync, DataChanges::instance());
     std::vector<double> runs;
     for (int round = 0; round < 21; ++round) {
