@@ -33,7 +33,7 @@ for locale in en fa; do
     done
 done
 
-# The confirmations: logout (with the demo's changes waiting to upload) and restore.
+# The confirmations of logout and of restore.
 for locale in en fa; do
     for size in "${sizes[@]}"; do
         tag="$locale-${size%%x*}"
