@@ -7,7 +7,7 @@
 //                                  barcode-save|gallery|product-add|product-edit|
 //                                  product-sell|staff-add|staff-edit|equipment-form|
 //                                  equipment-edit|equipment-status|sync-options|
-//                                  about|restore-confirm]
+//                                  about|restore-confirm|logout-confirm]
 //
 // It runs with a private preference store and working folder, so it never
 // touches the data of a real installation. --demo fills that sandbox with a
@@ -18,7 +18,8 @@
 // staff-* dialogs open on their section (give its --tab) for its first entry,
 // as a tap would; the equipment ones open the add form, or the edit form or
 // condition counts of the demo's newest equipment; sync-options, about and
-// restore-confirm (with sample counts) open on the settings section (--tab 9). --sign-in signs in
+// restore-confirm (with sample counts) open on the settings section (--tab 9),
+// logout-confirm on the main layout (any tab). --sign-in signs in
 // on the login screen against the configured backend (the demo's, say).
 #include "app/AppRouter.h"
 #include "app/AppStateContainer.h"
@@ -66,7 +67,7 @@ const QStringList kDialogs = {
     QStringLiteral("product-add"),    QStringLiteral("product-edit"),     QStringLiteral("product-sell"),
     QStringLiteral("staff-add"),      QStringLiteral("staff-edit"),       QStringLiteral("equipment-form"),
     QStringLiteral("equipment-edit"), QStringLiteral("equipment-status"), QStringLiteral("sync-options"),
-    QStringLiteral("about"),          QStringLiteral("restore-confirm")};
+    QStringLiteral("about"),          QStringLiteral("restore-confirm"),  QStringLiteral("logout-confirm")};
 
 // Whose dialogs --dialog opens: the newest member (first in the members grid)
 // and the product with the most sales.
@@ -421,6 +422,12 @@ bool openDialog(QQmlEngine &engine, QQuickWindow *window, const QString &kind, c
         return openSectionDialog(window, kind);
     if (kind.startsWith(QLatin1String("staff-")))
         return openSectionDialog(window, kind);
+    if (kind == QLatin1String("logout-confirm")) {
+        QQuickItem *layout = findItem(window->contentItem(), QStringLiteral("mainLayout"));
+        QObject *dialog =
+            layout ? layout->findChild<QObject *>(QStringLiteral("logoutConfirmDialog")) : nullptr;
+        return dialog && QMetaObject::invokeMethod(dialog, "open");
+    }
     if (kind == QLatin1String("sync-options") || kind == QLatin1String("about") ||
         kind == QLatin1String("restore-confirm")) {
         static const QHash<QString, QString> names = {
@@ -525,7 +532,7 @@ int main(int argc, char *argv[])
              "Open a dialog for the demo's first member: product-sales, payments, attendance, barcode, "
              "barcode-save or gallery; or on a section (with --tab): product-add, product-edit, "
              "product-sell, staff-add, staff-edit, sync-options, about, restore-confirm; or equipment-form, "
-             "equipment-edit or equipment-status."),
+             "equipment-edit, equipment-status or logout-confirm."),
          QStringLiteral("name")});
     parser.addOption(
         {QStringLiteral("sign-in"),

@@ -32,3 +32,12 @@ for locale in en fa; do
         done
     done
 done
+
+# The confirmations of logout and of restore.
+for locale in en fa; do
+    for size in "${sizes[@]}"; do
+        tag="$locale-${size%%x*}"
+        "$shot" --out "$out/logout-confirm-$tag.png" --locale "$locale" --size "$size" --demo --dialog logout-confirm
+        "$shot" --out "$out/restore-confirm-$tag.png" --locale "$locale" --size "$size" --demo --tab 9 --dialog restore-confirm
+    done
+done

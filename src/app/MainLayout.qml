@@ -14,7 +14,10 @@ Page {
     property alias currentIndex: tabs.currentIndex
 
     // One entry per tab, in tab order. `file` is the section's screen; a
-    // section without one shows its title.
+    // section without one shows its title. A change of language makes this
+    // list anew; the tabs and sections are built from its length, which
+    // stays, so they only take the new titles (rebuilding the tabs while the
+    // bar stayed right-to-left, Persian to Pashto, left them out of sight).
     readonly property var sections: [
         { title: qsTr("Dashboard"), icon: "dashboard", file: "../reports/dashboard/DashboardScreen.qml" },
         { title: qsTr("Members"), icon: "people", file: "../membership/members/MembersScreen.qml" },
@@ -105,44 +108,111 @@ Page {
                 objectName: "logoutButton"
                 iconName: "logout"
                 tooltip: qsTr("Logout")
-                onClicked: AppStateContainer.authState.logoutFromQml()
+                onClicked: logoutConfirm.open()
             }
         }
 
-        TabBar {
-            id: tabs
-            objectName: "sectionTabs"
+        // The tabs, and over an end with tabs hidden past it (a narrow
+        // window) an arrow that scrolls them in.
+        Item {
             anchors.left: parent.left
             anchors.right: parent.right
             anchors.top: topRow.bottom
-            Material.accent: Theme.primary
-            background: Item {}
-            Repeater {
-                model: layout.sections
-                TabButton {
-                    id: tabButton
-                    required property var modelData
-                    required property int index
-                    width: implicitWidth
-                    padding: 12
-                    contentItem: Row {
-                        spacing: 8
-                        Icon {
-                            name: tabButton.modelData.icon
-                            size: 20
-                            color: tabs.currentIndex === tabButton.index ? Theme.primary : Theme.textMuted
-                            anchors.verticalCenter: parent.verticalCenter
-                        }
-                        Label {
-                            text: tabButton.modelData.title
-                            color: tabs.currentIndex === tabButton.index ? Theme.primary : Theme.textMuted
-                            font.weight: tabs.currentIndex === tabButton.index ? Font.DemiBold : Font.Normal
-                            anchors.verticalCenter: parent.verticalCenter
+            height: tabs.height
+
+            TabBar {
+                id: tabs
+                objectName: "sectionTabs"
+                anchors.left: parent.left
+                anchors.right: parent.right
+                Material.accent: Theme.primary
+                background: Item {}
+                Repeater {
+                    model: layout.sections.length
+                    TabButton {
+                        id: tabButton
+                        required property int index
+                        readonly property var section: layout.sections[index]
+                        objectName: "sectionTab_" + index
+                        width: implicitWidth
+                        padding: 12
+                        contentItem: Row {
+                            spacing: 8
+                            Icon {
+                                name: tabButton.section.icon
+                                size: 20
+                                color: tabs.currentIndex === tabButton.index ? Theme.primary : Theme.textMuted
+                                anchors.verticalCenter: parent.verticalCenter
+                            }
+                            Label {
+                                text: tabButton.section.title
+                                color: tabs.currentIndex === tabButton.index ? Theme.primary : Theme.textMuted
+                                font.weight: tabs.currentIndex === tabButton.index ? Font.DemiBold : Font.Normal
+                                anchors.verticalCenter: parent.verticalCenter
+                            }
                         }
                     }
                 }
             }
+
+            TabScrollArrow {
+                objectName: "tabScrollStart"
+                anchors.left: parent.left
+                towardsEnd: false
+            }
+            TabScrollArrow {
+                objectName: "tabScrollEnd"
+                anchors.right: parent.right
+                towardsEnd: true
+            }
         }
+    }
+
+    // An arrow at one end of the tab bar (the start or the end of the tabs,
+    // so mirrored in right-to-left), fading the tabs under it, while tabs lie
+    // hidden past that end; a click scrolls them in.
+    component TabScrollArrow: Item {
+        id: arrow
+        property bool towardsEnd
+        readonly property Flickable view: tabs.contentItem as Flickable
+        // Where it sits on screen: scrolling and the fade go by the screen's sides.
+        readonly property bool onLeft: towardsEnd === LayoutMirroring.enabled
+        readonly property bool tabsHidden: view !== null && view.contentWidth > view.width + 1
+                                           && (onLeft ? !view.atXBeginning : !view.atXEnd)
+        width: 64
+        height: tabs.height
+        visible: tabsHidden
+
+        function scroll() {
+            const step = Math.max(96, view.width * 0.6)
+            const last = view.originX + view.contentWidth - view.width
+            view.contentX = Math.max(view.originX, Math.min(last, view.contentX + (onLeft ? -step : step)))
+        }
+
+        Rectangle {
+            anchors.fill: parent
+            gradient: Gradient {
+                orientation: Gradient.Horizontal
+                GradientStop { position: 0; color: arrow.onLeft ? Theme.surface : Qt.rgba(Theme.surface.r, Theme.surface.g, Theme.surface.b, 0) }
+                GradientStop { position: arrow.onLeft ? 0.6 : 0.4; color: Theme.surface }
+                GradientStop { position: 1; color: arrow.onLeft ? Qt.rgba(Theme.surface.r, Theme.surface.g, Theme.surface.b, 0) : Theme.surface }
+            }
+        }
+        IconButton {
+            objectName: arrow.objectName + "Button"
+            anchors.verticalCenter: parent.verticalCenter
+            anchors.left: arrow.towardsEnd ? undefined : parent.left
+            anchors.right: arrow.towardsEnd ? parent.right : undefined
+            iconName: arrow.onLeft ? "chevron_left" : "chevron_right"
+            iconColor: Theme.primary
+            tooltip: arrow.towardsEnd ? qsTr("More tabs") : qsTr("Previous tabs")
+            onClicked: arrow.scroll()
+        }
+    }
+
+    LogoutConfirmDialog {
+        id: logoutConfirm
+        onConfirmed: AppStateContainer.authState.logoutFromQml()
     }
 
     // Shows the section with this key, on the given tab of its own when it has tabs.
@@ -164,10 +234,9 @@ Page {
         currentIndex: tabs.currentIndex
         Repeater {
             id: sectionLoaders
-            model: layout.sections
+            model: layout.sections.length
             Loader {
                 id: sectionLoader
-                required property var modelData
                 required property int index
                 // Only the shown section is built: leaving one frees its items.
                 // Its lists, searches and pages live in their C++ states, so
@@ -175,7 +244,8 @@ Page {
                 active: tabs.currentIndex === index
                 function showPlaceholder() {
                     setSource(Qt.resolvedUrl("SectionPlaceholder.qml"),
-                              { title: Qt.binding(() => layout.sections[index].title), iconName: modelData.icon })
+                              { title: Qt.binding(() => layout.sections[index].title),
+                                iconName: layout.sections[index].icon })
                 }
                 // A section whose screen is not in this build shows its title.
                 onStatusChanged: if (status === Loader.Error) showPlaceholder()
@@ -185,8 +255,9 @@ Page {
                     function onSectionRequested(key, tab) { layout.showSection(key, tab) }
                 }
                 Component.onCompleted: {
-                    if (modelData.file)
-                        setSource(Qt.resolvedUrl(modelData.file))
+                    const file = layout.sections[index].file
+                    if (file)
+                        setSource(Qt.resolvedUrl(file))
                     else
                         showPlaceholder()
                 }

@@ -16,6 +16,7 @@
 #include "membership/subscriptions/SubscriptionLists.h"
 #include "platform/HeapTrim.h"
 #include "reports/attendance/AttendanceLogState.h"
+#include "reports/dashboard/DashboardState.h"
 #include "sync/SyncService.h"
 
 #include <QApplication>
@@ -111,6 +112,8 @@ void refreshListsAfterSync(const QStringList &tables)
     // The log shows the members' names beside their check-ins.
     if (touched({QLatin1String("attendance"), members}))
         state.holder<AttendanceLogState>()->reloadShown();
+    // The figures, once shown, follow every download (local writes it follows itself).
+    state.holder<DashboardState>()->tablesChanged(tables);
 }
 
 bool loadRoot(QQmlApplicationEngine &engine)

@@ -8,6 +8,7 @@ target_sources(trelvo PRIVATE
 )
 qt_target_qml_sources(trelvo QML_FILES
     app/AppRoot.qml
+    app/LogoutConfirmDialog.qml
     app/MainLayout.qml
     app/SectionPlaceholder.qml
     app/StartupProblem.qml

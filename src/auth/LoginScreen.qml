@@ -49,6 +49,22 @@ Item {
         return known[error] !== undefined ? known[error] : qsTr("Error: %1").arg(error)
     }
 
+    // Enter in the password field signs in; in the e-mail field it moves on
+    // to the password, or signs in when that is filled too.
+    Connections {
+        target: password.field
+        function onAccepted() { screen.submit() }
+    }
+    Connections {
+        target: email.field
+        function onAccepted() {
+            if (password.text.length === 0)
+                password.field.forceActiveFocus()
+            else
+                screen.submit()
+        }
+    }
+
     Image {
         anchors.fill: parent
         source: "../assets/images/login_background.jpg"

@@ -120,6 +120,10 @@
         <translation>آیا مطمئن هستید که میخواهید این اشتراک را حذف کنید؟ این عملیات غیرقابل بازگشت است.</translation>
     </message>
     <message>
+        <source>Are you sure you want to log out?</source>
+        <translation>آیا مطمئن هستید که می‌خواهید خارج شوید؟</translation>
+    </message>
+    <message>
         <source>Assign</source>
         <translation>اختصاص دادن</translation>
     </message>
@@ -210,6 +214,10 @@
     <message>
         <source>Changes waiting</source>
         <translation>تغییرات در انتظار</translation>
+    </message>
+    <message>
+        <source>Changes waiting to upload: %1. They stay on this computer and are uploaded at the next sync after signing in again.</source>
+        <translation>تغییرات در انتظار بارگذاری: %1. این تغییرات روی این رایانه می‌مانند و در نخستین همگام‌سازی پس از ورود دوباره بارگذاری می‌شوند.</translation>
     </message>
     <message>
         <source>Check-in</source>
@@ -572,6 +580,10 @@
         <translation>نگهداری</translation>
     </message>
     <message>
+        <source>Maintenance recorded for %1</source>
+        <translation>نگهداری %1 ثبت شد</translation>
+    </message>
+    <message>
         <source>Manage Status</source>
         <translation>مدیریت وضعیت</translation>
     </message>
@@ -630,6 +642,10 @@
     <message>
         <source>Membership renewed successfully</source>
         <translation>اشتراک با موفقیت تمدید شد</translation>
+    </message>
+    <message>
+        <source>More tabs</source>
+        <translation>زبانه‌های بیشتر</translation>
     </message>
     <message>
         <source>Morning</source>
@@ -818,6 +834,10 @@
     <message>
         <source>PNG Images</source>
         <translation>تصاویر PNG</translation>
+    </message>
+    <message>
+        <source>Previous tabs</source>
+        <translation>زبانه‌های قبلی</translation>
     </message>
     <message>
         <source>Price</source>
@@ -1090,6 +1110,14 @@
     <message>
         <source>Sync failing</source>
         <translation>همگام‌سازی ناموفق</translation>
+    </message>
+    <message>
+        <source>Sync is off: the data stays as restored. When sync is turned on again, changes the server holds that are newer than this backup come back.</source>
+        <translation>همگام‌سازی خاموش است: داده‌ها همان‌طور که بازگردانی شده‌اند می‌مانند. وقتی همگام‌سازی دوباره روشن شود، تغییراتی که روی سرور هست و از این پشتیبان جدیدتر است برمی‌گردد.</translation>
+    </message>
+    <message>
+        <source>Sync is on: changes the server holds that are newer than this backup come back to this computer at the next sync. The other computers keep their data.</source>
+        <translation>همگام‌سازی روشن است: تغییراتی که روی سرور هست و از این پشتیبان جدیدتر است، در همگام‌سازی بعدی به این رایانه برمی‌گردد. رایانه‌های دیگر داده‌های خود را نگه می‌دارند.</translation>
     </message>
     <message>
         <source>Sync is turned off</source>

@@ -120,6 +120,10 @@
         <translation>ایا تاسو ډاډه یاست چې غواړئ دا ګډون حذف کړئ؟ دا عمل بیرته نه راګرځي.</translation>
     </message>
     <message>
+        <source>Are you sure you want to log out?</source>
+        <translation>ایا تاسو ډاډه یاست چې غواړئ ووځئ؟</translation>
+    </message>
+    <message>
         <source>Assign</source>
         <translation>ورکول</translation>
     </message>
@@ -210,6 +214,10 @@
     <message>
         <source>Changes waiting</source>
         <translation>بدلونونه په تمه</translation>
+    </message>
+    <message>
+        <source>Changes waiting to upload: %1. They stay on this computer and are uploaded at the next sync after signing in again.</source>
+        <translation>د پورته کېدو په تمه بدلونونه: %1. دا بدلونونه په دې کمپیوټر کې پاتې کېږي او له بیا ننوتلو وروسته په لومړۍ همغږۍ کې پورته کېږي.</translation>
     </message>
     <message>
         <source>Check-in</source>
@@ -572,6 +580,10 @@
         <translation>ساتنه</translation>
     </message>
     <message>
+        <source>Maintenance recorded for %1</source>
+        <translation>د %1 ساتنه ثبت شوه</translation>
+    </message>
+    <message>
         <source>Manage Status</source>
         <translation>د حالت مدیریت</translation>
     </message>
@@ -630,6 +642,10 @@
     <message>
         <source>Membership renewed successfully</source>
         <translation>ګډون په بریالیتوب سره تمدید شو</translation>
+    </message>
+    <message>
+        <source>More tabs</source>
+        <translation>نور ټبونه</translation>
     </message>
     <message>
         <source>Morning</source>
@@ -818,6 +834,10 @@
     <message>
         <source>PNG Images</source>
         <translation>PNG انځورونه</translation>
+    </message>
+    <message>
+        <source>Previous tabs</source>
+        <translation>مخکېني ټبونه</translation>
     </message>
     <message>
         <source>Price</source>
@@ -1090,6 +1110,14 @@
     <message>
         <source>Sync failing</source>
         <translation>همغږي ناکامه ده</translation>
+    </message>
+    <message>
+        <source>Sync is off: the data stays as restored. When sync is turned on again, changes the server holds that are newer than this backup come back.</source>
+        <translation>همغږي بنده ده: معلومات همغسې پاتې کېږي لکه څنګه چې بېرته راوستل شوي. کله چې همغږي بیا فعاله شي، هغه بدلونونه چې په سرور کې دي او له دې بیک اپ څخه نوي دي، بېرته راځي.</translation>
+    </message>
+    <message>
+        <source>Sync is on: changes the server holds that are newer than this backup come back to this computer at the next sync. The other computers keep their data.</source>
+        <translation>همغږي فعاله ده: هغه بدلونونه چې په سرور کې دي او له دې بیک اپ څخه نوي دي، په راتلونکې همغږۍ کې دې کمپیوټر ته بېرته راځي. نور کمپیوټرونه خپل معلومات ساتي.</translation>
     </message>
     <message>
         <source>Sync is turned off</source>

@@ -5,11 +5,15 @@ import QtQuick.Layouts
 import Trelvo
 
 // Shows what a checked backup holds and asks before it replaces the data on
-// this PC. `ask(summary)` opens it; `confirmed` follows "Restore".
+// this PC, saying what the sync will do next: with sync on, the full run that
+// follows a restore brings back every change the server holds that is newer
+// than the backup; only this PC is rolled back. `ask(summary)` opens it;
+// `confirmed` follows "Restore".
 Dialog {
     id: dialog
     objectName: "restoreConfirmDialog"
     property var summary: ({})
+    property bool syncEnabled: true
     signal confirmed()
     signal declined()
     property bool answered: false
@@ -81,6 +85,16 @@ Dialog {
             Layout.fillWidth: true
             text: qsTr("Restoring replaces the data on this computer with the backup. A copy of the current data is kept beside it.")
             color: Theme.error
+            wrapMode: Text.Wrap
+        }
+        Label {
+            objectName: "restoreSyncOutcome"
+            Layout.fillWidth: true
+            text: dialog.syncEnabled
+                  ? qsTr("Sync is on: changes the server holds that are newer than this backup come back to this computer at the next sync. The other computers keep their data.")
+                  : qsTr("Sync is off: the data stays as restored. When sync is turned on again, changes the server holds that are newer than this backup come back.")
+            color: Theme.text
+            font.weight: Font.Medium
             wrapMode: Text.Wrap
         }
     }

@@ -269,6 +269,7 @@ Item {
 
     RestoreConfirmDialog {
         id: restoreConfirm
+        syncEnabled: screen.syncEnabled
         onConfirmed: screen.applyRestore()
         onDeclined: RestoreService.discardArchive()
     }

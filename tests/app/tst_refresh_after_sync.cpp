@@ -1,6 +1,6 @@
 // Rows a sync (or a restore) brought in reach every list a section has
-// already shown, on the program's own state holders and database; lists
-// never shown stay unread.
+// already shown, and the dashboard's figures, on the program's own state
+// holders and database; lists never shown stay unread.
 
 #include "app/AppStateContainer.h"
 #include "app/Startup.h"
@@ -9,6 +9,7 @@
 #include "facility/products/ProductListState.h"
 #include "facility/staff/StaffListState.h"
 #include "reports/attendance/AttendanceLogState.h"
+#include "reports/dashboard/DashboardState.h"
 #include "testsupport.h"
 
 #include <QDir>
@@ -120,6 +121,25 @@ private slots:
         QCOMPARE(shownRows(table), before);
         refreshListsAfterSync({QStringLiteral("payments"), table});
         QTRY_COMPARE(shownRows(table), before + 1);
+    }
+
+    // The dashboard's figures follow a download of a table they read, without Refresh.
+    void dashboardReadsTheNewRows()
+    {
+        DashboardState *dashboard = AppStateContainer::instance().holder<DashboardState>();
+        dashboard->ensureLoaded();
+        QTRY_VERIFY(dashboard->loaded());
+        const qint64 members = dashboard->summary().members;
+        const QString at = QStringLiteral("2026-03-01T08:00:00.000");
+        test::await(LocalDatabase::instance().execute(
+            QStringLiteral("INSERT INTO members (id, name, status, created_at, updated_at) VALUES "
+                           "('arrived-member', 'Nadia', 'active', ?, ?)"),
+            {at, at}));
+        refreshListsAfterSync({QStringLiteral("equipment")});
+        QTest::qWait(50);
+        QCOMPARE(dashboard->summary().members, members);
+        refreshListsAfterSync({QStringLiteral("equipment"), QStringLiteral("members")});
+        QTRY_COMPARE(dashboard->summary().members, members + 1);
     }
 };
 

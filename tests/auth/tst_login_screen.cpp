@@ -44,7 +44,12 @@ class LoginScreenTest : public QObject
         }
         return nullptr;
     }
-    QQuickItem *find(const char *name) const { return search(m_window->contentItem(), QLatin1String(name)); }
+    // From the window's root: dialogs live in its overlay, beside the content.
+    QQuickItem *find(const char *name) const
+    {
+        QQuickItem *root = m_window->contentItem()->parentItem();
+        return search(root ? root : m_window->contentItem(), QLatin1String(name));
+    }
     QQuickItem *item(const char *name) const
     {
         auto *found = find(name);
@@ -152,8 +157,42 @@ private slots:
         QTRY_VERIFY(find("mainLayout"));
         QTRY_VERIFY(!find("loginScreen"));
 
-        // Logout goes back to the login screen.
+        logOut();
+    }
+
+    // Enter in the password field signs in, as the button does.
+    void enterInThePasswordFieldSignsIn()
+    {
+        const auto user = m_backend->createUser(QStringLiteral("screen-enter"));
+        type("emailFieldInput", user.email);
+        type("passwordFieldInput", user.password);
+        item("passwordFieldInput")->forceActiveFocus();
+        QTest::keyClick(m_window, Qt::Key_Return);
+        QTRY_VERIFY_WITH_TIMEOUT(m_auth->value(), 10000);
+        QTRY_VERIFY(find("mainLayout"));
+        logOut();
+    }
+
+private:
+    // Logout asks first: Cancel keeps the session, "Logout" ends it and
+    // goes back to the login screen.
+    bool askingToLogOut() const
+    {
+        QQuickItem *button = find("logoutConfirmButton");
+        return button && button->isVisible();
+    }
+    void logOut()
+    {
         click(item("logoutButton"));
+        QTRY_VERIFY(askingToLogOut());
+        QVERIFY(m_auth->value());
+        click(item("logoutCancelButton"));
+        QTRY_VERIFY(!askingToLogOut());
+        QVERIFY(m_auth->value());
+        QVERIFY(find("mainLayout"));
+        click(item("logoutButton"));
+        QTRY_VERIFY(askingToLogOut());
+        click(item("logoutConfirmButton"));
         QTRY_VERIFY(find("loginScreen"));
         QVERIFY(!m_auth->value());
     }

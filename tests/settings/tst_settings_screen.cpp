@@ -213,9 +213,42 @@ private slots:
                                   Q_ARG(QVariant, QUrl::fromLocalFile(kept)));
         QTRY_VERIFY(m_scene.isOpen("restoreConfirmDialog"));
         QCOMPARE(m_scene.item("restoreMembers")->property("text").toString(), QStringLiteral("0"));
+        // What the sync does after it: with sync on, the server's newer changes come back.
+        QVERIFY(m_scene.tryItem("restoreSyncOutcome"));
+        QCOMPARE(
+            m_scene.item("restoreSyncOutcome")->property("text").toString(),
+            QStringLiteral("Sync is on: changes the server holds that are newer than this backup come back "
+                           "to this computer at the next sync. The other computers keep their data."));
         m_scene.snapshot("settings-restore-confirm-en-1200");
         m_scene.click(m_scene.item("restoreCancelButton"));
         QTRY_VERIFY(!m_scene.isShown("restoreConfirmDialog"));
+
+        // With sync off, the data stays as restored.
+        m_scene.click(m_scene.item("syncSwitch"));
+        QTRY_COMPARE(QSettings().value("isSyncEnabled").toBool(), false);
+        for (const QString &language : {QStringLiteral("en"), QStringLiteral("fa")}) {
+            QuickScene::setLanguage(language);
+            for (const QSize size : {QSize(500, 900), QSize(1200, 800)}) {
+                m_scene.resize(size.width(), size.height());
+                QMetaObject::invokeMethod(m_scene.item("settingsScreen"), "checkRestore",
+                                          Q_ARG(QVariant, QUrl::fromLocalFile(kept)));
+                QTRY_VERIFY(m_scene.isOpen("restoreConfirmDialog"));
+                if (language == QLatin1String("en"))
+                    QVERIFY(m_scene.item("restoreSyncOutcome")
+                                ->property("text")
+                                .toString()
+                                .startsWith(QStringLiteral("Sync is off: the data stays as restored.")));
+                m_scene.snapshot(QStringLiteral("settings-restore-confirm-sync-off-%1-%2")
+                                     .arg(language)
+                                     .arg(size.width()));
+                m_scene.click(m_scene.item("restoreCancelButton"));
+                QTRY_VERIFY(!m_scene.isShown("restoreConfirmDialog"));
+            }
+        }
+        QuickScene::setLanguage(QStringLiteral("en"));
+        m_scene.resize(1200, 800);
+        m_scene.click(m_scene.item("syncSwitch"));
+        QTRY_COMPARE(QSettings().value("isSyncEnabled").toBool(), true);
         const QString staging =
             QFileInfo(LocalDatabase::instance().path()).absoluteDir().filePath("restore-staging");
         QTRY_VERIFY(!QFileInfo::exists(staging));

@@ -23,6 +23,14 @@ Item {
         })
     }
 
+    // A failure is told by writeFailed below.
+    function markMaintenance(item) {
+        EquipmentListState.markMaintenance(item.id).then(function(result) {
+            if (result.success)
+                Messages.success(qsTr("Maintenance recorded for %1").arg(item.name))
+        })
+    }
+
     Component.onCompleted: {
         searchBar.text = EquipmentListState.searchText
         ready = true
@@ -108,7 +116,7 @@ Item {
                         equipment: cell.item
                         onEditRequested: (e) => form.dialog().openForEdit(e)
                         onStatusRequested: (e) => statusDialog.dialog().openFor(e)
-                        onMaintenanceRequested: (e) => EquipmentListState.markMaintenance(e.id)
+                        onMaintenanceRequested: (e) => screen.markMaintenance(e)
                         onDeleteRequested: (e) => screen.confirmDelete(e)
                     }
                 }

@@ -7,8 +7,9 @@ import Trelvo
 
 // The dashboard: five figures with their change, the week's expiring
 // subscriptions, four charts and the latest check-ins. Computed when first
-// shown, kept until Refresh; amounts follow the chosen currency and texts
-// the language without computing again.
+// shown, then after every write and download that touches them (Refresh
+// reads again by hand); amounts follow the chosen currency and texts the
+// language without computing again.
 Item {
     id: screen
     objectName: "dashboardScreen"

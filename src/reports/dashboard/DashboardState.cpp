@@ -2,6 +2,9 @@
 
 #include "app/AppStateContainer.h"
 #include "common/AppError.h"
+#include "data/DataChanges.h"
+
+#include <algorithm>
 
 namespace trelvo {
 
@@ -19,7 +22,11 @@ template <typename T, size_t N> QVariantList listOf(const std::array<T, N> &valu
 
 DashboardState::DashboardState(QObject *parent) : DashboardState(LocalDatabase::instance(), parent) {}
 
-DashboardState::DashboardState(LocalDatabase &db, QObject *parent) : QObject(parent), m_queries(db) {}
+DashboardState::DashboardState(LocalDatabase &db, QObject *parent) : QObject(parent), m_queries(db)
+{
+    connect(&DataChanges::instance(), &DataChanges::changed, this,
+            [this](const QString &table) { tablesChanged({table}); });
+}
 
 DashboardState *DashboardState::create(QQmlEngine *, QJSEngine *)
 {
@@ -41,10 +48,46 @@ void DashboardState::refresh()
 
 QCoro::Task<void> DashboardState::refreshAsync(Timestamp now)
 {
+    return compute(now, false);
+}
+
+void DashboardState::tablesChanged(const QStringList &tables)
+{
+    // Never shown: the first show reads everything anyway.
+    if (m_value == Value::None || m_rereadQueued)
+        return;
+    const QStringList &read = DashboardQueries::tables();
+    if (std::none_of(tables.begin(), tables.end(), [&read](const QString &t) { return read.contains(t); }))
+        return;
+    m_rereadQueued = true;
+    QMetaObject::invokeMethod(
+        this,
+        [this] {
+            m_rereadQueued = false;
+            reread();
+        },
+        Qt::QueuedConnection);
+}
+
+void DashboardState::reread()
+{
+    // The computation under way may have read before the change: one more follows it.
+    if (m_computing > 0) {
+        m_readAgain = true;
+        return;
+    }
+    compute(Timestamp::now(), true);
+}
+
+QCoro::Task<void> DashboardState::compute(Timestamp now, bool quiet)
+{
     const quint64 generation = ++m_generation;
-    m_value = Value::Loading;
-    m_error.clear();
-    emit changed();
+    ++m_computing;
+    if (!quiet || m_value != Value::Loaded) {
+        m_value = Value::Loading;
+        m_error.clear();
+        emit changed();
+    }
     std::optional<DashboardSummary> computed;
     QString error;
     try {
@@ -53,17 +96,22 @@ QCoro::Task<void> DashboardState::refreshAsync(Timestamp now)
     } catch (const std::exception &e) {
         error = trelvo::errorText(e);
     }
-    if (generation != m_generation)
-        co_return;
-    if (computed) {
-        m_summary = std::move(*computed);
-        m_map = toMap(m_summary);
-        m_value = Value::Loaded;
-    } else {
-        m_value = Value::Failed;
-        m_error = error;
+    --m_computing;
+    if (generation == m_generation) {
+        if (computed) {
+            m_summary = std::move(*computed);
+            m_map = toMap(m_summary);
+            m_value = Value::Loaded;
+        } else {
+            m_value = Value::Failed;
+            m_error = error;
+        }
+        emit changed();
     }
-    emit changed();
+    if (m_computing == 0 && m_readAgain) {
+        m_readAgain = false;
+        compute(Timestamp::now(), true);
+    }
 }
 
 QVariantMap DashboardState::toMap(const DashboardSummary &s)

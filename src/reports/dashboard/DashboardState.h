@@ -10,9 +10,11 @@
 namespace trelvo {
 
 // The dashboard's summary, held for the whole run: computed the first time
-// the dashboard is shown and again only on refresh. Amounts and texts are
-// formatted by the screen, so a new currency or language shows at once
-// without computing again.
+// the dashboard is shown, then again after every committed local write and
+// every download that touched a table it reads (quietly: the figures stay on
+// screen meanwhile), and on refresh. Amounts and texts are formatted by the
+// screen, so a new currency or language shows at once without computing
+// again.
 //
 // `summary` for QML: members, activeMembers, checkInsToday, revenue,
 // productSales, expiringThisWeek, year; the growths memberGrowth,
@@ -49,6 +51,11 @@ public:
     Q_INVOKABLE void refresh();
     // As of `now`; the answer of an older computation is dropped.
     QCoro::Task<void> refreshAsync(Timestamp now = Timestamp::now());
+    // Rows of these tables changed (a local write, a download, a restore).
+    // A summary computed before is read again once the event loop is back,
+    // so a burst of changes costs one read; a change during a read is
+    // followed by one more read after it, never a second read beside it.
+    void tablesChanged(const QStringList &tables);
 
     static QVariantMap toMap(const DashboardSummary &summary);
 
@@ -64,12 +71,19 @@ private:
         Loaded
     };
 
+    // `quiet`: the shown figures stay until the new ones are there.
+    QCoro::Task<void> compute(Timestamp now, bool quiet);
+    void reread();
+
     DashboardQueries m_queries;
     Value m_value = Value::None;
     DashboardSummary m_summary;
     QVariantMap m_map;
     QString m_error;
     quint64 m_generation = 0;
+    int m_computing = 0; // computations under way, answered or dropped
+    bool m_rereadQueued = false;
+    bool m_readAgain = false; // a change came while a computation ran
 };
 
 } // namespace trelvo

@@ -183,6 +183,14 @@ QList<std::pair<QString, QVariantList>> DashboardQueries::statements(const Times
     return list;
 }
 
+const QStringList &DashboardQueries::tables()
+{
+    static const QStringList read{QStringLiteral("members"), QStringLiteral("memberships"),
+                                  QStringLiteral("attendance"), QStringLiteral("payments"),
+                                  QStringLiteral("product_sales")};
+    return read;
+}
+
 namespace {
 
 DashboardSummary summaryJob(SqlConnection &c, const Timestamp &now)

@@ -7,6 +7,7 @@
 #include <QDateTime>
 #include <QList>
 #include <QString>
+#include <QStringList>
 
 #include <array>
 #include <optional>
@@ -65,6 +66,8 @@ public:
     static DashboardSummary summary(SqlConnection &connection, const Timestamp &now);
     // Every statement summary() runs, with its arguments (for benchmarks).
     static QList<std::pair<QString, QVariantList>> statements(const Timestamp &now);
+    // The tables those statements read: a change elsewhere leaves the figures as they are.
+    static const QStringList &tables();
 
 private:
     LocalDatabase *m_db;

@@ -302,12 +302,17 @@ private slots:
                  QColor(0x4C, 0xAF, 0x50));
     }
 
+    // Marked, and told so like the other writes.
     void markingMaintenanceChangesOnlyItsLine()
     {
         QQuickItem *before = card(QStringLiteral("Rowing machine"));
         const QString badge = textIn(before, QStringLiteral("equipmentBadge"));
         const QString purchase = textIn(before, QStringLiteral("purchaseDate"));
+        m_scene.hideMessage();
         menu(QStringLiteral("Rowing machine"), QStringLiteral("menuMarkMaintenance"));
+        QTRY_VERIFY(m_scene.messageShown());
+        QCOMPARE(m_scene.messageKind(), QStringLiteral("success"));
+        QCOMPARE(m_scene.messageText(), QStringLiteral("Maintenance recorded for Rowing machine"));
         QTRY_COMPARE(
             scalar(
                 QStringLiteral(

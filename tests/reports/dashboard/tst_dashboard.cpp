@@ -4,8 +4,10 @@
 
 #include "../reportsfixture.h"
 
+#include "data/TrackedWrites.h"
 #include "reports/dashboard/DashboardState.h"
 
+#include <QSignalSpy>
 #include <QTest>
 
 using namespace trelvo;
@@ -196,7 +198,8 @@ private slots:
         QCOMPARE(trelvo::growthPercent(previous, current), expected);
     }
 
-    // Computed once; refresh computes again, and only then are new rows seen.
+    // Computed once; rows nobody announced (neither a tracked local write
+    // nor a download) are seen on refresh.
     void stateKeepsItsSummaryUntilRefresh()
     {
         ReportsDb t;
@@ -213,6 +216,45 @@ private slots:
         state.refresh();
         QTRY_VERIFY(state.loaded());
         QCOMPARE(state.summary().members, qint64(1));
+    }
+
+    // Every committed local write to a table the figures read is read again
+    // without Refresh, quietly (the figures stay shown meanwhile); a burst of
+    // changes is read once; other tables, or a summary never shown, cost nothing.
+    void followsLocalWrites()
+    {
+        ReportsDb t;
+        t.put({member("m1", "Old", local(2025, 1, 1))});
+        TrackedWrites writes(*t.db);
+        DashboardState state(*t.db);
+        await(writes.insert("members",
+                            Row{{"id", "m2"}, {"name", "Unseen"}, {"created_at", local(2025, 2, 1)}}));
+        QVERIFY(!state.loaded() && !state.loading());
+        state.ensureLoaded();
+        QTRY_VERIFY(state.loaded());
+        QCOMPARE(state.summary().members, qint64(2));
+
+        QSignalSpy changed(&state, &DashboardState::changed);
+        await(writes.insert("equipment", Row{{"id", "e1"}, {"name", "Rower"}, {"quantity", 1}}));
+        QTest::qWait(50);
+        QCOMPARE(changed.count(), 0);
+
+        await(
+            writes.insert("members", Row{{"id", "m3"}, {"name", "New"}, {"created_at", local(2025, 3, 1)}}));
+        QVERIFY(!state.loading());
+        QTRY_COMPARE(state.summary().members, qint64(3));
+        QCOMPARE(changed.count(), 1);
+        QVERIFY(state.loaded());
+
+        // Announcements in one turn (a sale writes two tables): one read.
+        changed.clear();
+        t.put({member("m4", "Newer", local(2025, 3, 2))});
+        DataChanges::instance().notifyChanged("members");
+        DataChanges::instance().notifyChanged("payments");
+        DataChanges::instance().notifyChanged("product_sales");
+        QTRY_COMPARE(state.summary().members, qint64(4));
+        QTest::qWait(50);
+        QCOMPARE(changed.count(), 1);
     }
 
     void failureIsShownAndRefreshTriesAgain()

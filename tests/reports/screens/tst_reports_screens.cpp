@@ -10,6 +10,7 @@
 #include "app/Startup.h"
 #include "data/DataFolder.h"
 #include "data/LocalDatabase.h"
+#include "data/TrackedWrites.h"
 #include "reports/attendance/AttendanceLogState.h"
 #include "reports/dashboard/DashboardState.h"
 #include "settings/CurrencyController.h"
@@ -289,6 +290,26 @@ private slots:
         QQuickItem *grid = nullptr; // shown or not: the fixture may have no members
         QTRY_VERIFY((grid = main.anyItem(QStringLiteral("membersGrid"))));
         QTRY_VERIFY(grid->property("footerItem").value<QQuickItem *>());
+    }
+
+    // The figures on screen follow a check-in made here and a payment a sync
+    // brought, without Refresh.
+    void figuresFollowWritesAndDownloads()
+    {
+        m_scene.window()->setProperty("section", 0);
+        QTRY_VERIFY(m_scene.tryItem("statCard_attendance"));
+        QTRY_VERIFY(dashboard()->loaded());
+        const int visits = cardValue("attendance").toInt();
+        test::await(TrackedWrites().insert("attendance", checkInRow("a9", "m1", earlierToday(0.05))));
+        QTRY_COMPARE(cardValue("attendance"), QString::number(visits + 1));
+        QVERIFY(dashboard()->loaded());
+
+        const QString revenue = cardValue("revenue");
+        Db::insertInto(LocalDatabase::instance(), "payments", {paymentRow("p9", 1000.0, days(0))});
+        refreshListsAfterSync({QStringLiteral("payments")});
+        QTRY_VERIFY(cardValue("revenue") != revenue);
+        QCOMPARE(dashboard()->summary().revenueThisMonth, 1150.5);
+        m_scene.snapshot(QStringLiteral("dashboard-followed-en-1400"));
     }
 };
 
