@@ -42,7 +42,10 @@ QCoro::Task<QVariantMap> AuthService::signIn(QString email, QString password)
         co_return QVariantMap{{QStringLiteral("success"), true}};
     } catch (const AuthError &e) {
         authFailed = true;
-        error = e.message();
+        // The hosted service and the local backend word their limits differently.
+        error = e.status() == 429
+                    ? QStringLiteral("Too many sign-in attempts. Please wait a few minutes and try again.")
+                    : e.message();
     } catch (const std::exception &e) {
         error = errorText(e);
     }

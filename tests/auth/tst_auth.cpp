@@ -1,6 +1,6 @@
 // Sign-in and sign-out against the real local backend: the result map, the
 // `users` row and the two preference keys after each outcome; no password
-// verifier kept anywhere.
+// verifier kept anywhere; too many failed attempts.
 #include "auth/AuthState.h"
 #include "auth/SessionStore.h"
 #include "cloud/CloudClient.h"
@@ -115,6 +115,29 @@ private slots:
         const auto local = userRows(user.id);
         QCOMPARE(local.size(), 1);
         QVERIFY(local.first().isNull(u"password"));
+    }
+
+    // The backend refuses further attempts for a while after repeated
+    // failures (429): a sentence the screen shows in the user's language,
+    // whatever the service's own words, and even the right password waits.
+    void tooManyFailedAttemptsAreRefused()
+    {
+        const auto user = m_backend->createUser(QStringLiteral("hammer"));
+        auto cloud = client();
+        AuthState state(*cloud, nullptr);
+        // The test backend's limit: three failures of an account from one address.
+        for (int i = 0; i < 3; ++i) {
+            const QVariantMap result = await(state.login(user.email, QStringLiteral("guess %1").arg(i)));
+            QCOMPARE(result.value("error").toString(), QStringLiteral("Invalid login credentials"));
+        }
+        const QVariantMap result = await(state.login(user.email, user.password));
+        QCOMPARE(result.value("success").toBool(), false);
+        QCOMPARE(result.value("error").toString(),
+                 QStringLiteral("Too many sign-in attempts. Please wait a few minutes and try again."));
+        QVERIFY(!state.value());
+        QVERIFY(!keysStored());
+        QVERIFY(userRows(user.id).isEmpty());
+        QVERIFY(!cloud->session());
     }
 
     void signInTwiceKeepsOneRow()
