@@ -340,3 +340,38 @@ begin
     end loop;
 end
 $$;
+
+-- The account's password belongs to the auth service alone. Program versions
+-- before schema 8 kept a hash of it in users.password, which every desk
+-- downloads and every backup holds. The column stays, since those versions
+-- still send it, but nothing is stored there any more, and hashes stored
+-- before are cleared. Their server_updated_at moves, so every desk downloads
+-- the emptied row. The guard against older writes is held off for the
+-- clearing, which changes no updated_at: a row whose stored updated_at is not
+-- a timestamp would otherwise stop the script.
+create or replace function trelvo.drop_password() returns trigger
+    language plpgsql
+    set search_path = ''
+as $$
+begin
+    new.password := null;
+    return new;
+end
+$$;
+
+grant execute on function trelvo.drop_password() to authenticated;
+
+drop trigger if exists trelvo_drop_password on public.users;
+create trigger trelvo_drop_password before insert or update on public.users
+    for each row execute function trelvo.drop_password();
+
+do $$
+begin
+    if exists (select 1 from public.users where password is not null) then
+        alter table public.users disable trigger trelvo_before_write;
+        update public.users set password = null, server_updated_at = pg_catalog.clock_timestamp()
+            where password is not null;
+        alter table public.users enable trigger trelvo_before_write;
+    end if;
+end
+$$;

@@ -50,6 +50,13 @@ HttpResponse AdminApi::handle(const HttpRequest &request, const QByteArray &path
                 {userId, QByteArray::number(seconds)});
             return jsonBody(200, {{QStringLiteral("tokens"), r.rows()}});
         }
+        if (path == "sign-in-failures/age" && request.method == "POST") {
+            // Moves an account's failed sign-ins back in time, for tests of the window.
+            const QString email = body.value(QLatin1String("email")).toString();
+            const int seconds = body.value(QLatin1String("seconds")).toInt();
+            const int moved = m_backend.signInLimiter().age(email, std::chrono::seconds(seconds));
+            return jsonBody(200, {{QStringLiteral("failures"), moved}});
+        }
         if (path.startsWith("buckets/") && request.method == "PUT") {
             const QString bucket = QString::fromUtf8(percentDecode(path.mid(8), false));
             const bool isPublic = body.value(QLatin1String("public")).toBool();

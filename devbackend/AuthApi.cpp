@@ -235,6 +235,10 @@ HttpResponse AuthApi::passwordGrant(const HttpRequest &request, const QJsonObjec
     if (email.isEmpty() && body.value(QLatin1String("phone")).toString().isEmpty())
         return authError(request, 400, QStringLiteral("validation_failed"),
                          QStringLiteral("missing email or phone"));
+    SignInLimiter &limiter = m_backend.signInLimiter();
+    if (!limiter.allows(email, request.peerAddress))
+        return authError(request, 429, QStringLiteral("over_request_rate_limit"),
+                         QStringLiteral("Request rate limit reached"));
     PgConnection &db = m_backend.adminConnection();
     const PgResult found = db.exec(
         QByteArray("SELECT ") + kUserColumns + " FROM auth.users WHERE lower(email) = lower($1)", {email});
@@ -243,9 +247,12 @@ HttpResponse AuthApi::passwordGrant(const HttpRequest &request, const QJsonObjec
         PasswordHash::make(QStringLiteral("decoy"), m_backend.settings().pbkdf2Iterations);
     const bool known = found.rows() == 1;
     const bool matches = PasswordHash::verify(password, known ? found.text(0, 2) : decoy);
-    if (!known || !matches)
+    if (!known || !matches) {
+        limiter.failed(email, request.peerAddress);
         return authError(request, 400, QStringLiteral("invalid_credentials"),
                          QStringLiteral("Invalid login credentials"));
+    }
+    limiter.succeeded(email, request.peerAddress);
 
     const QString sessionId = QUuid::createUuid().toString(QUuid::WithoutBraces);
     const RefreshToken refresh = newRefreshToken(m_backend.jwt());

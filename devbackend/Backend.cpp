@@ -30,8 +30,9 @@ ThreadConnections &connectionsFor(const Backend *backend)
 
 Backend::Backend(BackendSettings settings, QByteArray jwtSecret, QByteArray dataConninfo,
                  QByteArray adminConninfo)
-    : m_settings(std::move(settings)), m_jwt(std::move(jwtSecret)), m_dataConninfo(std::move(dataConninfo)),
-      m_adminConninfo(std::move(adminConninfo))
+    : m_settings(std::move(settings)), m_jwt(std::move(jwtSecret)),
+      m_signInLimiter(m_settings.signInMaxFailures, std::chrono::seconds(m_settings.signInWindowSeconds)),
+      m_dataConninfo(std::move(dataConninfo)), m_adminConninfo(std::move(adminConninfo))
 {
 }
 

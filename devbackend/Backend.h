@@ -3,6 +3,7 @@
 #include "FaultInjector.h"
 #include "Jwt.h"
 #include "SchemaCache.h"
+#include "SignInLimiter.h"
 
 #include <QByteArray>
 #include <QString>
@@ -24,6 +25,10 @@ struct BackendSettings
     // How long a spent refresh token is still taken, as the hosted auth
     // service's default reuse interval.
     int refreshTokenReuseSeconds = 10;
+    // Failed password sign-ins one account may have from one address within
+    // the window before further attempts are refused (429); 0: no limit.
+    int signInMaxFailures = 5;
+    int signInWindowSeconds = 300;
     bool adminEnabled = false;
     qint64 maxObjectBytes = 50LL * 1024 * 1024;
 };
@@ -42,6 +47,7 @@ public:
     const SchemaCache &schema() const { return *m_schema; }
     void setSchema(std::shared_ptr<const SchemaCache> schema) { m_schema = std::move(schema); }
     FaultInjector &faults() { return m_faults; }
+    SignInLimiter &signInLimiter() { return m_signInLimiter; }
 
     // Connections of the calling thread, opened on first use. "data" logs in
     // as the authenticator role and runs requests as anon or authenticated;
@@ -54,6 +60,7 @@ private:
     Jwt m_jwt;
     std::shared_ptr<const SchemaCache> m_schema;
     FaultInjector m_faults;
+    SignInLimiter m_signInLimiter;
     QByteArray m_dataConninfo;
     QByteArray m_adminConninfo;
 };

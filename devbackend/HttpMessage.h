@@ -18,6 +18,8 @@ struct HttpRequest
     QByteArray query;
     HeaderList headers;
     QByteArray body;
+    // The client's IP address, as the connection shows it.
+    QString peerAddress;
     // Set by the fault injector: keep the transaction open this long before
     // committing, to imitate a write that commits late.
     int commitDelayMs = 0;

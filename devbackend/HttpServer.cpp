@@ -103,6 +103,7 @@ bool HttpConnection::parseHead(qsizetype headEnd)
         return false;
     }
     m_request = HttpRequest();
+    m_request.peerAddress = m_socket->peerAddress().toString();
     m_request.method = requestLine[0];
     const QByteArray target = requestLine[1];
     const qsizetype q = target.indexOf('?');

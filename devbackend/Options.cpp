@@ -42,6 +42,9 @@ QString Options::usage()
         "  --exit-with-pid PID        stop when process PID ends\n"
         "  --pbkdf2-iterations N      work factor for new password hashes (default 600000)\n"
         "  --max-rows N               most rows one REST answer holds (default 1000)\n"
+        "  --sign-in-failures N       failed sign-ins one account may have from one address\n"
+        "                             within the window before more are refused; 0: no limit (default 5)\n"
+        "  --sign-in-window SECONDS   the window of --sign-in-failures (default 300)\n"
         "  --pg-bin DIR               PostgreSQL programs (default /usr/lib/postgresql/15/bin)\n"
         "  --log-requests             print one line per request\n"
         "  --temporary                start with an empty database and delete it on exit\n"
@@ -84,6 +87,10 @@ Options Options::parse(const QStringList &arguments)
             o.pbkdf2Iterations = toInt(arg, value(i, arg), 1, 100000000);
         else if (arg == QLatin1String("--max-rows"))
             o.maxRows = toInt(arg, value(i, arg), 1, 100000000);
+        else if (arg == QLatin1String("--sign-in-failures"))
+            o.signInMaxFailures = toInt(arg, value(i, arg), 0, 1000000);
+        else if (arg == QLatin1String("--sign-in-window"))
+            o.signInWindowSeconds = toInt(arg, value(i, arg), 1, 365 * 24 * 3600);
         else if (arg == QLatin1String("--pg-bin"))
             o.pgBinDir = value(i, arg);
         else if (arg == QLatin1String("--log-requests"))

@@ -22,6 +22,8 @@ struct Options
     QString pgBinDir = QStringLiteral("/usr/lib/postgresql/15/bin");
     int maxRows = 1000;
     int pbkdf2Iterations = 600000;
+    int signInMaxFailures = 5;
+    int signInWindowSeconds = 300;
     bool logRequests = false;
     bool temporary = false; // fresh database, deleted on exit
     bool help = false;

@@ -119,6 +119,8 @@ int run(QCoreApplication &app, const Options &options)
     settings.jwtExpirySeconds = options.jwtExpirySeconds;
     settings.maxRows = options.maxRows;
     settings.pbkdf2Iterations = options.pbkdf2Iterations;
+    settings.signInMaxFailures = options.signInMaxFailures;
+    settings.signInWindowSeconds = options.signInWindowSeconds;
     settings.adminEnabled = options.enableAdmin;
     Backend backend(settings, loadOrCreateSecret(dataDir, options.jwtSecret),
                     postgres.conninfo(QStringLiteral("authenticator")),

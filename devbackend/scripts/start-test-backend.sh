@@ -17,7 +17,8 @@ chmod 755 "$run"
 watched=$PPID
 
 setsid "$exe" --data "$run/data" --port 0 --ready-file "$run/ready.json" --enable-admin \
-    --pbkdf2-iterations 1000 --temporary --exit-with-pid "$watched" \
+    --pbkdf2-iterations 1000 --sign-in-failures 3 --sign-in-window 300 --temporary \
+    --exit-with-pid "$watched" \
     </dev/null >"$run/devbackend.log" 2>&1 &
 pid=$!
 echo "$pid" >"$run/devbackend.pid"

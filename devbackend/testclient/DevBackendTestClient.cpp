@@ -139,6 +139,17 @@ void DevBackendTestClient::ageRefreshTokens(const QString &userId, int seconds)
         throw std::runtime_error("Could not age the refresh tokens: " + r.body.toStdString());
 }
 
+int DevBackendTestClient::ageSignInFailures(const QString &email, int seconds)
+{
+    const QJsonObject body{{QStringLiteral("email"), email}, {QStringLiteral("seconds"), seconds}};
+    const Response r =
+        send("POST", "/admin/v1/sign-in-failures/age", QJsonDocument(body).toJson(QJsonDocument::Compact),
+             {{"Content-Type", "application/json"}});
+    if (r.status != 200)
+        throw std::runtime_error("Could not age the failed sign-ins: " + r.body.toStdString());
+    return r.json().toObject().value(QStringLiteral("failures")).toInt();
+}
+
 int DevBackendTestClient::addFault(const QJsonObject &rule)
 {
     const Response r = send("POST", "/admin/v1/faults", QJsonDocument(rule).toJson(QJsonDocument::Compact),

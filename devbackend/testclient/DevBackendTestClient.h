@@ -58,6 +58,9 @@ public:
     void setBucketPublic(const QString &bucket, bool isPublic);
     // Makes every refresh token of the user `seconds` older (reuse-interval tests).
     void ageRefreshTokens(const QString &userId, int seconds);
+    // Makes the account's failed sign-ins `seconds` older (rate-limit window
+    // tests); returns how many there were.
+    int ageSignInFailures(const QString &email, int seconds);
     // One rule as described in devbackend/FaultInjector.h; returns its id.
     int addFault(const QJsonObject &rule);
     void clearFaults();

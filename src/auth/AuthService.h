@@ -13,11 +13,9 @@ class AuthService
 public:
     explicit AuthService(CloudClient &client);
 
-    // {"success": bool, "error": text} or {"success": true, "token": access token}.
+    // {"success": true} or {"success": false, "error": text}.
     QCoro::Task<QVariantMap> signIn(QString email, QString password);
     QCoro::Task<void> signOut();
-
-    static QString passwordDigest(const QString &password);
 
 private:
     CloudClient &m_client;

@@ -44,7 +44,9 @@ Item {
         const known = {
             "Invalid login credentials": qsTr("Invalid login credentials"),
             "Email not confirmed": qsTr("Email not confirmed"),
-            "Login failed. Please check your credentials.": qsTr("Login failed. Please check your credentials.")
+            "Login failed. Please check your credentials.": qsTr("Login failed. Please check your credentials."),
+            "Too many sign-in attempts. Please wait a few minutes and try again.":
+                qsTr("Too many sign-in attempts. Please wait a few minutes and try again.")
         }
         return known[error] !== undefined ? known[error] : qsTr("Error: %1").arg(error)
     }

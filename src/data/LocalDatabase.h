@@ -15,7 +15,7 @@
 
 namespace trelvo {
 
-// The local SQLite database (gym_management.db, schema version 7).
+// The local SQLite database (gym_management.db, schema version 8).
 //
 // One connection, owned by one worker thread that runs jobs one at a time in
 // the order they were issued. Every operation is a job; a transaction is one job

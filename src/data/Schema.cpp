@@ -29,6 +29,17 @@ const char *const kLockerIndex =
     "CREATE UNIQUE INDEX IF NOT EXISTS idx_lockers_unique_name_active ON lockers(user_id, lower(trim(name))) "
     "WHERE is_deleted = 0";
 
+// The account's password belongs to the backend alone. Older versions kept a
+// hash of it in `users`, which syncs to the server, every desk and every
+// backup; whatever still brings one (a download from a server not yet
+// cleared, an older backup) has it emptied as it lands.
+const char *const kUsersKeepNoPasswordOnInsert =
+    "CREATE TRIGGER IF NOT EXISTS users_keep_no_password_insert AFTER INSERT ON users "
+    "WHEN NEW.password IS NOT NULL BEGIN UPDATE users SET password = NULL WHERE rowid = NEW.rowid; END";
+const char *const kUsersKeepNoPasswordOnUpdate =
+    "CREATE TRIGGER IF NOT EXISTS users_keep_no_password_update AFTER UPDATE OF password ON users "
+    "WHEN NEW.password IS NOT NULL BEGIN UPDATE users SET password = NULL WHERE rowid = NEW.rowid; END";
+
 // Files made before the index was partial carry the older form: replaced once.
 void repairLockerIndex(SqlConnection &connection)
 {
@@ -63,6 +74,8 @@ const QStringList &createStatements()
         createTable("users",
                     "id TEXT PRIMARY KEY, name TEXT, email TEXT, password TEXT, role TEXT, photo TEXT, "
                     "created_at TEXT, updated_at TEXT"),
+        QString::fromLatin1(kUsersKeepNoPasswordOnInsert),
+        QString::fromLatin1(kUsersKeepNoPasswordOnUpdate),
         createTable("clubs", "id TEXT PRIMARY KEY, name TEXT, user_id TEXT, created_at TEXT, updated_at TEXT",
                     "FOREIGN KEY (user_id) REFERENCES users(id)"),
         createTable(
@@ -147,6 +160,10 @@ const QList<UpgradeStatement> &upgradeStatements()
         {6, QStringLiteral("ALTER TABLE staff ADD COLUMN name TEXT"), true},
         // Repeats the step above for files stamped 6 whose staff table lacks the column.
         {7, QStringLiteral("ALTER TABLE staff ADD COLUMN name TEXT"), true},
+        // The column stays: older desks still send it, and the server keeps it (empty).
+        {8, QStringLiteral("UPDATE users SET password = NULL WHERE password IS NOT NULL"), false},
+        {8, QString::fromLatin1(kUsersKeepNoPasswordOnInsert), false},
+        {8, QString::fromLatin1(kUsersKeepNoPasswordOnUpdate), false},
     };
     return statements;
 }

@@ -8,16 +8,16 @@ namespace trelvo {
 
 class SqlConnection;
 
-// The local schema (version 7) and how a file is brought to it.
+// The local schema (version 8) and how a file is brought to it.
 namespace schema {
 
-inline constexpr int currentVersion = 7;
+inline constexpr int currentVersion = 8;
 
 // The 14 tables in creation order.
 const QStringList &tableNames();
 
 // The create step for a new file: the CREATE TABLE statements in order, with the
-// locker index after `lockers`.
+// triggers of `users` after it and the locker index after `lockers`.
 const QStringList &createStatements();
 
 // One statement of the upgrade ladder: it runs when the file's old version is

@@ -12,13 +12,18 @@
 #include <QCoro/QCoroFuture>
 #include <QDateTime>
 #include <QDir>
+#include <QFileInfo>
 #include <QFontMetrics>
+#include <QMutex>
 #include <QPainter>
 #include <QSaveFile>
 #include <QStandardPaths>
+#include <QTemporaryDir>
 #include <QTextOption>
 #include <QUrl>
 #include <QtConcurrent/QtConcurrentRun>
+
+#include <memory>
 
 namespace trelvo {
 
@@ -45,6 +50,33 @@ void writeFile(const QString &path, const QByteArray &bytes)
         throw AppError(file.errorString());
     if (!file.commit())
         throw AppError(file.errorString());
+}
+
+// The run's private folder (0700) for shared cards, made on first use and
+// removed when the program ends: the share sheet, or the file manager, reads
+// the file after shareWith returns. A fixed name in the shared temporary
+// folder would let another local account plant a link there for the write
+// to follow.
+QString shareFolder()
+{
+    static QMutex mutex;
+    static std::unique_ptr<QTemporaryDir> folder;
+    const QMutexLocker lock(&mutex);
+    // Made again if a cleaner removed it while the program ran.
+    if (!folder || !folder->isValid() || !QFileInfo::exists(folder->path())) {
+        folder = std::make_unique<QTemporaryDir>(
+            QDir(QDir::tempPath()).filePath(QStringLiteral("trelvo-share-XXXXXX")));
+        if (!folder->isValid())
+            throw AppError(folder->errorString());
+    }
+    return folder->path();
+}
+
+QString writeShareFile(const QString &fileName, const QByteArray &bytes)
+{
+    const QString path = QDir(shareFolder()).filePath(fileName);
+    writeFile(path, bytes);
+    return path;
 }
 
 QByteArray encodePng(const QImage &image)
@@ -166,8 +198,10 @@ QCoro::Task<QString> BarcodeCard::saveTo(QString path) const
 
 QCoro::Task<QString> BarcodeCard::shareWith(ShareSheet &sheet, QString text) const
 {
-    const QString path = QDir(QDir::tempPath()).filePath(shareFileName(m_name));
-    co_await saveTo(path);
+    if (m_png.isEmpty())
+        throw AppError(QStringLiteral("The card has no picture"));
+    QFuture<QString> written = QtConcurrent::run(writeShareFile, shareFileName(m_name), m_png);
+    const QString path = co_await awaitFuture(std::move(written));
     co_await sheet.shareFile(path, text);
     co_return path;
 }

@@ -61,8 +61,9 @@ public:
 
     // Writes the PNG to `path`, replacing a file there; returns the path.
     QCoro::Task<QString> saveTo(QString path) const;
-    // Writes the PNG into the temporary folder under the share name and hands
-    // it to the share sheet with `text`; returns the file's path.
+    // Writes the PNG under the share name into a private folder of this run
+    // (removed when the program ends) and hands it to the share sheet with
+    // `text`; returns the file's path.
     QCoro::Task<QString> shareWith(ShareSheet &sheet, QString text) const;
 
     // For the dialog: each resolves with {ok, path} or {ok: false, error},

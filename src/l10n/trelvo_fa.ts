@@ -1200,6 +1200,10 @@
         <translation>زمان</translation>
     </message>
     <message>
+        <source>Too many sign-in attempts. Please wait a few minutes and try again.</source>
+        <translation>تلاش‌های ورود بیش از حد بود. لطفاً چند دقیقه صبر کنید و دوباره تلاش کنید.</translation>
+    </message>
+    <message>
         <source>Total Price</source>
         <translation>قیمت کل</translation>
     </message>

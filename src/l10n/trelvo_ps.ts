@@ -1200,6 +1200,10 @@
         <translation>وخت</translation>
     </message>
     <message>
+        <source>Too many sign-in attempts. Please wait a few minutes and try again.</source>
+        <translation>د ننوتلو ډېرې هڅې وشوې. مهرباني وکړئ څو دقیقې صبر وکړئ او بیا هڅه وکړئ.</translation>
+    </message>
+    <message>
         <source>Total Price</source>
         <translation>ټول قیمت</translation>
     </message>

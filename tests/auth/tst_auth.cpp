@@ -1,9 +1,11 @@
 // Sign-in and sign-out against the real local backend: the result map, the
-// `users` row and the two preference keys after each outcome.
+// `users` row and the two preference keys after each outcome; no password
+// verifier kept anywhere; too many failed attempts.
 #include "auth/AuthState.h"
 #include "auth/SessionStore.h"
 #include "cloud/CloudClient.h"
 #include "data/LocalDatabase.h"
+#include "data/Timestamp.h"
 #include "data/TrackedWrites.h"
 #include "data/Uuid.h"
 #include "sync/SyncService.h"
@@ -11,6 +13,7 @@
 
 #include <DevBackendTestClient.h>
 
+#include <QJsonArray>
 #include <QJsonDocument>
 #include <QSettings>
 #include <QSignalSpy>
@@ -53,8 +56,8 @@ private slots:
         AuthState state(*cloud, nullptr);
         const QVariantMap result = await(state.login(user.email, user.password));
         QCOMPARE(result.value("success").toBool(), true);
-        QVERIFY(!result.value("token").toString().isEmpty());
-        QVERIFY(!result.contains("error"));
+        // Nothing of the session goes to the screen: the client holds it.
+        QCOMPARE(result.keys(), QStringList{"success"});
         QVERIFY(state.value());
 
         QCOMPARE(await(SessionStore::isLoggedIn()), true);
@@ -69,11 +72,72 @@ private slots:
         QVERIFY(row.isNull(u"photo"));
         QCOMPARE(row.value(u"dirty").toLongLong(), 1);
         QCOMPARE(row.value(u"change_type").toString(), QStringLiteral("insert"));
-        // Never the password, nor a bare digest of it.
-        const QString stored = row.value(u"password").toString();
-        QVERIFY2(stored.startsWith(QStringLiteral("pbkdf2-sha256$")), qPrintable(stored));
-        QVERIFY(!stored.contains(user.password));
-        QCOMPARE(stored.split('$').size(), 4);
+        // No password verifier: `users` syncs to the server, every desk and every backup.
+        QVERIFY(row.isNull(u"password"));
+    }
+
+    // Neither this version's sign-in and sync nor the upload of an older
+    // desk, which wrote a hash at sign-in, leaves one on the server or here.
+    void noPasswordHashReachesTheServer_data()
+    {
+        QTest::addColumn<bool>("olderDesk");
+        QTest::addRow("sign-in and sync") << false;
+        QTest::addRow("an older desk's upload") << true;
+    }
+    void noPasswordHashReachesTheServer()
+    {
+        QFETCH(bool, olderDesk);
+        const auto user = m_backend->createUser(QStringLiteral("nohash"));
+        auto cloud = client();
+        AuthState state(*cloud, nullptr);
+        SyncSetup setup;
+        setup.cloud = cloud.get();
+        SyncService sync(setup);
+        sync.setOnline(true);
+        QVERIFY(await(state.login(user.email, user.password)).value("success").toBool());
+        if (olderDesk) {
+            QTest::qWait(5); // a later updated_at than the row of this sign-in
+            const QJsonObject row{{"id", user.id},
+                                  {"email", user.email},
+                                  {"password", "pbkdf2-sha256$600000$c2FsdA==$aGFzaA=="},
+                                  {"updated_at", Timestamp::now().toString()}};
+            await(cloud->upsert(QStringLiteral("users"), QJsonArray{row}, row.keys()));
+        }
+        QCOMPARE(await(sync.runWithResult()), SyncService::RunResult::Ran);
+
+        const QJsonArray rows = await(cloud->select(
+            QStringLiteral("users"), {{QStringLiteral("select"), QStringLiteral("*")},
+                                      {QStringLiteral("id"), QStringLiteral("eq.") + user.id}}));
+        QCOMPARE(rows.size(), 1);
+        QVERIFY(rows.first().toObject().contains("password"));
+        QVERIFY(rows.first().toObject().value("password").isNull());
+        QCOMPARE(rows.first().toObject().value("email").toString(), user.email);
+        const auto local = userRows(user.id);
+        QCOMPARE(local.size(), 1);
+        QVERIFY(local.first().isNull(u"password"));
+    }
+
+    // The backend refuses further attempts for a while after repeated
+    // failures (429): a sentence the screen shows in the user's language,
+    // whatever the service's own words, and even the right password waits.
+    void tooManyFailedAttemptsAreRefused()
+    {
+        const auto user = m_backend->createUser(QStringLiteral("hammer"));
+        auto cloud = client();
+        AuthState state(*cloud, nullptr);
+        // The test backend's limit: three failures of an account from one address.
+        for (int i = 0; i < 3; ++i) {
+            const QVariantMap result = await(state.login(user.email, QStringLiteral("guess %1").arg(i)));
+            QCOMPARE(result.value("error").toString(), QStringLiteral("Invalid login credentials"));
+        }
+        const QVariantMap result = await(state.login(user.email, user.password));
+        QCOMPARE(result.value("success").toBool(), false);
+        QCOMPARE(result.value("error").toString(),
+                 QStringLiteral("Too many sign-in attempts. Please wait a few minutes and try again."));
+        QVERIFY(!state.value());
+        QVERIFY(!keysStored());
+        QVERIFY(userRows(user.id).isEmpty());
+        QVERIFY(!cloud->session());
     }
 
     void signInTwiceKeepsOneRow()

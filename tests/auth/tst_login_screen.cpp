@@ -126,6 +126,16 @@ private slots:
         QTest::addRow("ps, wrong password")
             << "ps"
             << "Invalid login credentials" << QString::fromUtf8("د ننوتلو معلومات سم نه دي");
+        const QString tooMany =
+            QStringLiteral("Too many sign-in attempts. Please wait a few minutes and try again.");
+        QTest::addRow("fa, too many attempts")
+            << "fa" << tooMany
+            << QString::fromUtf8("تلاش‌های ورود بیش از حد بود. "
+                                 "لطفاً چند دقیقه صبر کنید و دوباره تلاش کنید.");
+        QTest::addRow("ps, too many attempts")
+            << "ps" << tooMany
+            << QString::fromUtf8("د ننوتلو ډېرې هڅې وشوې. "
+                                 "مهرباني وکړئ څو دقیقې صبر وکړئ او بیا هڅه وکړئ.");
         QTest::addRow("fa, unknown") << "fa"
                                      << "Connection refused" << QString::fromUtf8("خطا: Connection refused");
         QTest::addRow("en, no text") << "en"

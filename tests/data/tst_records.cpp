@@ -124,7 +124,7 @@ Row rowOf(const QString &kind)
         return Invoice{"inv1", "u1", "m1", "ms1", std::nullopt, 49.5, "paid", "cash", "Membership: Gold", "x"}
             .toRow();
     if (kind == "user")
-        return AppUser{"u1", "Admin", "a@example.com", "digest", "admin", std::nullopt, t1, t2}.toRow();
+        return AppUser{"u1", "Admin", "a@example.com", "admin", std::nullopt, t1, t2}.toRow();
     return {};
 }
 
@@ -172,7 +172,7 @@ private slots:
                                       "quantity_maintenance quantity_broken quantity_retired photo "
                                       "last_maintenance_at purchase_date created_at updated_at";
         QTest::addRow("AppUser") << "user"
-                                 << "id name email password role photo created_at updated_at";
+                                 << "id name email role photo created_at updated_at";
     }
     void toRowOrder()
     {

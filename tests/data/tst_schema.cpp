@@ -1,4 +1,4 @@
-// Schema version 7, the upgrade ladder, and opening bad files.
+// Schema version 8, the upgrade ladder, and opening bad files.
 
 #include "data/DataFolder.h"
 #include "data/Schema.h"
@@ -73,8 +73,11 @@ const Added kAdded[] = {
     {6, "staff", "name"},
 };
 
+const QString kHash = QStringLiteral("pbkdf2-sha256$600000$c2FsdA==$aGFzaA==");
+
 // A file as an older version left it: the current tables without what later
-// groups add. `keep` keeps some of those columns, `drop` removes more.
+// groups add. `keep` keeps some of those columns, `drop` removes more. Files
+// before version 8 hold the account's password hash in their `users` row.
 void makeOldFile(const QString &path, int version, const QStringList &keep = {}, const QStringList &drop = {})
 {
     auto c = SqlConnection::open(path);
@@ -82,6 +85,13 @@ void makeOldFile(const QString &path, int version, const QStringList &keep = {},
         c->execute(sql);
     if (version < 3)
         c->execute(QStringLiteral("DROP INDEX idx_lockers_unique_name_active"));
+    if (version < 8) {
+        c->execute(QStringLiteral("DROP TRIGGER users_keep_no_password_insert"));
+        c->execute(QStringLiteral("DROP TRIGGER users_keep_no_password_update"));
+        c->execute(
+            QStringLiteral("INSERT INTO users (id, email, password, dirty) VALUES ('u1', 'a@b.c', ?, 0)"),
+            {kHash});
+    }
     for (const Added &a : kAdded) {
         const QString name = QStringLiteral("%1.%2").arg(QLatin1String(a.table), QLatin1String(a.column));
         if ((version < a.below && !keep.contains(name)) || drop.contains(name))
@@ -232,15 +242,16 @@ private slots:
         LocalDatabase db(file);
         await(db.open());
         QVERIFY(db.isOpen());
-        QCOMPARE(scalar(file, "PRAGMA user_version").toLongLong(), 7LL);
+        QCOMPARE(scalar(file, "PRAGMA user_version").toLongLong(), 8LL);
         auto c = SqlConnection::open(file);
         QStringList objects;
         for (const Row &r :
              c->rawQuery("SELECT name FROM sqlite_master WHERE name NOT LIKE 'sqlite_%' ORDER BY rowid"))
             objects << r.value(u"name").toString();
         QCOMPARE(objects,
-                 (QStringList{"users", "clubs", "members", "attendance", "invoices", "payments", "staff",
-                              "inventory", "notifications", "plans", "memberships", "lockers",
+                 (QStringList{"users", "users_keep_no_password_insert", "users_keep_no_password_update",
+                              "clubs", "members", "attendance", "invoices", "payments", "staff", "inventory",
+                              "notifications", "plans", "memberships", "lockers",
                               "idx_lockers_unique_name_active", "equipment", "product_sales"} +
                   extraIndexNames()));
         QCOMPARE(scalar(file, "SELECT sql FROM sqlite_master WHERE name = 'idx_lockers_unique_name_active'")
@@ -278,6 +289,28 @@ private slots:
         QCOMPARE(scalar(path(), "SELECT count(*) FROM lockers").toLongLong(), 3LL);
     }
 
+    // However a hash arrives (a download from a server not yet cleared, a
+    // row an older version wrote), the local table does not keep it.
+    void usersKeepNoPassword_data()
+    {
+        QTest::addColumn<QString>("sql");
+        QTest::addRow("insert") << "INSERT INTO users (id, password) VALUES ('u2', ?)";
+        QTest::addRow("insert or replace") << "INSERT OR REPLACE INTO users (id, password) VALUES ('u1', ?)";
+        QTest::addRow("upsert") << "INSERT INTO users (id, password) VALUES ('u1', ?) "
+                                   "ON CONFLICT(id) DO UPDATE SET password = excluded.password";
+        QTest::addRow("update") << "UPDATE users SET password = ? WHERE id = 'u1'";
+    }
+    void usersKeepNoPassword()
+    {
+        QFETCH(QString, sql);
+        await(LocalDatabase(path()).open());
+        auto c = SqlConnection::open(path());
+        c->execute("INSERT INTO users (id, email) VALUES ('u1', 'a@b.c')");
+        c->execute(sql, {kHash});
+        QCOMPARE(scalar(path(), "SELECT count(*) FROM users WHERE password IS NOT NULL").toLongLong(), 0LL);
+        QCOMPARE(scalar(path(), "SELECT count(*) FROM users").toLongLong(), sql.contains("'u2'") ? 2LL : 1LL);
+    }
+
     void defaultLocation()
     {
         // In the data folder, never under the working directory.
@@ -291,7 +324,7 @@ private slots:
         QTest::addColumn<int>("version");
         QTest::addColumn<QStringList>("keep");
         QTest::addColumn<QStringList>("drop");
-        for (int v = 1; v <= 6; ++v)
+        for (int v = 1; v <= 7; ++v)
             QTest::addRow("version %d", v) << v << QStringList{} << QStringList{};
         QTest::addRow("version 4, equipment already has quantity_active")
             << 4 << QStringList{"equipment.quantity_active"} << QStringList{};
@@ -308,7 +341,13 @@ private slots:
 
         LocalDatabase db(path());
         await(db.open());
-        QCOMPARE(scalar(path(), "PRAGMA user_version").toLongLong(), 7LL);
+        QCOMPARE(scalar(path(), "PRAGMA user_version").toLongLong(), 8LL);
+        // The hash an older version kept is gone, and nothing else of the row.
+        QVERIFY(scalar(path(), "SELECT password FROM users WHERE id = 'u1'").isNull());
+        QCOMPARE(scalar(path(), "SELECT email FROM users WHERE id = 'u1'").toString(), "a@b.c");
+        QCOMPARE(scalar(path(), "SELECT dirty FROM users WHERE id = 'u1'").toLongLong(), 0LL);
+        QCOMPARE(scalar(path(), "SELECT count(*) FROM sqlite_master WHERE type = 'trigger'").toLongLong(),
+                 2LL);
         auto expected = SqlConnection::open(fresh);
         auto upgraded = SqlConnection::open(path());
         for (const QString &table : schema::tableNames()) {
@@ -362,7 +401,7 @@ private slots:
             makeOldFile(path(), 1, {"members.shift"});
         } else if (kind == "newer") {
             await(LocalDatabase(path()).open());
-            SqlConnection::open(path())->execute("PRAGMA user_version = 8");
+            SqlConnection::open(path())->execute("PRAGMA user_version = 9");
         }
         const QByteArray before = fileBytes(path());
 
@@ -391,7 +430,7 @@ private slots:
         await(db.open());
         QVERIFY(db.isOpen());
         QCOMPARE(db.openAttempts(), 2);
-        QCOMPARE(scalar(path(), "PRAGMA user_version").toLongLong(), 7LL);
+        QCOMPARE(scalar(path(), "PRAGMA user_version").toLongLong(), 8LL);
         QVERIFY(SqlConnection::open(path())->tableColumns("members").contains("online_photo_path"));
     }
 

@@ -114,8 +114,7 @@ private slots:
     void usersRowsHaveNoOwnerColumn()
     {
         const Timestamp now = Timestamp::now();
-        await(m_writes->insert("users",
-                               AppUser{"user-1", "Admin", "a@example.com", "digest", "admin", {}, now, now}));
+        await(m_writes->insert("users", AppUser{"user-1", "Admin", "a@example.com", "admin", {}, now, now}));
         QCOMPARE(row("users", "user-1").value(u"change_type"), QVariant("insert"));
     }
 

@@ -1,5 +1,6 @@
 // Auth endpoints of the local backend: password and refresh grants, logout,
-// current user, and the project key check in front of every service.
+// current user, repeated failures slowed, and the project key check in front
+// of every service.
 
 #include "backendtest.h"
 
@@ -17,6 +18,8 @@ private slots:
     void passwordSignIn_data();
     void passwordSignIn();
     void refreshTokensRotate();
+    void repeatedFailuresAreSlowed_data();
+    void repeatedFailuresAreSlowed();
     void currentUser_data();
     void currentUser();
     void projectKey_data();
@@ -103,6 +106,62 @@ void TestDevBackendAuth::passwordSignIn()
                                     {"error_code", "invalid_credentials"},
                                     {"msg", "Invalid login credentials"}}));
     }
+}
+
+// The test backend refuses a fourth attempt after three failures of one
+// account from one address within 300 s (--sign-in-failures 3 --sign-in-window 300).
+void TestDevBackendAuth::repeatedFailuresAreSlowed_data()
+{
+    QTest::addColumn<bool>("knownUser");
+    QTest::addRow("an account") << true;
+    // Counted alike, so the answer never tells whether an address has an account.
+    QTest::addRow("an unknown address") << false;
+}
+
+void TestDevBackendAuth::repeatedFailuresAreSlowed()
+{
+    QFETCH(bool, knownUser);
+    const auto user = m_backend->createUser(QStringLiteral("slowed"));
+    const QString email = knownUser ? user.email : QStringLiteral("nobody-%1@test.trelvo.local").arg(newId());
+    auto attempt = [&](bool right, bool currentErrors = false) {
+        return token("password",
+                     {{QStringLiteral("email"), email},
+                      {QStringLiteral("password"), right ? user.password : QStringLiteral("a guess")}},
+                     currentErrors);
+    };
+    const int expectedRight = knownUser ? 200 : 400;
+
+    if (knownUser) {
+        // A success clears the count.
+        for (int i = 0; i < 2; ++i)
+            QCOMPARE(attempt(false).status, 400);
+        QCOMPARE(attempt(true).status, 200);
+    }
+    for (int i = 0; i < 3; ++i)
+        QCOMPARE(attempt(false).status, 400);
+
+    // Now even the right password waits, in both error shapes.
+    const auto legacy = attempt(true);
+    QCOMPARE(legacy.status, 429);
+    QCOMPARE(legacy.json().toObject(), (QJsonObject{{"code", 429},
+                                                    {"error_code", "over_request_rate_limit"},
+                                                    {"msg", "Request rate limit reached"}}));
+    QCOMPARE(legacy.header("x-sb-error-code"), QByteArray("over_request_rate_limit"));
+    const auto current = attempt(true, true);
+    QCOMPARE(current.status, 429);
+    QCOMPARE(current.json().toObject(),
+             (QJsonObject{{"code", "over_request_rate_limit"}, {"message", "Request rate limit reached"}}));
+
+    // Other accounts from the same address are not held up.
+    const auto other = m_backend->createUser(QStringLiteral("bystander"));
+    QVERIFY(!m_backend->signIn(other).accessToken.isEmpty());
+
+    // Refused attempts are not counted: once the failures have left the
+    // window, the next attempt is judged on its password again.
+    QCOMPARE(m_backend->ageSignInFailures(email, 240), 3);
+    QCOMPARE(attempt(true).status, 429);
+    m_backend->ageSignInFailures(email, 61);
+    QCOMPARE(attempt(true).status, expectedRight);
 }
 
 void TestDevBackendAuth::refreshTokensRotate()

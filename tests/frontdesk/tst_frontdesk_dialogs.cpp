@@ -189,8 +189,10 @@ private slots:
                       QSize(1200, 800));
         QTRY_VERIFY(w.object("dialog")->property("opened").toBool());
         w.click(w.item("shareButton"));
-        const QString file = QDir(QDir::tempPath()).filePath("barcode_Sara_Noori.png");
-        QTRY_COMPARE(m_share->calls, QStringList{file + "|Sara Noori - Member Barcode"});
+        QTRY_COMPARE(m_share->calls.size(), 1);
+        const QString file = m_share->calls.first().section(QLatin1Char('|'), 0, 0);
+        QCOMPARE(m_share->calls.first(), file + "|Sara Noori - Member Barcode");
+        QCOMPARE(QFileInfo(file).fileName(), QStringLiteral("barcode_Sara_Noori.png"));
         QCOMPARE(qr::read(qr::rgbaPixels(QImage(file))), QStringLiteral("row-1"));
         QCOMPARE(w.shown(), QStringList{});
         QVERIFY(w.object("dialog")->property("visible").toBool());

@@ -9,6 +9,7 @@
 
 #include <QApplication>
 #include <QDir>
+#include <QFileInfo>
 #include <QTemporaryDir>
 
 #define ZX_USE_UTF8 1
@@ -116,22 +117,48 @@ private slots:
         QCOMPARE(proposed.fileName(), download);
     }
 
-    // Share writes the card to the temporary folder under the share name (the
-    // same file for two members of one name) and hands it to the share sheet.
-    void shareWritesTheTemporaryFile()
+    // Share writes the card under the share name into a private folder of
+    // its own (the same file for two members of one name) and hands it to the
+    // share sheet. A link planted at the old fixed path in the shared
+    // temporary folder is left alone, and so is the file it points to.
+    void shareWritesIntoAPrivateFolder()
     {
+        const QString planted = QDir(QDir::tempPath()).filePath("barcode_Sara_Noori.png");
+        QTemporaryDir victimDir;
+        const QString victim = victimDir.filePath("victim.txt");
+        {
+            QFile f(victim);
+            QVERIFY(f.open(QIODevice::WriteOnly));
+            f.write("keep me");
+        }
+        QFile::remove(planted);
+        QVERIFY(QFile::link(victim, planted));
+
         RecordingShareSheet sheet;
         BarcodeCard first, second;
         first.setMember("Sara Noori", kUuid);
         second.setMember("Sara Noori", "b0000000-0000-4000-8000-000000000002");
         const QString path = await(first.shareWith(sheet, "Sara Noori - Member Barcode"));
-        QCOMPARE(path, QDir(QDir::tempPath()).filePath("barcode_Sara_Noori.png"));
         QCOMPARE(await(second.shareWith(sheet, "Sara Noori - Member Barcode")), path);
         QCOMPARE(sheet.calls,
                  (QStringList{path + "|Sara Noori - Member Barcode", path + "|Sara Noori - Member Barcode"}));
         QCOMPARE(qr::read(qr::rgbaPixels(QImage(path))),
                  QStringLiteral("b0000000-0000-4000-8000-000000000002"));
-        QFile::remove(path);
+
+        const QFileInfo file(path);
+        QCOMPARE(file.fileName(), QStringLiteral("barcode_Sara_Noori.png"));
+        QVERIFY(!file.isSymLink());
+        const QFileInfo folder(file.absolutePath());
+        QVERIFY(folder.absoluteFilePath() != QFileInfo(QDir::tempPath()).absoluteFilePath());
+        QCOMPARE(folder.permissions() & (QFile::ReadGroup | QFile::WriteGroup | QFile::ExeGroup |
+                                         QFile::ReadOther | QFile::WriteOther | QFile::ExeOther),
+                 QFile::Permissions());
+
+        QVERIFY(QFileInfo(planted).isSymLink());
+        QFile f(victim);
+        QVERIFY(f.open(QIODevice::ReadOnly));
+        QCOMPARE(f.readAll(), QByteArray("keep me"));
+        QFile::remove(planted);
     }
 
     void writeFailuresAreErrors_data()

@@ -11,7 +11,6 @@ Row AppUser::toRow() const
         {QStringLiteral("id"), text(id)},
         {QStringLiteral("name"), text(name)},
         {QStringLiteral("email"), text(email)},
-        {QStringLiteral("password"), text(password)},
         {QStringLiteral("role"), text(role)},
         {QStringLiteral("photo"), text(photo)},
         {QStringLiteral("created_at"), time(created_at)},

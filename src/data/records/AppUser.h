@@ -7,19 +7,19 @@
 
 namespace trelvo {
 
-// A row of `users`; written only (one row per sign-in).
+// A row of `users`; written only (one row per sign-in). Its `password`
+// column stays empty: no password verifier is kept on a desk.
 struct AppUser
 {
     QString id;
     QString name;
     QString email;
-    QString password; // a digest, never the password itself
     QString role;
     std::optional<QString> photo;
     Timestamp created_at;
     Timestamp updated_at;
 
-    // All eight fields in the order above.
+    // All seven fields in the order above.
     Row toRow() const;
 
     friend bool operator==(const AppUser &, const AppUser &) = default;

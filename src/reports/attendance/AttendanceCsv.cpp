@@ -63,6 +63,20 @@ bool localForm(QStringView s)
     return true;
 }
 
+// Where a spreadsheet may start a cell: a field's start, and after each
+// separator it might be told to split on, or a line break.
+bool startsACell(QChar c)
+{
+    return QStringView(u",;\t\r\n").contains(c);
+}
+
+// What makes a spreadsheet read a cell as a formula, in ASCII and fullwidth
+// (which some spreadsheets fold to ASCII).
+bool isFormulaTrigger(QChar c)
+{
+    return QStringView(u"=+-@\t\r\uFF1D\uFF0B\uFF0D\uFF20").contains(c);
+}
+
 QString sliceSql(const QString &condition, const Walk &walk)
 {
     const QString names =
@@ -215,10 +229,24 @@ QCoro::Task<qint64> AttendanceCsv::write(LocalDatabase &db, AttendanceFilter fil
 
 QByteArray AttendanceCsv::field(const QString &text)
 {
-    QString value = text;
-    if (!value.isEmpty() && QStringView(u"=+-@\t\r").contains(value.front()))
-        value.prepend(QLatin1Char('\''));
-    const bool quote = value.contains(QLatin1Char(',')) || value.contains(QLatin1Char('"')) ||
+    // An apostrophe goes at every place a cell may start whose first visible
+    // character (past blanks and quotes) would start a formula, so that no
+    // separator or line break a spreadsheet splits on leaves one live.
+    QString value;
+    value.reserve(text.size() + 2);
+    for (qsizetype i = 0; i <= text.size(); ++i) {
+        if (i == 0 || startsACell(text.at(i - 1))) {
+            qsizetype next = i;
+            while (next < text.size() && (text.at(next) == u' ' || text.at(next) == u'"'))
+                ++next;
+            if (next < text.size() && isFormulaTrigger(text.at(next)))
+                value += QLatin1Char('\'');
+        }
+        if (i < text.size())
+            value += text.at(i);
+    }
+    const bool quote = value.contains(QLatin1Char('"')) || value.contains(QLatin1Char(',')) ||
+                       value.contains(QLatin1Char(';')) || value.contains(QLatin1Char('\t')) ||
                        value.contains(QLatin1Char('\n')) || value.contains(QLatin1Char('\r')) ||
                        value != value.trimmed();
     if (!quote)

@@ -36,8 +36,11 @@ public:
     static QCoro::Task<qint64> write(LocalDatabase &db, AttendanceFilter filter, QString path, Texts texts,
                                      std::function<void(qint64)> progress = {});
 
-    // One field, quoted when it needs to be; a text a spreadsheet would run
-    // as a formula starts with an apostrophe.
+    // One field, quoted when it holds a separator (comma, semicolon, tab), a
+    // quote, a line break or outer blanks. An apostrophe goes before every
+    // formula a spreadsheet could see at a cell's start: at the field's start
+    // and after each separator or line break inside it, whichever separator
+    // the spreadsheet splits on.
     static QByteArray field(const QString &text);
     // "YYYY-MM-DD" and "HH:MM:SS" of a stored check-in time, in local time;
     // an unreadable text is the date as stored and an empty time.

@@ -23,6 +23,46 @@ QStringList names(const AttendanceLogState &state)
     return out;
 }
 
+// The cells of a CSV text as a spreadsheet splits it on `separator`, lines
+// included. Minding quotes, a cell that starts with one runs to its closing
+// quote ("" inside stands for one), and what follows is taken as written.
+QStringList csvCells(const QString &text, QChar separator, bool quotes)
+{
+    QStringList cells;
+    QString cell;
+    bool quoted = false;
+    bool atStart = true;
+    for (qsizetype i = 0; i < text.size(); ++i) {
+        const QChar c = text.at(i);
+        if (quoted) {
+            if (c == u'"' && i + 1 < text.size() && text.at(i + 1) == u'"') {
+                cell += c;
+                ++i;
+            } else if (c == u'"') {
+                quoted = false;
+            } else {
+                cell += c;
+            }
+            continue;
+        }
+        if (quotes && atStart && c == u'"') {
+            quoted = true;
+            atStart = false;
+            continue;
+        }
+        if (c == separator || c == u'\n' || c == u'\r') {
+            cells << cell;
+            cell.clear();
+            atStart = true;
+            continue;
+        }
+        cell += c;
+        atStart = false;
+    }
+    cells << cell;
+    return cells;
+}
+
 void settle(const AttendanceLogState &state)
 {
     QTRY_VERIFY(!state.loading());
@@ -241,6 +281,10 @@ private slots:
         QTest::addRow("comma") << "Doe, Jo" << QByteArray("\"Doe, Jo\"");
         QTest::addRow("quote") << "Jo \"JJ\"" << QByteArray("\"Jo \"\"JJ\"\"\"");
         QTest::addRow("formula") << "=1+1" << QByteArray("'=1+1");
+        QTest::addRow("formula after a semicolon") << "Ali;=1+1" << QByteArray("\"Ali;'=1+1\"");
+        QTest::addRow("fullwidth formula")
+            << QStringLiteral("\uFF1D1+1") << QStringLiteral("'\uFF1D1+1").toUtf8();
+        QTest::addRow("hyphenated name") << "Jean-Luc" << QByteArray("Jean-Luc");
         QTest::addRow("persian") << QStringLiteral("احمد") << QStringLiteral("احمد").toUtf8();
     }
     void csvField()
@@ -248,6 +292,63 @@ private slots:
         QFETCH(QString, text);
         QFETCH(QByteArray, field);
         QCOMPARE(AttendanceCsv::field(text), field);
+    }
+
+    // Whatever a name or an id holds, no cell of the file starts a formula,
+    // read with a comma, semicolon or tab as separator, minding quotes or not.
+    void exportLeavesNoLiveFormula_data()
+    {
+        QTest::addColumn<QString>("text");
+        QTest::addRow("leading") << "=1+1";
+        QTest::addRow("after a semicolon") << "Ali;=1+1";
+        QTest::addRow("after a comma") << "Ali,+1";
+        QTest::addRow("after a tab") << "Ali\t-1+1";
+        QTest::addRow("after a line break") << "Ali\n@SUM(A1)";
+        QTest::addRow("after a carriage return") << "Ali\r=1";
+        QTest::addRow("behind blanks and quotes") << "Ali; \"=1+1";
+        QTest::addRow("leading tab") << "\t=1";
+        QTest::addRow("fullwidth") << QStringLiteral("Ali;\uFF1D1+1;\uFF0B1;\uFF0D1;\uFF20A1");
+    }
+    void exportLeavesNoLiveFormula()
+    {
+        QFETCH(QString, text);
+        ReportsDb t;
+        t.put({member("m1", text), checkIn("a1", "m1", local(2026, 3, 1, 9, 0)),
+               checkIn("a2", text, QVariant(text))});
+        const QString path = t.dir.filePath("out.csv");
+        QCOMPARE(await(AttendanceCsv::write(*t.db, {}, path, {{text, "T", "N", "I"}, text})), qint64(2));
+        QFile file(path);
+        QVERIFY(file.open(QIODevice::ReadOnly));
+        QString all = QString::fromUtf8(file.readAll());
+        if (all.startsWith(QChar(0xFEFF)))
+            all.remove(0, 1);
+
+        // A cell is live when its first character past blanks, quotes and
+        // control characters starts a formula.
+        static const QString skipped = QStringLiteral(" \"\t\r\n");
+        static const QString triggers = QStringLiteral("=+-@\uFF1D\uFF0B\uFF0D\uFF20");
+        for (const QChar separator : {u',', u';', u'\t'}) {
+            for (const bool quotes : {true, false}) {
+                for (const QString &cell : csvCells(all, separator, quotes)) {
+                    qsizetype i = 0;
+                    while (i < cell.size() && skipped.contains(cell.at(i)))
+                        ++i;
+                    QVERIFY2(
+                        i == cell.size() || !triggers.contains(cell.at(i)),
+                        qPrintable(QStringLiteral("%1 (separator %2, quotes %3)")
+                                       .arg(cell,
+                                            separator == u'\t' ? QStringLiteral("tab") : QString(separator),
+                                            quotes ? "minded" : "ignored")));
+                }
+            }
+        }
+        // Read as written, each of the five places the text went (header,
+        // name, and the unreadable date, unknown name and id of the second
+        // check-in) gives it back with only apostrophes added.
+        qsizetype found = 0;
+        for (const QString &cell : csvCells(all, u',', true))
+            found += QString(cell).remove(QLatin1Char('\'')) == text;
+        QCOMPARE(found, 5);
     }
 
     // Every row of the filter, across slices, in the list's order, ties and
