@@ -344,8 +344,10 @@ private slots:
     {
         exec(QStringLiteral("CREATE TRIGGER refuse BEFORE UPDATE ON equipment BEGIN SELECT RAISE(ABORT, "
                             "'disk is tired'); END"));
+        m_scene.hideMessage(); // the previous write's success would answer for this one
         menu(QStringLiteral("Mats"), QStringLiteral("menuMarkMaintenance"));
         QTRY_VERIFY(m_scene.messageShown());
+        exec(QStringLiteral("DROP TRIGGER refuse"));
         QCOMPARE(m_scene.messageKind(), QStringLiteral("error"));
         QVERIFY2(m_scene.messageText().startsWith(QStringLiteral("Error: ")),
                  qPrintable(m_scene.messageText()));
@@ -353,7 +355,6 @@ private slots:
                  qPrintable(m_scene.messageText()));
         m_scene.snapshot(QStringLiteral("equipment-write-failed-en-1280"));
         m_scene.hideMessage();
-        exec(QStringLiteral("DROP TRIGGER refuse"));
 
         // Deleted on another PC while its dialog is open.
         menu(QStringLiteral("Mats"), QStringLiteral("menuManageStatus"));
