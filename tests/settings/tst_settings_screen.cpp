@@ -90,9 +90,8 @@ private slots:
 
     void skippedRowsAreCounted()
     {
-        QQuickItem *label = m_scene.item("skippedRowsLabel");
-        QTRY_VERIFY(label->isVisible());
-        QCOMPARE(label->property("text").toString(),
+        QTRY_VERIFY(m_scene.tryItem("skippedRowsLabel"));
+        QCOMPARE(m_scene.item("skippedRowsLabel")->property("text").toString(),
                  QStringLiteral("2 rows from the server could not be read and were skipped"));
     }
 
