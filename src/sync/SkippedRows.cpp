@@ -13,17 +13,26 @@ namespace {
 const QLatin1String kAccount("account");
 const QLatin1String kRows("rows");
 
+// Ids are UUIDs; one from the server may be of any length, and the list is
+// stored with the preferences.
+constexpr qsizetype kKeptIdLength = 256;
+
+QString kept(const QString &id)
+{
+    return id.left(kKeptIdLength);
+}
+
 } // namespace
 
 void SkippedRows::add(const QString &table, const QString &id)
 {
-    m_ids[table].insert(id);
+    m_ids[table].insert(kept(id));
 }
 
 bool SkippedRows::remove(const QString &table, const QString &id)
 {
     const auto ids = m_ids.find(table);
-    if (ids == m_ids.end() || !ids->remove(id))
+    if (ids == m_ids.end() || !ids->remove(kept(id)))
         return false;
     if (ids->isEmpty())
         m_ids.erase(ids);
