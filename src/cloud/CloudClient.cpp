@@ -94,11 +94,28 @@ QNetworkRequest CloudClient::request(const QUrl &url, bool withSession) const
     return req;
 }
 
-QCoro::Task<CloudClient::Answer> CloudClient::send(QByteArray verb, QNetworkRequest req, QByteArray body)
+QCoro::Task<CloudClient::Answer> CloudClient::send(QByteArray verb, QNetworkRequest req, QByteArray body,
+                                                   qint64 maxBytes)
 {
     std::unique_ptr<QNetworkReply, void (*)(QNetworkReply *)> reply(
         m_network.sendCustomRequest(req, verb, body), [](QNetworkReply *r) { r->deleteLater(); });
+    // Stopped as it arrives, before it fills the memory; the reply outlives
+    // this frame a little (deleteLater), hence the shared flag.
+    const auto tooLarge = std::make_shared<bool>(false);
+    if (maxBytes >= 0) {
+        QNetworkReply *watched = reply.get();
+        const auto watch = [watched, tooLarge, maxBytes](qint64 received, qint64 total) {
+            if (!*tooLarge && (received > maxBytes || total > maxBytes)) {
+                *tooLarge = true;
+                watched->abort();
+            }
+        };
+        connect(watched, &QNetworkReply::downloadProgress, watched, watch);
+    }
     co_await reply.get();
+    if (*tooLarge)
+        throw CloudError(QStringLiteral("The server's answer is larger than %1 bytes").arg(maxBytes), 0,
+                         QString(kAnswerTooLarge));
     Answer answer;
     answer.status = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt();
     // An aborted reply (timeout) is closed; reading it only warns.
@@ -107,6 +124,10 @@ QCoro::Task<CloudClient::Answer> CloudClient::send(QByteArray verb, QNetworkRequ
     if (answer.status == 0)
         throw CloudError(reply->errorString(), 0, QStringLiteral("network"));
     checkComplete(*reply, answer.body);
+    // Unpacked from a content encoding, the body may be larger than what came.
+    if (maxBytes >= 0 && answer.body.size() > maxBytes)
+        throw CloudError(QStringLiteral("The server's answer is larger than %1 bytes").arg(maxBytes), 0,
+                         QString(kAnswerTooLarge));
     co_return answer;
 }
 
@@ -122,7 +143,8 @@ void CloudClient::throwFor(Kind kind, const Answer &answer) const
 
 QCoro::Task<CloudClient::Answer> CloudClient::sendAuthorized(Kind kind, QByteArray verb, QUrl url,
                                                              QByteArray body,
-                                                             QList<std::pair<QByteArray, QByteArray>> headers)
+                                                             QList<std::pair<QByteArray, QByteArray>> headers,
+                                                             qint64 maxBytes)
 {
     ensureUrlAllowed();
     co_await ensureFreshSession();
@@ -130,7 +152,7 @@ QCoro::Task<CloudClient::Answer> CloudClient::sendAuthorized(Kind kind, QByteArr
         QNetworkRequest req = request(url, true);
         for (const auto &[name, value] : headers)
             req.setRawHeader(name, value);
-        const Answer answer = co_await send(verb, req, body);
+        const Answer answer = co_await send(verb, req, body, maxBytes);
         if (answer.status >= 200 && answer.status < 300)
             co_return answer;
         // An access token that expired in flight: refresh once and repeat.
@@ -143,7 +165,7 @@ QCoro::Task<CloudClient::Answer> CloudClient::sendAuthorized(Kind kind, QByteArr
     }
 }
 
-QCoro::Task<QJsonArray> CloudClient::select(QString table, QList<QueryParam> params)
+QCoro::Task<QJsonArray> CloudClient::select(QString table, QList<QueryParam> params, qint64 maxBytes)
 {
     // Headers are built outside the co_await: GCC 12 mis-compiles braced
     // lists of string literals inside an await expression.
@@ -151,7 +173,7 @@ QCoro::Task<QJsonArray> CloudClient::select(QString table, QList<QueryParam> par
     headers.append({QByteArray("Accept"), QByteArray("application/json")});
     const QUrl url = endpoint(QStringLiteral("/rest/v1/") + cloudhttp::percent(table), params);
     const QByteArray get("GET");
-    const Answer answer = co_await sendAuthorized(Kind::Rest, get, url, QByteArray(), headers);
+    const Answer answer = co_await sendAuthorized(Kind::Rest, get, url, QByteArray(), headers, maxBytes);
     const QJsonDocument doc = QJsonDocument::fromJson(answer.body);
     if (!doc.isArray())
         throw CloudError(QStringLiteral("Unexpected answer from the server for table %1").arg(table),

@@ -73,8 +73,13 @@ public:
     QCoro::Task<void> refreshSession();
 
     // ---- REST data API
+    // The code of the CloudError for an answer larger than asked for.
+    static constexpr QLatin1String kAnswerTooLarge{"answer-too-large"};
+
     // GET /rest/v1/<table>?params…; `rangeFrom`/`rangeTo` send a Range header.
-    QCoro::Task<QJsonArray> select(QString table, QList<QueryParam> params);
+    // An answer of more than `maxBytes` (>= 0) is dropped as it arrives and
+    // fails with kAnswerTooLarge.
+    QCoro::Task<QJsonArray> select(QString table, QList<QueryParam> params, qint64 maxBytes = -1);
     // POST as an upsert on the primary key (merge duplicates), sending `columns`.
     QCoro::Task<void> upsert(QString table, QJsonArray rows, QStringList columns);
 
@@ -110,9 +115,11 @@ private:
 
     QUrl endpoint(const QString &path, const QList<QueryParam> &params = {}) const;
     QNetworkRequest request(const QUrl &url, bool withSession) const;
-    QCoro::Task<Answer> send(QByteArray verb, QNetworkRequest request, QByteArray body);
+    // maxBytes >= 0: an answer larger than that fails with kAnswerTooLarge.
+    QCoro::Task<Answer> send(QByteArray verb, QNetworkRequest request, QByteArray body, qint64 maxBytes = -1);
     QCoro::Task<Answer> sendAuthorized(Kind kind, QByteArray verb, QUrl url, QByteArray body,
-                                       QList<std::pair<QByteArray, QByteArray>> headers);
+                                       QList<std::pair<QByteArray, QByteArray>> headers,
+                                       qint64 maxBytes = -1);
     [[noreturn]] void throwFor(Kind kind, const Answer &answer) const;
     void ensureUrlAllowed() const;
 

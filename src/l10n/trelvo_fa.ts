@@ -20,6 +20,14 @@
         <translation>%1 از %2 جدول، %3 ردیف دریافت شد</translation>
     </message>
     <message>
+        <source>%1 rows from the server could not be read and were skipped</source>
+        <translation>%1 ردیف از سرور خوانده نشد و کنار گذاشته شد</translation>
+    </message>
+    <message>
+        <source>1 row from the server could not be read and was skipped</source>
+        <translation>یک ردیف از سرور خوانده نشد و کنار گذاشته شد</translation>
+    </message>
+    <message>
         <source>A restore is already under way</source>
         <translation>بازگردانی در حال انجام است</translation>
     </message>

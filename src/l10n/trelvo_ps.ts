@@ -20,6 +20,14 @@
         <translation>%1 له %2 جدولونو، %3 قطارونه ښکته شول</translation>
     </message>
     <message>
+        <source>%1 rows from the server could not be read and were skipped</source>
+        <translation>%1 قطارونه له سرور څخه ونه لوستل شول او پرېښودل شول</translation>
+    </message>
+    <message>
+        <source>1 row from the server could not be read and was skipped</source>
+        <translation>یو قطار له سرور څخه ونه لوستل شو او پرېښودل شو</translation>
+    </message>
+    <message>
         <source>A restore is already under way</source>
         <translation>بېرته راوستل لا روان دي</translation>
     </message>

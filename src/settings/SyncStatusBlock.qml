@@ -6,7 +6,8 @@ import QtQuick.Layouts
 import Trelvo
 
 // "Sync Status": when the data last reached the backend, what still waits
-// for upload, table by table, and the last failure with its time.
+// for upload, table by table, the rows from the server that could not be
+// read, and the last failure with its time.
 Rectangle {
     id: block
     objectName: "syncStatusBlock"
@@ -62,6 +63,18 @@ Rectangle {
                 Layout.fillWidth: true
                 text: SyncHealth.pendingChanges > 0 ? String(SyncHealth.pendingChanges) : qsTr("None")
                 color: SyncHealth.pendingChanges > 0 ? Theme.text : Theme.success
+            }
+
+            Label {
+                objectName: "skippedRowsLabel"
+                Layout.columnSpan: 2
+                Layout.fillWidth: true
+                visible: SyncHealth.skippedRows > 0
+                text: SyncHealth.skippedRows === 1
+                      ? qsTr("1 row from the server could not be read and was skipped")
+                      : qsTr("%1 rows from the server could not be read and were skipped").arg(SyncHealth.skippedRows)
+                color: Theme.error
+                wrapMode: Text.Wrap
             }
 
             Label {

@@ -6,6 +6,7 @@
 #include <QJsonDocument>
 
 #include <cmath>
+#include <optional>
 
 namespace trelvo {
 
@@ -85,6 +86,48 @@ QJsonObject uploadForm(const Row &row)
     return json;
 }
 
+namespace {
+
+bool isNumberColumn(ColumnAffinity affinity)
+{
+    return affinity == ColumnAffinity::Integer || affinity == ColumnAffinity::Real;
+}
+
+// A text that reads as a finite number, as the number.
+std::optional<double> numberIn(const QString &text)
+{
+    bool ok = false;
+    const double number = text.toDouble(&ok);
+    if (!ok || !std::isfinite(number))
+        return std::nullopt;
+    return number;
+}
+
+bool isWhole(double number)
+{
+    return std::isfinite(number) && std::trunc(number) == number && std::abs(number) < 9.2e18;
+}
+
+} // namespace
+
+bool fits(const QJsonValue &value, ColumnAffinity affinity)
+{
+    switch (value.type()) {
+    case QJsonValue::Null:
+    case QJsonValue::Undefined:
+    case QJsonValue::Double:
+        return true;
+    case QJsonValue::Bool:
+        return affinity == ColumnAffinity::Integer || affinity == ColumnAffinity::Numeric;
+    case QJsonValue::String:
+        return !isNumberColumn(affinity) || numberIn(value.toString()).has_value();
+    case QJsonValue::Array:
+    case QJsonValue::Object:
+        return false;
+    }
+    return false;
+}
+
 QVariant fromJson(const QJsonValue &value, ColumnAffinity affinity)
 {
     switch (value.type()) {
@@ -97,7 +140,7 @@ QVariant fromJson(const QJsonValue &value, ColumnAffinity affinity)
         return QVariant(qint64(value.toBool() ? 1 : 0));
     case QJsonValue::Double: {
         const double number = value.toDouble();
-        const bool whole = std::isfinite(number) && std::trunc(number) == number && std::abs(number) < 9.2e18;
+        const bool whole = isWhole(number);
         // QJsonValue keeps integers exactly; toInteger() reads them back.
         const QVariant integer = QVariant(value.toInteger(qint64(number)));
         switch (affinity) {
@@ -109,8 +152,23 @@ QVariant fromJson(const QJsonValue &value, ColumnAffinity affinity)
             return whole ? integer : QVariant(number);
         }
     }
-    case QJsonValue::String:
-        return QVariant(value.toString());
+    case QJsonValue::String: {
+        QString text = value.toString();
+        if (isNumberColumn(affinity)) {
+            if (affinity == ColumnAffinity::Integer) {
+                bool ok = false;
+                const qint64 integer = text.toLongLong(&ok);
+                if (ok)
+                    return QVariant(integer);
+            }
+            if (const auto number = numberIn(text)) {
+                if (affinity == ColumnAffinity::Integer && isWhole(*number))
+                    return QVariant(qint64(*number));
+                return QVariant(*number);
+            }
+        }
+        return QVariant(std::move(text));
+    }
     case QJsonValue::Array:
         return QVariant(QString::fromUtf8(QJsonDocument(value.toArray()).toJson(QJsonDocument::Compact)));
     case QJsonValue::Object:

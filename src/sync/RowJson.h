@@ -52,9 +52,16 @@ QJsonValue toJson(const QVariant &value);
 // The row as sent to the backend: every column but dirty and change_type.
 QJsonObject uploadForm(const Row &row);
 
+// Whether a downloaded value has a place in a column of this affinity. No
+// column holds an object or an array, true and false go only where an integer
+// does, and a text in a number column must read as a finite number: anything
+// else would be stored as text no reader takes.
+bool fits(const QJsonValue &value, ColumnAffinity affinity);
+
 // A JSON value as the local column stores it. Numbers follow the column: the
 // backend sends a REAL holding a whole number as a JSON integer, and an
-// INTEGER column must not receive 1.0.
+// INTEGER column must not receive 1.0. A number sent as text into a number
+// column is stored as the number, as SQLite's column affinity would.
 QVariant fromJson(const QJsonValue &value, ColumnAffinity affinity);
 
 } // namespace rowjson

@@ -6,6 +6,7 @@
 #include <QHash>
 #include <QJsonDocument>
 #include <QJsonObject>
+#include <QSet>
 
 #include <sqlite3.h>
 
@@ -83,34 +84,21 @@ Timestamp localTime(const QVariant &value)
     return epoch;
 }
 
+// Why a row's updated_at cannot be compared, as a record reader would say it.
+QString noTimestamp(const QString &table, const QJsonValue &value)
+{
+    QString shown = describe(value);
+    if (value.isString())
+        shown = QLatin1Char('"') + (shown.size() > 40 ? shown.left(40) + QStringLiteral("...") : shown) +
+                QLatin1Char('"');
+    return QStringLiteral("Format error in %1.updated_at: %2 is not an ISO-8601 timestamp").arg(table, shown);
+}
+
 QString quotedName(const QString &table)
 {
     QString text = table;
     text.replace(QLatin1Char('"'), QLatin1String("\"\""));
     return QLatin1Char('"') + text + QLatin1Char('"');
-}
-
-// The downloaded row as the local table stores it, in the table's column
-// order, with dirty = 0. The columns that never leave a PC are not taken.
-Row localRow(const QJsonObject &json, const LocalColumns &columns, bool withId)
-{
-    QStringList names;
-    QVariantList values;
-    names.reserve(columns.names.size());
-    values.reserve(columns.names.size());
-    for (qsizetype i = 0; i < columns.names.size(); ++i) {
-        const QString &column = columns.names.at(i);
-        if ((!withId && column == kId) || rowjson::localOnlyColumns().contains(column))
-            continue;
-        const auto it = json.constFind(column);
-        if (it == json.constEnd())
-            continue;
-        names.append(column);
-        values.append(rowjson::fromJson(*it, columns.affinities.at(i)));
-    }
-    names.append(kDirty);
-    values.append(qint64(0));
-    return Row(std::move(names), std::move(values));
 }
 
 // Whether a text is a timestamp the merge can read. A text without a zone
@@ -166,11 +154,14 @@ class RowMerger::Insert
 {
 public:
     Insert(SqlConnection &connection, const LocalColumns &columns, QList<qsizetype> filled)
-        : m_db(connection.handle()), m_columns(columns), m_filled(std::move(filled))
+        : m_db(connection.handle()), m_filled(std::move(filled))
     {
         QString sql = QStringLiteral("INSERT INTO ") + quotedName(columns.table) + QLatin1String(" (");
-        for (const qsizetype i : std::as_const(m_filled))
+        m_names.reserve(m_filled.size());
+        for (const qsizetype i : std::as_const(m_filled)) {
+            m_names.append(columns.names.at(i));
             sql += quotedName(columns.names.at(i)) + QLatin1String(", ");
+        }
         sql += QLatin1String("\"dirty\") VALUES (");
         for (qsizetype i = 0; i < m_filled.size(); ++i)
             sql += QLatin1String("?, ");
@@ -183,16 +174,15 @@ public:
     }
 
     const QList<qsizetype> &filled() const { return m_filled; }
+    const QStringList &names() const { return m_names; }
 
+    // The values of the filled columns, in their order (RowCheck::read).
     // False when a row of that id is here already: nothing was written.
-    bool insert(const QJsonObject &json)
+    bool insert(const QVariantList &values)
     {
         sqlite3_stmt *stmt = m_stmt.get();
-        for (qsizetype n = 0; n < m_filled.size(); ++n) {
-            const qsizetype i = m_filled.at(n);
-            bind(int(n) + 1,
-                 rowjson::fromJson(json.value(m_columns.names.at(i)), m_columns.affinities.at(i)));
-        }
+        for (qsizetype n = 0; n < m_filled.size(); ++n)
+            bind(int(n) + 1, values.at(n));
         if (sqlite3_step(stmt) != SQLITE_DONE) {
             const DatabaseError error = lastError(); // before the reset clears it
             sqlite3_reset(stmt);
@@ -241,8 +231,8 @@ private:
     }
 
     sqlite3 *m_db;
-    const LocalColumns &m_columns;
     QList<qsizetype> m_filled;
+    QStringList m_names;
     std::unique_ptr<sqlite3_stmt, Finalize> m_stmt;
 };
 
@@ -277,10 +267,6 @@ PageSummary checkDownloadedPage(const QJsonArray &page, const LocalColumns &colu
                             .arg(it.key(), table));
             }
         }
-        const QJsonValue updatedAt = row.value(kUpdatedAt);
-        if (!updatedAt.isString() || !isReadableTime(updatedAt.toString()))
-            throw AppError(QStringLiteral("Row %1 of table %2 from the server has no valid updated_at: %3")
-                               .arg(rowId, table, describe(updatedAt)));
         const QJsonValue stampValue = row.value(rowjson::kServerStamp);
         const auto stamp = stampValue.isString() ? Timestamp::parse(stampValue.toString()) : std::nullopt;
         if (!stamp)
@@ -307,7 +293,7 @@ MergeCounts mergeDownloadedRows(SqlConnection &connection, const QJsonArray &pag
 }
 
 RowMerger::RowMerger(SqlConnection &connection, const LocalColumns &columns)
-    : m_connection(connection), m_columns(columns)
+    : m_connection(connection), m_columns(columns), m_check(columns)
 {
     if (!connection.hasTable(columns.table))
         throw AppError(QStringLiteral("The local database has no table %1").arg(columns.table));
@@ -349,17 +335,44 @@ void RowMerger::merge(const QJsonArray &page)
 
     MergeCounts &counts = m_counts;
     std::unique_ptr<Insert> &insert = m_insert;
-    const auto insertRow = [&](const QJsonObject &json) {
+    // Where this page's unreadable rows stand in it.
+    const qsizetype firstUnreadable = counts.unreadable.size();
+    QList<qsizetype> unreadableAt;
+    const auto statementFor = [&](const QJsonObject &json) -> Insert & {
         // Rows of a page mostly fill the same columns: one statement serves them.
         if (!insert || !sameColumns(json, insert->filled(), columns))
             insert = std::make_unique<Insert>(connection, columns, filledColumns(json, columns));
-        return insert->insert(json);
+        return *insert;
     };
     for (qsizetype i = 0; i < page.size(); ++i) {
         const QJsonObject json = page.at(i).toObject();
         const QString id = json.value(kId).toString();
-        const QString updatedText = json.value(kUpdatedAt).toString();
+        const QJsonValue updatedValue = json.value(kUpdatedAt);
+        const QString updatedText = updatedValue.toString();
+        if (!updatedValue.isString() || !isReadableTime(updatedText)) {
+            counts.unreadable.append({id, noTimestamp(table, updatedValue)});
+            unreadableAt.append(i);
+            continue;
+        }
         const bool deleted = isDeletedValue(json.value(kIsDeleted));
+
+        // A live row is checked when it is about to be written, with the
+        // values it will be written with; a deleted one only marks a local row.
+        Insert *statement = nullptr;
+        RowCheck::Result stored;
+        const auto readable = [&] {
+            if (statement)
+                return true;
+            Insert &chosen = statementFor(json);
+            stored = m_check.read(json, chosen.filled(), chosen.names());
+            if (!stored.problem.isEmpty()) {
+                counts.unreadable.append({id, stored.problem});
+                unreadableAt.append(i);
+                return false;
+            }
+            statement = &chosen;
+            return true;
+        };
 
         // Most rows already here (a full run over a PC that has them): one
         // lookup for the rest of the page costs less than a try for each.
@@ -376,13 +389,17 @@ void RowMerger::merge(const QJsonArray &page)
             // insert finds out by itself, with one walk of the id index
             // instead of a lookup before it.
             ++tried;
-            if (!deleted && insertRow(json)) {
-                ++counts.inserted;
-                continue;
+            if (!deleted) {
+                if (!readable())
+                    continue;
+                if (statement->insert(stored.values)) {
+                    ++counts.inserted;
+                    continue;
+                }
             }
-            const QList<Row> stored = connection.rawQuery(storedTime, {id});
-            if (!stored.isEmpty()) {
-                local = stored.first().values().at(0);
+            const QList<Row> found = connection.rawQuery(storedTime, {id});
+            if (!found.isEmpty()) {
+                local = found.first().values().at(0);
                 ++here;
             }
         }
@@ -400,8 +417,12 @@ void RowMerger::merge(const QJsonArray &page)
                 connection.update(table, mark, QStringLiteral("id = ?"), {id});
                 ++counts.deleted;
             } else {
+                if (!readable())
+                    continue;
+                Row values(statement->names(), stored.values);
+                values.remove(kId);
+                values.set(kDirty, qint64(0));
                 // A rename (or a row brought back) may take a name another live locker has here.
-                const Row values = localRow(json, columns, false);
                 const auto write = [&] { connection.update(table, values, QStringLiteral("id = ?"), {id}); };
                 if (!writeRow(connection, lockers, write)) {
                     counts.skippedLockers.append(id);
@@ -419,13 +440,37 @@ void RowMerger::merge(const QJsonArray &page)
             ++counts.ignored;
             continue;
         }
-        if (!writeRow(connection, lockers, [&] { insertRow(json); })) {
+        if (!readable())
+            continue;
+        if (!writeRow(connection, lockers, [&] { statement->insert(stored.values); })) {
             counts.skippedLockers.append(id);
             continue;
         }
         localTimes.insert(id, updatedText);
         ++counts.inserted;
     }
+    if (!unreadableAt.isEmpty())
+        keepUnmended(page, firstUnreadable, unreadableAt);
+}
+
+void RowMerger::keepUnmended(const QJsonArray &page, qsizetype first, const QList<qsizetype> &positions)
+{
+    // A later row of the same id that was not left out (the row mended on
+    // the server) settles it.
+    QHash<QString, qsizetype> last;
+    for (qsizetype i = 0; i < page.size(); ++i)
+        last.insert(page.at(i).toObject().value(kId).toString(), i);
+    const QSet<qsizetype> left(positions.cbegin(), positions.cend());
+    QList<UnreadableRow> &rows = m_counts.unreadable;
+    QList<UnreadableRow> kept = rows.first(first);
+    for (qsizetype k = 0; k < positions.size(); ++k) {
+        const UnreadableRow &row = rows.at(first + k);
+        const qsizetype lastAt = last.value(row.id);
+        if (lastAt > positions.at(k) && !left.contains(lastAt))
+            continue;
+        kept.append(row);
+    }
+    rows = std::move(kept);
 }
 
 void RowMerger::mergeInIdOrder(const QList<QJsonArray> &pages)

@@ -136,6 +136,17 @@ QCoro::Task<void> SyncHealth::loadStored()
     m_lastError = (co_await prefs.value(QString::fromLatin1(kLastErrorKey))).toString();
     m_lastErrorAt = storedTime(co_await prefs.value(QString::fromLatin1(kLastErrorAtKey)));
     Q_EMIT changed();
+    co_await countSkipped();
+}
+
+QCoro::Task<void> SyncHealth::countSkipped()
+{
+    const qsizetype count = co_await m_service.skippedRowCount();
+    const int shown = int(std::min<qsizetype>(count, std::numeric_limits<int>::max()));
+    if (shown == m_skippedRows)
+        co_return;
+    m_skippedRows = shown;
+    Q_EMIT changed();
 }
 
 QCoro::Task<void> SyncHealth::recordRun(QString error)
@@ -153,6 +164,7 @@ QCoro::Task<void> SyncHealth::recordRun(QString error)
         co_await prefs.setValue(QString::fromLatin1(kLastErrorKey), error);
         co_await prefs.setValue(QString::fromLatin1(kLastErrorAtKey), now.toString());
     }
+    co_await countSkipped();
     co_await recount(synctables::all());
 }
 

@@ -15,9 +15,9 @@ class SyncService;
 
 // Whether the local data has reached the backend, for the header badge and
 // the settings screen: the rows still waiting for upload (counted off the
-// partial indexes of dirty rows), the last successful run and the last
-// failure. Recounted after every run and after each local write, for the
-// tables the write touched; nothing polls.
+// partial indexes of dirty rows), the last successful run, the last failure
+// and the downloaded rows skipped as unreadable. Recounted after every run and after each local write, for
+// the tables the write touched; nothing polls.
 class SyncHealth : public QObject
 {
     Q_OBJECT
@@ -32,6 +32,8 @@ class SyncHealth : public QObject
     Q_PROPERTY(QDateTime lastSuccessAt READ lastSuccessAt NOTIFY changed)
     Q_PROPERTY(QString lastError READ lastError NOTIFY changed)
     Q_PROPERTY(QDateTime lastErrorAt READ lastErrorAt NOTIFY changed)
+    // Rows from the server left out because they could not be read.
+    Q_PROPERTY(int skippedRows READ skippedRows NOTIFY changed)
 
 public:
     static constexpr const char *kLastSuccessKey = "sync_last_success_at";
@@ -49,6 +51,7 @@ public:
     QDateTime lastSuccessAt() const { return m_lastSuccessAt; }
     QString lastError() const { return m_lastError; }
     QDateTime lastErrorAt() const { return m_lastErrorAt; }
+    int skippedRows() const { return m_skippedRows; }
 
     // Reads the stored run times and counts every table again.
     QCoro::Task<void> refresh();
@@ -60,6 +63,7 @@ private:
     QCoro::Task<void> recount(QStringList tables);
     QCoro::Task<void> loadStored();
     QCoro::Task<void> recordRun(QString error);
+    QCoro::Task<void> countSkipped();
     void scheduleRecount(const QString &table);
 
     SyncService &m_service;
@@ -69,6 +73,7 @@ private:
     QDateTime m_lastSuccessAt;
     QString m_lastError;
     QDateTime m_lastErrorAt;
+    int m_skippedRows = 0;
 };
 
 } // namespace trelvo

@@ -5,6 +5,7 @@
 #include "sync/DownloadCursor.h"
 #include "sync/PhotoSync.h"
 #include "sync/RowJson.h"
+#include "sync/SkippedRows.h"
 #include "sync/SyncPreferences.h"
 #include "sync/UploadRefusals.h"
 
@@ -59,6 +60,10 @@ public:
     static constexpr qsizetype kUploadBatchSize = 500;
     // Rows per download request; the backend returns at most this many.
     static constexpr qsizetype kDownloadPageSize = 1000;
+    // Bytes of one download answer at most. A page of a gym's rows is well
+    // under a megabyte; a larger answer is asked for again in fewer rows, and
+    // a row that alone is larger is skipped.
+    static constexpr qint64 kMaxPageBytes = 16 * 1024 * 1024;
 
     // The process-wide service, following local writes from its creation.
     static SyncService &instance();
@@ -128,6 +133,12 @@ public:
     void setSafetyOverlap(std::chrono::milliseconds overlap) { m_overlap = overlap; }
     // Rows merged in one transaction at most (tests: 1 for a commit per page).
     void setMergeBatchRows(qsizetype rows) { m_batchRows = rows; }
+    // Bytes of one download answer at most (tests).
+    void setMaxPageBytes(qint64 bytes) { m_maxPageBytes = bytes; }
+
+    // How many downloaded rows of the signed-in account were skipped because
+    // they could not be read and have not arrived readable since.
+    QCoro::Task<qsizetype> skippedRowCount();
 
     SyncPreferences &preferences() { return m_preferences; }
     // The rows the backend refused and that wait unsent until edited.
@@ -164,6 +175,12 @@ private:
     QCoro::Task<void> mergeBatch(QString userId, LocalColumns columns, DownloadBatch *batch,
                                  DownloadCursor *cursor);
     QCoro::Task<void> clearResumePoints();
+    // Logs a downloaded row left out and keeps it in the skipped rows.
+    void skipUnreadable(const QString &table, const QString &id, const QString &reason);
+    // Takes the rows of a page out of the skipped rows: a later version came.
+    void forgetSkipped(const QString &table, const QJsonArray &page);
+    QCoro::Task<void> loadSkipped(QString account);
+    QCoro::Task<void> saveSkipped();
     void setProgress(int tablesDone, qint64 rowsDone);
     QCoro::Task<LocalColumns> localColumns(QString table);
     void onConnectivity(const ConnectivityReport &report);
@@ -177,6 +194,10 @@ private:
     PhotoSync m_photos;
     std::chrono::milliseconds m_overlap = DownloadCursor::kSafetyOverlap;
     qsizetype m_batchRows = DownloadBatch::kMaxRows;
+    qint64 m_maxPageBytes = kMaxPageBytes;
+    SkippedRows m_skipped;
+    QString m_skippedAccount; // whose rows m_skipped holds; empty: not loaded
+    bool m_skippedChanged = false;
     bool m_online = false;
     bool m_paused = false;
     QStringList m_downloadedTables;

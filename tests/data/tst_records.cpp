@@ -212,6 +212,8 @@ private slots:
     void nullDefaults()
     {
         QCOMPARE(Member::fromRow(with(member().toRow(), "uuid", {})).uuid, "m1");
+        // Rows written by other clients may have no e-mail.
+        QCOMPARE(Member::fromRow(with(member().toRow(), "email", {})).email, "");
         const Equipment e = Equipment::fromRow(
             with(with(with(equipment().toRow(), "status", {}), "quantity", {}), "quantity_broken", {}));
         QCOMPARE(e.status, "available");
@@ -324,9 +326,9 @@ private slots:
     void missingColumnFailsTheRead()
     {
         Row row = member().toRow();
-        row.remove(u"email");
+        row.remove(u"phone");
         QCOMPARE(readError("member", row),
-                 "Type error in members.email: expected TEXT, found no such column");
+                 "Type error in members.phone: expected TEXT, found no such column");
     }
 
     // Through a real file: an INTEGER column holding text cannot be read as a plan.

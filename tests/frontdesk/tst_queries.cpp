@@ -492,14 +492,53 @@ private slots:
         QCOMPARE(await(PaymentQueries(*t.db).all()).size(), 3);
     }
 
-    // A row that cannot be read fails the whole load.
-    void unreadableRowFailsTheLoad()
+    // A row that cannot be read (stored by another program, or downloaded
+    // before rows were checked) is left out of a list, never failing it, and
+    // the paging still walks to the end. A single lookup of it still fails.
+    void unreadableRowsAreLeftOutOfLists()
     {
         TempDatabase t;
+        QList<Row> members;
+        QList<Row> subscriptions;
+        for (int i = 0; i < 150; ++i) {
+            const QString id = QStringLiteral("%1").arg(i, 3, 10, QLatin1Char('0'));
+            members << memberRow("m" + id, "Member " + id, {}, "active", at(0, i));
+            subscriptions << membershipRow("s" + id, "m" + id, "p", at(30).toString(), "active", {},
+                                           at(0, i));
+        }
+        // In the first page of each list, newest first.
+        members[140].set(QStringLiteral("join_date"), QStringLiteral("garbage"));
+        members[141].set(QStringLiteral("email"), QVariant()); // reads: no e-mail
+        subscriptions[140].set(QStringLiteral("end_date"), QStringLiteral("2024-02-30"));
+        t.insert("members", members);
+        t.insert("memberships", subscriptions);
         t.insert("plans", {planRow("p1", "Good"), with(planRow("p2", "Bad"), "name", QVariant())});
+
+        const MemberQueries memberQueries(*t.db);
+        auto memberPages = await(queries::loadFirstPage(memberQueries.pagedSource(), QString()));
+        QCOMPARE(memberPages.items.size(), 99);
+        QCOMPARE(memberPages.totalCount, 150);
+        QVERIFY(memberPages.canLoadMore());
+        memberPages.loadingMore = true;
+        memberPages = await(queries::loadNextPage(memberQueries.pagedSource(), memberPages));
+        QCOMPARE(memberPages.items.size(), 149);
+        QVERIFY(!memberPages.canLoadMore());
+
+        const SubscriptionQueries subscriptionQueries(*t.db);
+        SubscriptionPage subscriptionPages = await(subscriptionQueries.loadFirst(SubscriptionList::All));
+        QCOMPARE(subscriptionPages.items.size(), 99);
+        QVERIFY(subscriptionPages.hasMore);
+        subscriptionPages.loading = true;
+        subscriptionPages = await(subscriptionQueries.loadMore(SubscriptionList::All, subscriptionPages));
+        QCOMPARE(subscriptionPages.items.size(), 149);
+        QVERIFY(!subscriptionPages.hasMore);
+
+        const QList<Plan> plans = await(PlanQueries(*t.db).list({}));
+        QCOMPARE(plans.size(), 1);
+        QCOMPARE(plans.first().id, QStringLiteral("p1"));
         try {
-            await(PlanQueries(*t.db).list({}));
-            QFAIL("the load should fail");
+            await(PlanQueries(*t.db).byId("p2"));
+            QFAIL("the lookup should fail");
         } catch (const AppError &e) {
             QVERIFY2(e.message().contains("plans.name"), qPrintable(e.message()));
         }

@@ -61,6 +61,9 @@ private slots:
         QDir::setCurrent(m_dir.path());
         datafolder::setLocation(m_dir.path());
         QSettings().setValue(QStringLiteral("userId"), QStringLiteral("settings-user"));
+        // Two rows an earlier run left out as unreadable.
+        QSettings().setValue(QStringLiteral("sync_skipped_rows"),
+                             QByteArray(R"({"account":"settings-user","rows":{"members":["m1","m2"]}})"));
         QuickScene::setLanguage("en");
         AppStateContainer::instance().currencyController()->setCurrency("AFN");
         SyncService::instance().setOnline(true);
@@ -83,6 +86,13 @@ private slots:
             ys << tile(name)->mapToScene({0, 0}).y();
         QVERIFY(std::is_sorted(ys.begin(), ys.end()));
         m_scene.snapshot("settings-en-1200");
+    }
+
+    void skippedRowsAreCounted()
+    {
+        QTRY_VERIFY(m_scene.tryItem("skippedRowsLabel"));
+        QCOMPARE(m_scene.item("skippedRowsLabel")->property("text").toString(),
+                 QStringLiteral("2 rows from the server could not be read and were skipped"));
     }
 
     void switchIsStoredAndGatesSyncNow()

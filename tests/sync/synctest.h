@@ -8,6 +8,7 @@
 #include "data/LocalDatabase.h"
 #include "data/TrackedWrites.h"
 #include "data/Uuid.h"
+#include "samplerows.h"
 #include "sync/SyncLog.h"
 #include "sync/SyncService.h"
 #include "testsupport.h"
@@ -93,12 +94,19 @@ public:
     void run(bool full = false) { await(m_sync->run(full), 120000); }
     QString runError(bool full = false) { return errorOf(m_sync->run(full)); }
 
-    // Writes under the change-tracking rule; the id of the row.
+    // Writes under the change-tracking rule; the id of the row. The columns
+    // the table's record reads and the case leaves out are filled in, as the
+    // program's forms fill them, so that other PCs take the row.
     QString insert(const QString &table, Row row)
     {
         if (!row.contains(u"id"))
             row.set(QStringLiteral("id"), newId());
         const QString id = row.value(u"id").toString();
+        const QJsonObject filled = completedRow(table, {{QStringLiteral("id"), id}});
+        for (auto it = filled.begin(); it != filled.end(); ++it) {
+            if (!row.contains(it.key()))
+                row.set(it.key(), it.value().toVariant());
+        }
         TrackedWrites writes(m_db);
         await(writes.insert(table, row));
         return id;

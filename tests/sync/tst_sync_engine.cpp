@@ -29,10 +29,13 @@ Row member(const QString &name)
 QList<Row> checkIns(int count)
 {
     QList<Row> rows;
-    for (int i = 0; i < count; ++i)
+    for (int i = 0; i < count; ++i) {
+        const QString now = Timestamp::now().toString();
         rows.append({{QStringLiteral("id"), newId()},
                      {QStringLiteral("member_id"), QStringLiteral("m%1").arg(i % 7)},
-                     {QStringLiteral("check_in"), Timestamp::now().toString()}});
+                     {QStringLiteral("check_in"), now},
+                     {QStringLiteral("created_at"), now}});
+    }
     return rows;
 }
 

@@ -174,6 +174,11 @@ private:
                 {QStringLiteral("name"), text(QStringLiteral("Member "))},
                 {QStringLiteral("phone"), text(QStringLiteral("+93 70 "))},
                 {QStringLiteral("status"), pick(2) ? QStringLiteral("active") : QStringLiteral("inactive")},
+                {QStringLiteral("email"), QString()},
+                {QStringLiteral("health_info"), QString()},
+                {QStringLiteral("emergency_contact"), QString()},
+                {QStringLiteral("join_date"), now},
+                {QStringLiteral("expiry_date"), now},
                 {QStringLiteral("created_at"), now}};
         if (table == QLatin1String("plans"))
             return {{QStringLiteral("name"), text(QStringLiteral("Plan "))},
@@ -190,10 +195,13 @@ private:
                     {QStringLiteral("quantity"), qint64(pick(50))},
                     {QStringLiteral("price"), money()},
                     {QStringLiteral("created_at"), now}};
-        if (table == QLatin1String("attendance"))
-            return {{QStringLiteral("member_id"), anyId(pc, u"members")},
+        if (table == QLatin1String("attendance")) {
+            // A check-in always names its member (one maybe deleted since).
+            const QVariant member = anyId(pc, u"members");
+            return {{QStringLiteral("member_id"), member.isNull() ? QVariant(newId()) : member},
                     {QStringLiteral("check_in"), now},
                     {QStringLiteral("created_at"), now}};
+        }
         return {{QStringLiteral("name"), text(QStringLiteral("Staff "))},
                 {QStringLiteral("role"), QStringLiteral("trainer")},
                 {QStringLiteral("salary"), money()},

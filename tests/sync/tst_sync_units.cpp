@@ -5,11 +5,13 @@
 #include "cloud/CloudClient.h"
 #include "data/LocalDatabase.h"
 #include "data/SqlConnection.h"
+#include "samplerows.h"
 #include "sync/DownloadBatch.h"
 #include "sync/DownloadCursor.h"
 #include "sync/PhotoSync.h"
 #include "sync/RowJson.h"
 #include "sync/RowMerge.h"
+#include "sync/SkippedRows.h"
 #include "sync/UploadRefusals.h"
 #include "testsupport.h"
 
@@ -30,6 +32,16 @@ QJsonArray jsonArray(const char *text)
 
 const QString kUser = QStringLiteral("0b5c7f0e-1111-4222-8333-944445555666");
 
+// The page with the columns each row's record needs filled in where the
+// case leaves them out: the merge writes only rows its table's record reads.
+QJsonArray completed(const QString &table, const QJsonArray &page)
+{
+    QJsonArray rows;
+    for (const QJsonValue &row : page)
+        rows.append(test::completedRow(table, row.toObject()));
+    return rows;
+}
+
 } // namespace
 
 class SyncUnitsTest : public QObject
@@ -45,6 +57,10 @@ class SyncUnitsTest : public QObject
         return await(m_db->run(std::move(read)));
     }
     MergeCounts merge(const QString &table, const QJsonArray &page)
+    {
+        return mergeAsSent(table, completed(table, page));
+    }
+    MergeCounts mergeAsSent(const QString &table, const QJsonArray &page)
     {
         const LocalColumns cols = columns(table);
         checkDownloadedPage(page, cols);
@@ -123,6 +139,49 @@ private slots:
         QTest::addRow("number into TEXT")
             << QJsonValue(5) << int(ColumnAffinity::Text) << QVariant(QStringLiteral("5"));
         QTest::addRow("null") << QJsonValue(QJsonValue::Null) << int(ColumnAffinity::Text) << QVariant();
+        QTest::addRow("number as text into REAL")
+            << QJsonValue(QStringLiteral("12.5")) << int(ColumnAffinity::Real) << QVariant(12.5);
+        QTest::addRow("number as text into INTEGER")
+            << QJsonValue(QStringLiteral("12")) << int(ColumnAffinity::Integer) << QVariant(qint64(12));
+        QTest::addRow("number as text into TEXT")
+            << QJsonValue(QStringLiteral("12")) << int(ColumnAffinity::Text)
+            << QVariant(QStringLiteral("12"));
+    }
+
+    // What has no place in a column is refused rather than stored as text.
+    void valuesThatDoNotFit_data()
+    {
+        QTest::addColumn<QJsonValue>("json");
+        QTest::addColumn<int>("affinity");
+        QTest::addColumn<bool>("fits");
+        const QJsonValue object(QJsonObject{{"a", 1}});
+        const QJsonValue array(QJsonArray{1, 2});
+        for (const auto affinity : {ColumnAffinity::Text, ColumnAffinity::Integer, ColumnAffinity::Real}) {
+            const char *name = affinity == ColumnAffinity::Text      ? "TEXT"
+                               : affinity == ColumnAffinity::Integer ? "INTEGER"
+                                                                     : "REAL";
+            QTest::addRow("object into %s", name) << object << int(affinity) << false;
+            QTest::addRow("array into %s", name) << array << int(affinity) << false;
+            QTest::addRow("null into %s", name) << QJsonValue(QJsonValue::Null) << int(affinity) << true;
+            QTest::addRow("number into %s", name) << QJsonValue(2.5) << int(affinity) << true;
+        }
+        QTest::addRow("true into TEXT") << QJsonValue(true) << int(ColumnAffinity::Text) << false;
+        QTest::addRow("false into REAL") << QJsonValue(false) << int(ColumnAffinity::Real) << false;
+        QTest::addRow("true into INTEGER") << QJsonValue(true) << int(ColumnAffinity::Integer) << true;
+        QTest::addRow("word into REAL") << QJsonValue("cheap") << int(ColumnAffinity::Real) << false;
+        QTest::addRow("word into INTEGER") << QJsonValue("many") << int(ColumnAffinity::Integer) << false;
+        QTest::addRow("empty text into REAL") << QJsonValue("") << int(ColumnAffinity::Real) << false;
+        QTest::addRow("nan into REAL") << QJsonValue("nan") << int(ColumnAffinity::Real) << false;
+        QTest::addRow("infinity into REAL") << QJsonValue("inf") << int(ColumnAffinity::Real) << false;
+        QTest::addRow("number as text into REAL") << QJsonValue("-3.25") << int(ColumnAffinity::Real) << true;
+        QTest::addRow("word into TEXT") << QJsonValue("cheap") << int(ColumnAffinity::Text) << true;
+    }
+    void valuesThatDoNotFit()
+    {
+        QFETCH(QJsonValue, json);
+        QFETCH(int, affinity);
+        QFETCH(bool, fits);
+        QCOMPARE(rowjson::fits(json, ColumnAffinity(affinity)), fits);
     }
     void valuesFromJson()
     {
@@ -166,12 +225,6 @@ private slots:
         QTest::addRow("column named in another case")
             << R"([{"id":"m1","Name":"x",)" + ok + "}]"
             << "The server sent column \"Name\" for table members, which the local table does not have";
-        QTest::addRow("no updated_at")
-            << R"([{"id":"m1","server_updated_at":"2025-01-01T10:00:01+00:00"}])"
-            << "Row m1 of table members from the server has no valid updated_at: null";
-        QTest::addRow("unreadable updated_at")
-            << R"([{"id":"m1","updated_at":"yesterday","server_updated_at":"2025-01-01T10:00:01+00:00"}])"
-            << "Row m1 of table members from the server has no valid updated_at: yesterday";
         QTest::addRow("no change stamp")
             << R"([{"id":"m1","updated_at":"2025-01-01T10:00:00.000"}])"
             << "Row m1 of table members from the server has no valid server_updated_at: null";
@@ -201,6 +254,226 @@ private slots:
         QCOMPARE(summary.maxStampText, QStringLiteral("2025-01-01T10:00:05.5+00:00"));
         QCOMPARE(summary.lastStampText, QStringLiteral("2025-01-01T11:00:05+01:00"));
         QCOMPARE(summary.lastId, QStringLiteral("b"));
+    }
+
+    // A row about to be written must read as its table's record. Each case
+    // puts one value into the middle row of a page of three readable rows:
+    // the other two are merged whatever it holds; the middle one is merged
+    // (and stored as `stored`) or left out with the reason given.
+    void unreadableRowsAreLeftOut_data()
+    {
+        QTest::addColumn<QString>("table");
+        QTest::addColumn<QString>("column");
+        QTest::addColumn<QJsonValue>("value");
+        QTest::addColumn<QString>("reason"); // the start of it; empty: the row is merged
+        QTest::addColumn<QVariant>("stored");
+
+        const QJsonValue null(QJsonValue::Null);
+        const QString tooLarge = QStringLiteral("The row is larger than 64 KiB");
+        const auto row = [](const char *table, const char *column, const QJsonValue &value,
+                            const QString &reason) {
+            return std::make_tuple(QString::fromLatin1(table), QString::fromLatin1(column), value, reason);
+        };
+        const auto add = [](const char *name, const auto &c, const QVariant &stored = {}) {
+            QTest::newRow(name) << std::get<0>(c) << std::get<1>(c) << std::get<2>(c) << std::get<3>(c)
+                                << stored;
+        };
+        // Values a record cannot read.
+        add("members: garbage join_date",
+            row("members", "join_date", "garbage",
+                R"(Format error in members.join_date: "garbage" is not an ISO-8601 timestamp)"));
+        add("members: impossible expiry_date",
+            row("members", "expiry_date", "2024-02-30",
+                R"(Format error in members.expiry_date: "2024-02-30" is not an ISO-8601 timestamp)"));
+        add("members: date as a number",
+            row("members", "join_date", 20250101,
+                R"(Format error in members.join_date: "20250101" is not an ISO-8601 timestamp)"));
+        add("members: no name",
+            row("members", "name", null, "Type error in members.name: expected TEXT, found NULL"));
+        add("members: no phone",
+            row("members", "phone", null, "Type error in members.phone: expected TEXT, found NULL"));
+        add("members: no created_at", row("members", "created_at", null,
+                                          "Type error in members.created_at: expected TEXT, found NULL"));
+        add("memberships: no plan", row("memberships", "plan_id", null,
+                                        "Type error in memberships.plan_id: expected TEXT, found NULL"));
+        add("attendance: garbage check_in",
+            row("attendance", "check_in", "soon",
+                R"(Format error in attendance.check_in: "soon" is not an ISO-8601 timestamp)"));
+        add("plans: no price",
+            row("plans", "price", null, "Type error in plans.price: expected REAL, found NULL"));
+        add("plans: duration with a fraction",
+            row("plans", "duration", 2.5, "Type error in plans.duration: expected INTEGER, found REAL"));
+        add("plans: features not a JSON array",
+            row("plans", "features", "Sauna, Pool",
+                R"(Format error in plans.features: "Sauna, Pool" is not a JSON array)"));
+        add("equipment: quantity with a fraction",
+            row("equipment", "quantity", 2.5,
+                "Type error in equipment.quantity: expected INTEGER or NULL, found REAL"));
+        add("lockers: no name",
+            row("lockers", "name", null, "Type error in lockers.name: expected TEXT, found NULL"));
+        add("staff: garbage created_at",
+            row("staff", "created_at", "x",
+                R"(Format error in staff.created_at: "x" is not an ISO-8601 timestamp)"));
+        // Values of a JSON kind the column has no place for.
+        add("members: object as name",
+            row("members", "name", QJsonObject{{"first", "Ali"}},
+                "Type error in members.name: an object does not fit a TEXT column"));
+        add("members: array as phone",
+            row("members", "phone", QJsonArray{"0700"},
+                "Type error in members.phone: an array does not fit a TEXT column"));
+        add("members: true as status",
+            row("members", "status", true, "Type error in members.status: true does not fit a TEXT column"));
+        add("plans: price as a word",
+            row("plans", "price", "cheap",
+                R"(Type error in plans.price: "cheap" does not fit a REAL column)"));
+        add("plans: features as a JSON array",
+            row("plans", "features", QJsonArray{"Sauna"},
+                "Type error in plans.features: an array does not fit a TEXT column"));
+        add("inventory: quantity as a word",
+            row("inventory", "quantity", "many",
+                R"(Type error in inventory.quantity: "many" does not fit an INTEGER column)"));
+        add("payments: amount as an object",
+            row("payments", "amount", QJsonObject{{"value", 10}},
+                "Type error in payments.amount: an object does not fit a REAL column"));
+        add("invoices (no record): amount as a word",
+            row("invoices", "amount", "a lot",
+                R"(Type error in invoices.amount: "a lot" does not fit a REAL column)"));
+        add("notifications (no record): message as an array",
+            row("notifications", "message", QJsonArray{"hi"},
+                "Type error in notifications.message: an array does not fit a TEXT column"));
+        // The change time the merge compares.
+        add("members: garbage updated_at",
+            row("members", "updated_at", "yesterday",
+                R"(Format error in members.updated_at: "yesterday" is not an ISO-8601 timestamp)"));
+        add("members: no updated_at",
+            row("members", "updated_at", null,
+                "Format error in members.updated_at: null is not an ISO-8601 timestamp"));
+        // Size, counted in UTF-8 bytes.
+        add("members: oversized note", row("members", "health_info", QString(70000, u'x'), tooLarge));
+        add("members: Persian note over the limit in bytes",
+            row("members", "health_info", QString(33000, QChar(0x06CC)), tooLarge));
+        add("invoices (no record): oversized description",
+            row("invoices", "description", QString(70000, u'x'), tooLarge));
+        // Values that read.
+        add("members: no e-mail", row("members", "email", null, QString()), QVariant());
+        add("members: Persian note under the limit",
+            row("members", "health_info", QString(30000, QChar(0x06CC)), QString()),
+            QString(30000, QChar(0x06CC)));
+        add("plans: price as number text", row("plans", "price", "12.5", QString()), 12.5);
+        add("plans: true as a flag", row("plans", "is_active", true, QString()), qint64(1));
+        add("invoices (no record): no status", row("invoices", "status", null, QString()), QVariant());
+    }
+    void unreadableRowsAreLeftOut()
+    {
+        QFETCH(QString, table);
+        QFETCH(QString, column);
+        QFETCH(QJsonValue, value);
+        QFETCH(QString, reason);
+        QFETCH(QVariant, stored);
+
+        await(m_db->execute(QStringLiteral("DELETE FROM %1").arg(table)));
+        QJsonArray page;
+        for (const QString id : {QStringLiteral("a"), QStringLiteral("b"), QStringLiteral("c")}) {
+            QJsonObject row = test::completedRow(table, {{"id", id}, {"user_id", kUser}});
+            row.insert("server_updated_at", "2025-01-01T10:00:00+00:00");
+            if (id == QLatin1String("b"))
+                row.insert(column, value);
+            page.append(row);
+        }
+        const MergeCounts counts = mergeAsSent(table, page);
+
+        QStringList here;
+        for (const Row &r : await(m_db->rawQuery(QStringLiteral("SELECT id FROM %1 ORDER BY id").arg(table))))
+            here << r.values().first().toString();
+        if (reason.isEmpty()) {
+            QVERIFY2(counts.unreadable.isEmpty(), qPrintable(counts.unreadable.value(0).reason));
+            QCOMPARE(here, (QStringList{"a", "b", "c"}));
+            const QVariant found =
+                await(m_db->rawQuery(QStringLiteral("SELECT %1 FROM %2 WHERE id = 'b'").arg(column, table)))
+                    .first()
+                    .values()
+                    .first();
+            QCOMPARE(found.typeId(), stored.typeId());
+            QCOMPARE(found, stored);
+            return;
+        }
+        QCOMPARE(counts.inserted, 2);
+        QCOMPARE(counts.unreadable.size(), 1);
+        QCOMPARE(counts.unreadable.first().id, QStringLiteral("b"));
+        QVERIFY2(counts.unreadable.first().reason.startsWith(reason),
+                 qPrintable(counts.unreadable.first().reason));
+        QCOMPARE(here, (QStringList{"a", "c"}));
+    }
+
+    // The versions of one row: an unreadable later version leaves the local
+    // row as it is; a deletion needs none of the row's values; a later
+    // readable version in the same page settles an unreadable one.
+    void unreadableVersionsOfARow_data()
+    {
+        QTest::addColumn<bool>("localRow");
+        QTest::addColumn<QStringList>("versions"); // "name deleted", the last word "bad" for a garbage date
+        QTest::addColumn<QString>("nameAfter");    // empty: no row
+        QTest::addColumn<int>("deletedAfter");
+        QTest::addColumn<int>("unreadable");
+        QTest::addRow("later unreadable version") << true << QStringList{"remote 0 bad"} << "local" << 0 << 1;
+        QTest::addRow("deletion with an unreadable value")
+            << true << QStringList{"remote 1 bad"} << "local" << 1 << 0;
+        QTest::addRow("mended later in the page")
+            << false << QStringList{"broken 0 bad", "mended 0 good"} << "mended" << 0 << 0;
+        QTest::addRow("broken later in the page")
+            << false << QStringList{"first 0 good", "broken 0 bad"} << "first" << 0 << 1;
+    }
+    void unreadableVersionsOfARow()
+    {
+        QFETCH(bool, localRow);
+        QFETCH(QStringList, versions);
+        QFETCH(QString, nameAfter);
+        QFETCH(int, deletedAfter);
+        QFETCH(int, unreadable);
+
+        if (localRow)
+            await(m_db->execute(QStringLiteral("INSERT INTO members (id, user_id, name, updated_at) "
+                                               "VALUES ('m1', ?, 'local', '2025-01-01T09:00:00.000')"),
+                                {kUser}));
+        QJsonArray page;
+        for (qsizetype k = 0; k < versions.size(); ++k) {
+            const QStringList parts = versions.at(k).split(u' ');
+            QJsonObject row =
+                test::completedRow(QStringLiteral("members"), {{"id", "m1"}, {"user_id", kUser}});
+            row.insert("name", parts.at(0));
+            row.insert("is_deleted", parts.at(1).toInt());
+            if (parts.at(2) == QLatin1String("bad"))
+                row.insert("join_date", "garbage");
+            row.insert("updated_at", QStringLiteral("2025-01-01T1%1:00:00.000").arg(k));
+            row.insert("server_updated_at", QStringLiteral("2025-01-01T1%1:00:00+00:00").arg(k));
+            page.append(row);
+        }
+        const MergeCounts counts = mergeAsSent(QStringLiteral("members"), page);
+        QCOMPARE(counts.unreadable.size(), unreadable);
+        const Row after = member(QStringLiteral("m1"));
+        if (nameAfter.isEmpty()) {
+            QVERIFY(after.isEmpty());
+            return;
+        }
+        QCOMPARE(after.value(u"name").toString(), nameAfter);
+        QCOMPARE(after.value(u"is_deleted").toLongLong(), deletedAfter);
+    }
+
+    // The rows left out are kept for the account between runs.
+    void skippedRowsReadBack()
+    {
+        SkippedRows skipped;
+        skipped.add(QStringLiteral("members"), QStringLiteral("m1"));
+        skipped.add(QStringLiteral("members"), QStringLiteral("m1"));
+        skipped.add(QStringLiteral("plans"), QStringLiteral("p1"));
+        QCOMPARE(skipped.count(), 2);
+        const QByteArray json = skipped.toJson(kUser);
+        QCOMPARE(SkippedRows::fromJson(json, kUser), skipped);
+        QCOMPARE(SkippedRows::fromJson(json, QStringLiteral("another account")).count(), 0);
+        QVERIFY(skipped.remove(QStringLiteral("plans"), QStringLiteral("p1")));
+        QVERIFY(!skipped.hasTable(QStringLiteral("plans")));
+        QVERIFY(!skipped.remove(QStringLiteral("plans"), QStringLiteral("p1")));
+        QCOMPARE(skipped.count(), 1);
     }
 
     // ------------------------------------------------------------ merge
@@ -370,7 +643,7 @@ private slots:
         const LocalColumns cols = columns(table);
         DownloadBatch batch;
         for (const QString &text : pages) {
-            const QJsonArray rows = QJsonDocument::fromJson(text.toUtf8()).array();
+            const QJsonArray rows = completed(table, QJsonDocument::fromJson(text.toUtf8()).array());
             QVERIFY(!rows.isEmpty());
             batch.add(rows, checkDownloadedPage(rows, cols));
         }

@@ -1,6 +1,18 @@
 #include "data/queries/PagedQuery.h"
 
+#include <QLoggingCategory>
+
 namespace trelvo::queries {
+
+namespace {
+Q_LOGGING_CATEGORY(lcRecords, "trelvo.records")
+} // namespace
+
+void logUnreadable(const Row &row, const AppError &error)
+{
+    qCWarning(lcRecords).noquote() << QStringLiteral("Left out row %1, which cannot be read: %2")
+                                          .arg(row.value(u"id").toString(), error.message());
+}
 
 QString searchPattern(const QString &text)
 {

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "common/AppError.h"
 #include "data/LocalDatabase.h"
 #include "data/Row.h"
 
@@ -20,17 +21,41 @@ QString searchPattern(const QString &text);
 // The first column of the first row as a count; no row gives 0.
 qint64 countFrom(const QList<Row> &rows);
 
-// Runs one statement on the database worker and turns every row into a record
-// there, so long lists never convert on the UI thread. A row that cannot be
-// read fails the whole query. (Plain functions returning the worker's task:
-// GCC 12 mishandles lambdas built inside a coroutine.)
-template <typename Record> QList<Record> toRecords(const QList<Row> &rows)
+// Records made from rows, and how many rows there were.
+template <typename Record> struct ReadRecords
 {
     QList<Record> records;
-    records.reserve(rows.size());
-    for (const Row &row : rows)
-        records.append(Record::fromRow(row));
-    return records;
+    qsizetype rows = 0;
+};
+
+// Logs a row that no record reads (on any thread).
+void logUnreadable(const Row &row, const AppError &error);
+
+// Turns rows into records. A row that cannot be read (a value written by
+// another program, or stored before downloads were checked) is left out and
+// logged: one bad row never costs a whole list.
+template <typename Record> ReadRecords<Record> readRecords(const QList<Row> &rows)
+{
+    ReadRecords<Record> read;
+    read.rows = rows.size();
+    read.records.reserve(rows.size());
+    for (const Row &row : rows) {
+        try {
+            read.records.append(Record::fromRow(row));
+        } catch (const AppError &error) {
+            logUnreadable(row, error);
+        }
+    }
+    return read;
+}
+
+// Runs one statement on the database worker and turns the rows into records
+// there (readRecords), so long lists never convert on the UI thread. (Plain
+// functions returning the worker's task: GCC 12 mishandles lambdas built
+// inside a coroutine.)
+template <typename Record> QList<Record> toRecords(const QList<Row> &rows)
+{
+    return readRecords<Record>(rows).records;
 }
 
 template <typename Record>
@@ -77,8 +102,9 @@ template <typename Record> struct PagedResult
     bool loadingMore = false;
 
     // Step 1 of loading more: not while a page is on its way, nor when every
-    // matching row is loaded.
-    bool canLoadMore() const { return !loadingMore && items.size() < totalCount; }
+    // matching row is loaded. Counted by pages, not items: a row left out as
+    // unreadable must not make the list ask for more for ever.
+    bool canLoadMore() const { return !loadingMore && nextOffset() < totalCount; }
     // Where the next page starts.
     qint64 nextOffset() const { return qint64(page) * kPageSize; }
 };

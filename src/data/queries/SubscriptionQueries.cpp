@@ -26,9 +26,16 @@ QString joined(const QString &where, bool ordered)
     return lines.join(QLatin1Char('\n'));
 }
 
-bool fullPage(const QList<Membership> &rows)
+// Counted by rows, not records: a page with a row left out as unreadable is
+// still followed by the next.
+bool fullPage(const ReadRecords<Membership> &read)
 {
-    return rows.size() >= kPageSize;
+    return read.rows >= kPageSize;
+}
+
+ReadRecords<Membership> readMemberships(const QList<Row> &rows)
+{
+    return readRecords<Membership>(rows);
 }
 
 } // namespace
@@ -54,6 +61,15 @@ QString SubscriptionQueries::searchSql(SubscriptionList list)
 QCoro::Task<QList<Membership>> SubscriptionQueries::page(SubscriptionList list, QString search, qint64 offset,
                                                          Timestamp now) const
 {
+    const SubscriptionQueries self = *this;
+    const ReadRecords<Membership> read =
+        co_await self.readPage(list, std::move(search), offset, std::move(now));
+    co_return read.records;
+}
+
+QCoro::Task<ReadRecords<Membership>> SubscriptionQueries::readPage(SubscriptionList list, QString search,
+                                                                   qint64 offset, Timestamp now) const
+{
     const QString nowText = now.toString();
     const QString weekAhead = now.addDays(7).toString();
     if (!search.isEmpty()) {
@@ -71,7 +87,9 @@ QCoro::Task<QList<Membership>> SubscriptionQueries::page(SubscriptionList list, 
             break;
         }
         args << kPageSize << offset;
-        return selectRecords<Membership>(*m_db, searchSql(list), std::move(args));
+        return m_db->run([sql = searchSql(list), args = std::move(args)](SqlConnection &c) {
+            return readMemberships(c.rawQuery(sql, args));
+        });
     }
     QueryOptions options;
     options.limit = kPageSize;
@@ -90,7 +108,9 @@ QCoro::Task<QList<Membership>> SubscriptionQueries::page(SubscriptionList list, 
         options.args = {nowText, kExpired};
         break;
     }
-    return queryRecords<Membership>(*m_db, kMemberships, std::move(options));
+    return m_db->run([options = std::move(options)](SqlConnection &c) {
+        return readMemberships(c.query(kMemberships, options));
+    });
 }
 
 namespace {
@@ -129,8 +149,9 @@ QCoro::Task<SubscriptionPage> SubscriptionQueries::loadSearch(SubscriptionList l
     const SubscriptionQueries self = *this;
     SubscriptionPage state;
     state.searchText = text;
-    state.items = co_await self.page(list, std::move(text), 0);
-    state.hasMore = fullPage(state.items);
+    ReadRecords<Membership> read = co_await self.readPage(list, std::move(text), 0);
+    state.hasMore = fullPage(read);
+    state.items = std::move(read.records);
     co_return state;
 }
 
@@ -139,10 +160,11 @@ QCoro::Task<SubscriptionPage> SubscriptionQueries::loadMore(SubscriptionList lis
 {
     const SubscriptionQueries self = *this;
     const int nextIndex = state.pageIndex + 1;
-    const QList<Membership> rows = co_await self.page(list, state.searchText, qint64(nextIndex) * kPageSize);
+    const ReadRecords<Membership> read =
+        co_await self.readPage(list, state.searchText, qint64(nextIndex) * kPageSize);
     state.pageIndex = nextIndex;
-    state.hasMore = fullPage(rows);
-    state.items.append(rows);
+    state.hasMore = fullPage(read);
+    state.items.append(read.records);
     state.loading = false;
     co_return state;
 }

@@ -66,6 +66,10 @@ public:
     static std::pair<QString, QVariantList> countExpiringSoonStatement(const Timestamp &now);
 
 private:
+    // page(), with how many rows the page held.
+    QCoro::Task<queries::ReadRecords<Membership>>
+    readPage(SubscriptionList list, QString search, qint64 offset, Timestamp now = Timestamp::now()) const;
+
     LocalDatabase *m_db;
 };
 

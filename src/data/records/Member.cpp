@@ -13,7 +13,7 @@ Member Member::fromRow(const Row &row)
     m.user_id = r.optionalText(QStringLiteral("user_id"));
     m.uuid = r.textOr(QStringLiteral("uuid"), m.id);
     m.name = r.text(QStringLiteral("name"));
-    m.email = r.text(QStringLiteral("email"));
+    m.email = r.textOr(QStringLiteral("email"), QString());
     m.phone = r.text(QStringLiteral("phone"));
     m.health_info = r.text(QStringLiteral("health_info"));
     m.emergency_contact = r.text(QStringLiteral("emergency_contact"));

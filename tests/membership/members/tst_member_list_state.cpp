@@ -199,23 +199,26 @@ private slots:
         QCOMPARE(state.searchText(), QStringLiteral("Bo"));
     }
 
-    void unreadableRowsFailTheFirstPageButNotTheLoadedOnes()
+    void unreadableRowsAreLeftOut()
     {
         Db db;
         db.insert(QStringLiteral("members"), manyMembers(120));
-        // The oldest row has no name: a row that cannot be read fails its page.
+        // The oldest row has no name (written by another program): it is left
+        // out of its page, and the list reaches its end.
         db.exec(QStringLiteral("UPDATE members SET name = NULL WHERE id = 'm119'"));
         MemberListState state(*db);
         await(state.build());
         QCOMPARE(state.snapshot()->items.size(), 100);
-        await(state.loadMoreAsync()); // dropped silently: the first page stays
+        await(state.loadMoreAsync());
         QCOMPARE(state.value(), MemberListState::Value::Loaded);
-        QCOMPARE(state.snapshot()->items.size(), 100);
+        QCOMPARE(state.snapshot()->items.size(), 119);
+        QCOMPARE(state.totalCount(), 120);
         QVERIFY(!state.loadingMore());
+        QVERIFY(!state.snapshot()->canLoadMore());
 
         await(state.searchAsync(QStringLiteral("m119@"))); // by e-mail: the name is NULL
-        QCOMPARE(state.value(), MemberListState::Value::Failed);
-        QVERIFY(!state.errorText().isEmpty());
+        QCOMPARE(state.value(), MemberListState::Value::Loaded);
+        QVERIFY(state.errorText().isEmpty());
         QCOMPARE(state.model()->count(), 0);
     }
 

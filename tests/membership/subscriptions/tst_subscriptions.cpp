@@ -423,12 +423,20 @@ private slots:
     void failedReadShowsTheError()
     {
         Desk d;
-        // A row that cannot be read as a subscription fails the whole page.
+        // A row that cannot be read as a subscription is left out of the page;
+        // a read that fails as a whole shows its error.
         d.t.insert("memberships",
-                   with(subscriptionRow("s1", "m1", "p1", days(3)), "created_at", "not a date"));
+                   {subscriptionRow("s1", "m1", "p1", days(3)),
+                    with(subscriptionRow("s2", "m1", "p1", days(3)), "created_at", "not a date")});
+        await(d.lists.all()->build());
+        QVERIFY(!d.lists.all()->hasError());
+        QCOMPARE(ids(*d.lists.all()), QStringList{"s1"});
+
+        d.t.rows("DROP TABLE memberships");
+        d.lists.all()->discard();
         await(d.lists.all()->build());
         QVERIFY(d.lists.all()->hasError());
-        QVERIFY(d.lists.all()->errorText().contains("memberships.created_at"));
+        QVERIFY2(d.lists.all()->errorText().contains("memberships"), qPrintable(d.lists.all()->errorText()));
     }
 };
 
