@@ -145,9 +145,14 @@ Rectangle {
             Layout.margins: 14
             spacing: 8
 
-            RowLayout {
+            // The chip goes under the name when both do not fit on one line
+            // (a frozen one carries its date).
+            GridLayout {
+                id: memberRow
                 Layout.fillWidth: true
-                spacing: 8
+                columns: memberLabel.implicitWidth + statusChip.implicitWidth + columnSpacing > width ? 1 : 2
+                columnSpacing: 8
+                rowSpacing: 6
                 Item {
                     Layout.fillWidth: true
                     implicitHeight: memberLabel.implicitHeight
@@ -172,6 +177,7 @@ Rectangle {
                     }
                 }
                 StandingChip {
+                    id: statusChip
                     objectName: "statusChip"
                     standing: card.subscription.standing || card.subscription.status || ""
                     since: card.subscription.standing_date_text || ""
