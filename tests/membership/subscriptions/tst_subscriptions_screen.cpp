@@ -205,10 +205,12 @@ private slots:
         showTab(2);
         waitForCards();
         QTRY_VERIFY(card("s3"));
+        QStringList chips;
         for (QQuickItem *c : m_scene.all("subscriptionCard"))
-            QCOMPARE(within(c, "statusChip")->property("text").toString(), QStringLiteral("Expired"));
+            chips << within(c, "statusChip")->property("text").toString();
         showTab(0);
         waitForCards();
+        QCOMPARE(chips, (QStringList{"Expired", "Expired"}));
     }
 
     void cardFallbacks_data()
