@@ -17,6 +17,7 @@
 
 #include <QApplication>
 #include <QDir>
+#include <QSemaphore>
 #include <QSettings>
 #include <QTemporaryDir>
 #include <QtQml/qqmlextensionplugin.h>
@@ -377,10 +378,17 @@ private slots:
     {
         auto w = page();
         QTRY_VERIFY(w->item("codeField")->hasActiveFocus());
+        // The database worker is held until the keys are typed, so the first
+        // code is still being decided while they arrive.
+        QSemaphore gate;
+        auto held = db().run([&gate](SqlConnection &) { gate.acquire(); });
         auto first = CheckInService::instance().processCode(kSara);
         QVERIFY(result()->isProcessing());
         type(w->window(), kSara + "\r" + kAli + "\r");
         QCOMPARE(w->item("codeField")->property("text").toString(), QString());
+        QVERIFY(result()->isProcessing());
+        gate.release();
+        await(std::move(held));
         await(std::move(first));
         QCOMPARE(attendanceMembers(), (QStringList{"sara", "ali"}));
         QCOMPARE(result()->message().value_or(QString()),
