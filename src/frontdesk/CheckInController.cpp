@@ -64,6 +64,9 @@ void CheckInController::setScanning(bool scanning)
 void CheckInController::componentComplete()
 {
     m_complete = true;
+    // The page opens ready for the next member, not on the outcome of
+    // someone who left minutes ago.
+    service().reset();
     if (m_scanning)
         start();
 }
@@ -103,9 +106,8 @@ void CheckInController::startScanner()
     m_scanner = std::make_unique<QrScanner>(platform::cameraBackend());
     m_scanner->setPreview(m_preview);
     connect(m_scanner.get(), &QrScanner::detected, this, &CheckInController::onDetected);
-    connect(m_scanner.get(), &QrScanner::error, this, [](const QString &text) {
-        diagnostics::logLine(QStringLiteral("Windows scanner error: ") + text);
-    });
+    connect(m_scanner.get(), &QrScanner::error, this,
+            [](const QString &text) { diagnostics::logLine(QStringLiteral("Scanner error: ") + text); });
     connect(m_scanner.get(), &QrScanner::ready, this, [this] { setState(CameraState::Running); });
     connect(m_scanner.get(), &QrScanner::startFailed, this, [this](const QString &text) {
         if (m_cameras.isEmpty())
@@ -154,9 +156,11 @@ void CheckInController::chooseCamera(const QString &id)
 
 void CheckInController::onDetected(const QString &text)
 {
-    if (!m_filter.accept(m_clock()))
-        return;
-    service().submitCode(text);
+    const QString code = text.trimmed();
+    if (m_filter.accept(code, m_clock()))
+        service().submitCode(code);
+    else
+        service().noteRepeat(code);
 }
 
 QString CheckInController::normalizeTypedCode(const QString &text)
@@ -190,8 +194,10 @@ void CheckInController::submitTyped(const QString &text)
 
 void CheckInController::checkInMember(const QString &cardCode)
 {
-    if (!cardCode.isEmpty())
-        service().submitCode(cardCode);
+    if (cardCode.isEmpty())
+        return;
+    m_filter.passed(cardCode.trimmed(), m_clock());
+    service().submitCode(cardCode);
 }
 
 } // namespace trelvo

@@ -21,7 +21,7 @@ class CheckInService;
 
 // The check-in page's own state: its scanner (created when the page opens,
 // disposed with it), the camera's state and choice, and the 2-second repeat
-// filter between codes (decoded or typed) and CheckInService::processCode.
+// filter between codes (decoded or typed) and CheckInService.
 class CheckInController : public QObject, public QQmlParserStatus
 {
     Q_OBJECT
@@ -73,14 +73,16 @@ public:
     QrScanner *scanner() const { return m_scanner.get(); }
     const RepeatFilter &filter() const { return m_filter; }
 
-    // The repeat filter: passes the text to processCode at most once per 2 s.
+    // Through the repeat filter: a new code goes to processCode, the same
+    // one again within 2 s to noteRepeat.
     void onDetected(const QString &text);
 
     // A code typed, or sent by a keyboard scanner, into the page's field:
     // cleaned (normalizeTypedCode), then the same path as a decoded frame.
     Q_INVOKABLE void submitTyped(const QString &text);
     // A member picked by name: checked in by its card code, through the
-    // same service (and rules), without the repeat filter.
+    // same service (and rules), without the repeat filter (which remembers
+    // the code, so the card shown to the camera next is a repeat).
     Q_INVOKABLE void checkInMember(const QString &cardCode);
     // Starts the camera again (after a failure, or with another camera).
     Q_INVOKABLE void retry();

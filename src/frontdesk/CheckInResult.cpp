@@ -1,6 +1,18 @@
 #include "frontdesk/CheckInResult.h"
 
+#include "settings/Formatting.h"
+
 namespace trelvo {
+
+QString CheckInResult::shortenedCode(const QString &code)
+{
+    return code.size() <= kShownCodeLength ? code : code.left(kShownCodeLength) + QChar(0x2026);
+}
+
+QString CheckInResult::standingDateText() const
+{
+    return m_state.standingDate ? formatDateMedium(m_state.standingDate->toDateTime()) : QString();
+}
 
 void CheckInResult::setState(State state)
 {

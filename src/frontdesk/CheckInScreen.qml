@@ -20,6 +20,7 @@ Page {
     property bool scanning: true
     readonly property bool wide: width >= Theme.wideBreakpoint
     readonly property bool cameraShown: controller.isCameraReady
+    readonly property bool showsOutcome: !checkInResult.isProcessing && checkInResult.hasMessage
     readonly property alias controller: controller
 
     // The field keeps the keyboard whatever happens on the page, so a
@@ -265,11 +266,12 @@ Page {
             anchors.left: parent.left
             anchors.right: parent.right
             anchors.top: parent.top
-            anchors.bottom: codeBar.top
-            visible: !screen.checkInResult.isProcessing && screen.checkInResult.hasMessage
+            anchors.bottom: scanNextBar.top
+            visible: screen.showsOutcome
             contentHeight: Math.max(height, card.implicitHeight + 32)
             clip: true
             boundsBehavior: Flickable.StopAtBounds
+            ScrollIndicator.vertical: ScrollIndicator {}
 
             CheckInResultCard {
                 id: card
@@ -278,7 +280,29 @@ Page {
                 x: (resultScroll.width - width) / 2
                 y: Math.max(16, (resultScroll.height - implicitHeight) / 2)
                 result: screen.checkInResult
-                onScanNext: {
+                compact: !screen.wide
+            }
+        }
+
+        // Outside the scrolled card, so that it stays in view however long
+        // the card grows in a short panel.
+        Item {
+            id: scanNextBar
+            anchors.left: parent.left
+            anchors.right: parent.right
+            anchors.bottom: codeBar.top
+            height: screen.showsOutcome ? scanNext.implicitHeight + 16 : 0
+            PrimaryButton {
+                id: scanNext
+                objectName: "scanNextButton"
+                visible: screen.showsOutcome
+                width: card.width
+                anchors.horizontalCenter: parent.horizontalCenter
+                anchors.top: parent.top
+                focusPolicy: Qt.NoFocus
+                iconName: "qr_code_scanner"
+                text: qsTr("Scan Next Member")
+                onClicked: {
                     CheckInService.reset()
                     screen.focusCode()
                 }

@@ -2,12 +2,18 @@
 
 namespace trelvo {
 
-bool RepeatFilter::accept(const QDateTime &now)
+bool RepeatFilter::accept(const QString &code, const QDateTime &now)
 {
-    if (m_lastScanAt && m_lastScanAt->msecsTo(now) < kIntervalMs)
+    if (code == m_lastCode && m_lastScanAt && m_lastScanAt->msecsTo(now) < kIntervalMs)
         return false;
-    m_lastScanAt = now;
+    passed(code, now);
     return true;
+}
+
+void RepeatFilter::passed(const QString &code, const QDateTime &now)
+{
+    m_lastCode = code;
+    m_lastScanAt = now;
 }
 
 } // namespace trelvo

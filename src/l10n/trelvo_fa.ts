@@ -232,6 +232,10 @@
         <translation>ثبت ورود</translation>
     </message>
     <message>
+        <source>Check-in successful for %1</source>
+        <translation>ورود %1 با موفقیت ثبت شد</translation>
+    </message>
+    <message>
         <source>Check-in Time</source>
         <translation>زمان ورود</translation>
     </message>
@@ -432,6 +436,10 @@
         <translation>منقضی شده</translation>
     </message>
     <message>
+        <source>Expired on %1</source>
+        <translation>در %1 منقضی شد</translation>
+    </message>
+    <message>
         <source>Expires on %1</source>
         <translation>در %1 منقضی می‌شود</translation>
     </message>
@@ -478,6 +486,10 @@
     <message>
         <source>Frozen</source>
         <translation>متوقف</translation>
+    </message>
+    <message>
+        <source>Frozen since %1</source>
+        <translation>متوقف از %1</translation>
     </message>
     <message>
         <source>Full Day</source>
@@ -612,8 +624,16 @@
         <translation>شناسه عضو</translation>
     </message>
     <message>
+        <source>Member is not active. Status: %1</source>
+        <translation>عضو فعال نیست. وضعیت: %1</translation>
+    </message>
+    <message>
         <source>Member Name</source>
         <translation>نام عضو</translation>
+    </message>
+    <message>
+        <source>Member not found for barcode: %1</source>
+        <translation>عضوی با این بارکد یافت نشد: %1</translation>
     </message>
     <message>
         <source>Member Subscriptions</source>
@@ -680,6 +700,10 @@
         <translation>شب</translation>
     </message>
     <message>
+        <source>No active membership found for %1</source>
+        <translation>اشتراک فعالی برای %1 یافت نشد</translation>
+    </message>
+    <message>
         <source>No attendance records found.</source>
         <translation>هیچ رکورد حضوری یافت نشد.</translation>
     </message>
@@ -718,6 +742,10 @@
     <message>
         <source>No Plan</source>
         <translation>بدون پلان</translation>
+    </message>
+    <message>
+        <source>No plan</source>
+        <translation>پلانی ندارد</translation>
     </message>
     <message>
         <source>No plans found.</source>
@@ -918,6 +946,10 @@
     <message>
         <source>Repair</source>
         <translation>تعمیر</translation>
+    </message>
+    <message>
+        <source>Repeat scan: same code within 2 seconds</source>
+        <translation>اسکن تکراری: همان کد در کمتر از 2 ثانیه</translation>
     </message>
     <message>
         <source>Replace the data on this computer with a backup</source>

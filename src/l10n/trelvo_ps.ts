@@ -232,6 +232,10 @@
         <translation>داخلیدل</translation>
     </message>
     <message>
+        <source>Check-in successful for %1</source>
+        <translation>د %1 داخلیدل په بریالیتوب سره ثبت شول</translation>
+    </message>
+    <message>
         <source>Check-in Time</source>
         <translation>د ننوتلو وخت</translation>
     </message>
@@ -432,6 +436,10 @@
         <translation>پای ته رسېدلی</translation>
     </message>
     <message>
+        <source>Expired on %1</source>
+        <translation>په %1 پای ته ورسېد</translation>
+    </message>
+    <message>
         <source>Expires on %1</source>
         <translation>په %1 پای ته رسیږي</translation>
     </message>
@@ -478,6 +486,10 @@
     <message>
         <source>Frozen</source>
         <translation>درول شوی</translation>
+    </message>
+    <message>
+        <source>Frozen since %1</source>
+        <translation>له %1 راهیسې درول شوی</translation>
     </message>
     <message>
         <source>Full Day</source>
@@ -612,8 +624,16 @@
         <translation>د غړي پېژند</translation>
     </message>
     <message>
+        <source>Member is not active. Status: %1</source>
+        <translation>غړی فعال نه دی. حالت: %1</translation>
+    </message>
+    <message>
         <source>Member Name</source>
         <translation>د غړي نوم</translation>
+    </message>
+    <message>
+        <source>Member not found for barcode: %1</source>
+        <translation>د دې بارکوډ لپاره غړی ونه موندل شو: %1</translation>
     </message>
     <message>
         <source>Member Subscriptions</source>
@@ -680,6 +700,10 @@
         <translation>شپه</translation>
     </message>
     <message>
+        <source>No active membership found for %1</source>
+        <translation>د %1 لپاره فعال ګډون ونه موندل شو</translation>
+    </message>
+    <message>
         <source>No attendance records found.</source>
         <translation>د حاضري هیڅ ریکارډ ونه موندل شو.</translation>
     </message>
@@ -718,6 +742,10 @@
     <message>
         <source>No Plan</source>
         <translation>پلان نشته</translation>
+    </message>
+    <message>
+        <source>No plan</source>
+        <translation>پلان نلري</translation>
     </message>
     <message>
         <source>No plans found.</source>
@@ -918,6 +946,10 @@
     <message>
         <source>Repair</source>
         <translation>ترمیم</translation>
+    </message>
+    <message>
+        <source>Repeat scan: same code within 2 seconds</source>
+        <translation>تکراري سکن: همغه کوډ له 2 ثانیو دننه</translation>
     </message>
     <message>
         <source>Replace the data on this computer with a backup</source>

@@ -15,6 +15,7 @@ qt_target_qml_sources(trelvo QML_FILES
     ui/AddButton.qml
     ui/FormComboBox.qml
     ui/StatusChip.qml
+    ui/StandingChip.qml
     ui/FlatSwitch.qml
     ui/PersonAvatar.qml
     ui/LabeledTextArea.qml

@@ -68,44 +68,83 @@ private slots:
         QTest::addColumn<bool>("admitted");
         QTest::addColumn<QString>("message");
         QTest::addColumn<bool>("withMember");
+        QTest::addColumn<CheckInResult::Outcome>("outcome");
+        QTest::addColumn<QString>("standing");
+        QTest::addColumn<QString>("standingDate"); // "end", "frozen" (its last change) or ""
 
+        using O = CheckInResult::Outcome;
         const QString upper = kCode.toUpper();
-        QTest::addRow("unknown code") << "active" << 0 << "active" << 30 << -10 << "no-such-card" << false
-                                      << "Member not found for barcode: no-such-card" << false;
+        QTest::addRow("unknown code")
+            << "active" << 0 << "active" << 30 << -10 << "no-such-card" << false
+            << "Member not found for barcode: no-such-card" << false << O::UnknownCode << ""
+            << "";
         QTest::addRow("admitted") << "active" << 0 << "active" << 30 << -10 << kCode << true
-                                  << "Check-in successful for Ali Khan" << true;
-        QTest::addRow("upper-case code") << "active" << 0 << "active" << 30 << -10 << upper << true
-                                         << "Check-in successful for Ali Khan" << true;
+                                  << "Check-in successful for Ali Khan" << true << O::Granted << "active"
+                                  << "end";
+        QTest::addRow("upper-case code")
+            << "active" << 0 << "active" << 30 << -10 << upper << true << "Check-in successful for Ali Khan"
+            << true << O::Granted << "active"
+            << "end";
         QTest::addRow("blanks and a line break around")
             << "active" << 0 << "active" << 30 << -10 << " \t" + kCode + "\r\n"
-            << true << "Check-in successful for Ali Khan" << true;
+            << true << "Check-in successful for Ali Khan" << true << O::Granted << "active"
+            << "end";
         QTest::addRow("wildcard code") << "active" << 0 << "active" << 30 << -10 << "%" << false
-                                       << "Member not found for barcode: %" << false;
+                                       << "Member not found for barcode: %" << false << O::UnknownCode << ""
+                                       << "";
         QTest::addRow("wildcards in place of letters")
             << "active" << 0 << "active" << 30 << -10 << "7c1e4b2a_90d3_4f6e_a1b2_c3d4e5f607__" << false
-            << "Member not found for barcode: 7c1e4b2a_90d3_4f6e_a1b2_c3d4e5f607__" << false;
-        QTest::addRow("soft-deleted member") << "active" << 1 << "active" << 30 << -10 << kCode << false
-                                             << "Member not found for barcode: " + kCode << false;
+            << "Member not found for barcode: 7c1e4b2a_90d3_4f6e_a1b2_c3d4e5f607__" << false << O::UnknownCode
+            << ""
+            << "";
+        QTest::addRow("soft-deleted member")
+            << "active" << 1 << "active" << 30 << -10 << kCode << false
+            << "Member not found for barcode: " + kCode << false << O::UnknownCode << ""
+            << "";
         QTest::addRow("inactive") << "inactive" << 0 << "active" << 30 << -10 << kCode << false
-                                  << "Member is not active. Status: inactive" << true;
+                                  << "Member is not active. Status: inactive" << true << O::MemberNotActive
+                                  << "inactive"
+                                  << "";
         QTest::addRow("suspended, stored in capitals")
             << "SUSPENDED" << 0 << "active" << 30 << -10 << kCode << false
-            << "Member is not active. Status: SUSPENDED" << true;
-        QTest::addRow("active in any case") << "Active" << 0 << "active" << 30 << -10 << kCode << true
-                                            << "Check-in successful for Ali Khan" << true;
-        QTest::addRow("no subscription") << "active" << 0 << "" << 0 << 0 << kCode << false
-                                         << "No active membership found for Ali Khan" << true;
-        QTest::addRow("expired subscription") << "active" << 0 << "active" << -1 << -31 << kCode << false
-                                              << "No active membership found for Ali Khan" << true;
-        QTest::addRow("frozen subscription") << "active" << 0 << "frozen" << 30 << -10 << kCode << false
-                                             << "No active membership found for Ali Khan" << true;
-        QTest::addRow("cancelled subscription") << "active" << 0 << "cancelled" << 30 << -10 << kCode << false
-                                                << "No active membership found for Ali Khan" << true;
-        QTest::addRow("starts in the future") << "active" << 0 << "active" << 60 << 10 << kCode << true
-                                              << "Check-in successful for Ali Khan" << true;
+            << "Member is not active. Status: SUSPENDED" << true << O::MemberNotActive << "SUSPENDED"
+            << "";
+        QTest::addRow("active in any case")
+            << "Active" << 0 << "active" << 30 << -10 << kCode << true << "Check-in successful for Ali Khan"
+            << true << O::Granted << "active"
+            << "end";
+        QTest::addRow("no subscription")
+            << "active" << 0 << "" << 0 << 0 << kCode << false << "No active membership found for Ali Khan"
+            << true << O::NoMembership << "noplan"
+            << "";
+        QTest::addRow("expired subscription")
+            << "active" << 0 << "active" << -1 << -31 << kCode << false
+            << "No active membership found for Ali Khan" << true << O::NoMembership << "expired"
+            << "end";
+        QTest::addRow("stored as expired")
+            << "active" << 0 << "expired" << 30 << -10 << kCode << false
+            << "No active membership found for Ali Khan" << true << O::NoMembership << "expired"
+            << "";
+        QTest::addRow("frozen subscription")
+            << "active" << 0 << "frozen" << 30 << -10 << kCode << false
+            << "No active membership found for Ali Khan" << true << O::NoMembership << "frozen"
+            << "frozen";
+        QTest::addRow("frozen and ended")
+            << "active" << 0 << "frozen" << -2 << -40 << kCode << false
+            << "No active membership found for Ali Khan" << true << O::NoMembership << "expired"
+            << "end";
+        QTest::addRow("cancelled subscription")
+            << "active" << 0 << "cancelled" << 30 << -10 << kCode << false
+            << "No active membership found for Ali Khan" << true << O::NoMembership << "cancelled"
+            << "";
+        QTest::addRow("starts in the future")
+            << "active" << 0 << "active" << 60 << 10 << kCode << true << "Check-in successful for Ali Khan"
+            << true << O::Granted << "active"
+            << "end";
         QTest::addRow("sql and line break inside")
             << "active" << 0 << "active" << 30 << -10 << "x' OR '1'='1\n--" << false
-            << "Member not found for barcode: x' OR '1'='1\n--" << false;
+            << "Member not found for barcode: x' OR '1'='1\n--" << false << O::UnknownCode << ""
+            << "";
     }
     void outcomes()
     {
@@ -118,6 +157,9 @@ private slots:
         QFETCH(bool, admitted);
         QFETCH(QString, message);
         QFETCH(bool, withMember);
+        QFETCH(CheckInResult::Outcome, outcome);
+        QFETCH(QString, standing);
+        QFETCH(QString, standingDate);
 
         Desk desk;
         if (!memberStatus.isEmpty())
@@ -136,6 +178,20 @@ private slots:
         QCOMPARE(r->member().has_value(), withMember);
         if (withMember)
             QCOMPARE(r->member()->id, QStringLiteral("m1"));
+        QCOMPARE(r->outcome(), outcome);
+        QCOMPARE(r->standing(), standing);
+        QCOMPARE(r->state().code, code.trimmed());
+        QCOMPARE(r->repeats(), 0);
+        if (standingDate == "end") {
+            const QString stored = desk.t.scalar("SELECT end_date FROM memberships").toString();
+            QCOMPARE(r->state().standingDate, Timestamp::parse(stored));
+        } else if (standingDate == "frozen") {
+            QCOMPARE(r->state().standingDate, std::optional<Timestamp>(at(0)));
+            QCOMPARE(r->standingDateText(), QStringLiteral("Mar 10, 2025"));
+        } else {
+            QVERIFY(!r->state().standingDate);
+            QCOMPARE(r->standingDateText(), QString());
+        }
         QCOMPARE(sounds.count(), 1);
         QCOMPARE(sounds.first().first().toUrl(),
                  admitted ? CheckInService::successSound() : CheckInService::errorSound());
@@ -156,6 +212,20 @@ private slots:
         }
     }
 
+    // Of several subscriptions, the one ending last says why entry is refused.
+    void theSubscriptionEndingLastIsTheReason()
+    {
+        Desk desk;
+        desk.member("active");
+        const Timestamp now = Timestamp::now();
+        desk.t.insert("memberships",
+                      {membershipRow("old", "m1", "p1", now.addDays(-90).toString(), "active"),
+                       membershipRow("frozen", "m1", "p1", now.addDays(20).toString(), "frozen"),
+                       membershipRow("open", "m1", "p1", QVariant(), "pending")});
+        desk.process(kCode);
+        QCOMPARE(desk.service.result()->standing(), QStringLiteral("frozen"));
+    }
+
     // A failing lookup or write: "Error: " and the failure, no member, no row.
     void databaseFailure_data()
     {
@@ -174,6 +244,7 @@ private slots:
         const CheckInResult *r = desk.service.result();
         QVERIFY(!r->isSuccess());
         QVERIFY(!r->member());
+        QCOMPARE(r->outcome(), CheckInResult::Outcome::Failed);
         QVERIFY2(r->message()->startsWith("Error: ") && r->message()->contains(broken),
                  qPrintable(*r->message()));
         if (broken == "attendance")
@@ -191,8 +262,9 @@ private slots:
         QCOMPARE(desk.attendanceRows(), 2);
     }
 
-    // A code arriving while another is processed is dropped, not queued.
-    void codeDuringProcessingIsDropped()
+    // The same code arriving while it is decided is a repeat of it: no
+    // second check-in, and its outcome says it came again.
+    void sameCodeDuringProcessingIsARepeat()
     {
         Desk desk;
         desk.member("active");
@@ -201,10 +273,68 @@ private slots:
         auto first = desk.service.processCode(kCode);
         QVERIFY(desk.service.result()->isProcessing());
         QVERIFY(!desk.service.result()->isSuccess());
-        desk.process(kCode); // ignored at once
+        desk.process(kCode); // counted at once
         await(std::move(first));
         QCOMPARE(desk.attendanceRows(), 1);
         QCOMPARE(changes.count(), 2); // processing, outcome
+        QCOMPARE(desk.service.result()->repeats(), 1);
+    }
+
+    // Other codes arriving while one is decided wait their turn: each is
+    // decided, in order, and the last one is what the result shows.
+    void otherCodesDuringProcessingAreDecidedInTurn()
+    {
+        Desk desk;
+        desk.member("active");
+        desk.subscription("active", 30);
+        desk.t.insert("members", memberRow("m2", "Sara Noori", "sara-card"));
+        desk.t.insert("memberships",
+                      membershipRow("s2", "m2", "p1", Timestamp::now().addDays(30).toString()));
+        QList<CheckInResult::State> outcomes;
+        connect(desk.service.result(), &CheckInResult::changed, this, [&] {
+            if (!desk.service.result()->isProcessing())
+                outcomes << desk.service.result()->state();
+        });
+        QSignalSpy sounds(desk.service.sounds(), &SoundPlayer::started);
+        auto first = desk.service.processCode(kCode);
+        desk.process("sara-card");
+        desk.process("unknown");
+        desk.process("sara-card"); // still waiting: a repeat of it
+        await(std::move(first));
+        QCOMPARE(outcomes.size(), 3);
+        QCOMPARE(outcomes[0].message.value_or(""), QStringLiteral("Check-in successful for Ali Khan"));
+        QCOMPARE(outcomes[1].message.value_or(""), QStringLiteral("Check-in successful for Sara Noori"));
+        QCOMPARE(outcomes[1].repeats, 1);
+        QCOMPARE(outcomes[2].outcome, CheckInResult::Outcome::UnknownCode);
+        QCOMPARE(desk.service.result()->shownCode(), QStringLiteral("unknown"));
+        QCOMPARE(sounds.count(), 3);
+        QCOMPARE(desk.t
+                     .scalar("SELECT group_concat(member_id, ',') FROM (SELECT member_id FROM attendance "
+                             "ORDER BY check_in)")
+                     .toString(),
+                 QStringLiteral("m1,m2"));
+    }
+
+    // A repeat after the outcome shows that outcome again, marked, even after
+    // a reset; a code without a kept outcome is decided after all.
+    void repeatShowsTheKeptOutcome()
+    {
+        Desk desk;
+        desk.member("active");
+        desk.subscription("active", 30);
+        desk.process(kCode);
+        desk.service.reset();
+        desk.service.noteRepeat(kCode);
+        const CheckInResult *r = desk.service.result();
+        QCOMPARE(r->outcome(), CheckInResult::Outcome::Granted);
+        QCOMPARE(r->repeats(), 1);
+        desk.service.noteRepeat(kCode);
+        QCOMPARE(r->repeats(), 2);
+        QCOMPARE(desk.attendanceRows(), 1);
+
+        desk.service.noteRepeat("unknown");
+        QTRY_COMPARE(r->outcome(), CheckInResult::Outcome::UnknownCode);
+        QCOMPARE(r->repeats(), 0);
     }
 
     // The processing state keeps the last outcome's texts; a denial after an
@@ -222,6 +352,7 @@ private slots:
                 [&] { seen << desk.service.result()->state(); });
         desk.process("unknown");
         QCOMPARE(seen.size(), 2);
+        QCOMPARE(seen[0].outcome, CheckInResult::Outcome::Granted);
         QVERIFY(seen[0].isProcessing);
         QCOMPARE(seen[0].message.value_or(""), QStringLiteral("Check-in successful for Ali Khan"));
         QVERIFY(seen[0].member.has_value());
@@ -231,6 +362,7 @@ private slots:
         desk.service.reset();
         const CheckInResult *r = desk.service.result();
         QVERIFY(!r->isProcessing() && !r->isSuccess() && !r->message() && !r->member());
+        QCOMPARE(r->outcome(), CheckInResult::Outcome::None);
         QVERIFY(r->messageValue().isNull());
     }
 };

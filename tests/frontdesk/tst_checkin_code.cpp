@@ -12,10 +12,12 @@
 #include "platform/PlatformServices.h"
 #include "quicktest.h"
 #include "settings/AppSettings.h"
+#include "settings/Formatting.h"
 #include "settings/PreferenceTasks.h"
 
 #include <QApplication>
 #include <QDir>
+#include <QSemaphore>
 #include <QSettings>
 #include <QTemporaryDir>
 #include <QtQml/qqmlextensionplugin.h>
@@ -121,10 +123,26 @@ private slots:
                      memberRow(QStringLiteral("idle"), QStringLiteral("Sarvar Idle"),
                                QStringLiteral("idle-card"), QStringLiteral("inactive")));
             const QString end = Timestamp::now().addDays(30).toString();
-            for (const char *id : {"ali", "sara", "digits", "idle"})
+            for (const char *id : {"ali", "sara", "digits", "idle", "nadia"})
                 c.insert(QStringLiteral("memberships"),
                          membershipRow(QStringLiteral("s-") + id, QString::fromLatin1(id),
                                        QStringLiteral("p"), end));
+            // One member for each reason a subscription refuses entry.
+            const QList<std::pair<const char *, const char *>> refused{
+                {"expired", "Karim Ahmadi"}, {"frozen", "Farid Noorzai"}, {"noplan", "Zahra Karimi"}};
+            for (const auto &[id, name] : refused)
+                c.insert(QStringLiteral("members"),
+                         memberRow(QString::fromLatin1(id), QString::fromLatin1(name),
+                                   QString::fromLatin1(id) + QStringLiteral("-card")));
+            c.insert(QStringLiteral("members"),
+                     memberRow(QStringLiteral("nadia"), QStringLiteral("Nadia Sultani"),
+                               QStringLiteral("nadia-card")));
+            c.insert(QStringLiteral("memberships"),
+                     membershipRow(QStringLiteral("s-expired"), QStringLiteral("expired"),
+                                   QStringLiteral("p"), Timestamp::now().addDays(-3).toString()));
+            c.insert(QStringLiteral("memberships"),
+                     membershipRow(QStringLiteral("s-frozen"), QStringLiteral("frozen"), QStringLiteral("p"),
+                                   end, QStringLiteral("frozen")));
         }));
     }
 
@@ -181,7 +199,13 @@ private slots:
             << QStringList{kAli + enter, kAli + enter} << QStringList{"ali"}
             << "Check-in successful for Ali Rezaei";
         QTest::addRow("another card within 2 s")
-            << QStringList{kAli + enter, kSara + enter} << QStringList{"ali"}
+            << QStringList{kAli + enter, kSara + enter} << QStringList{"ali", "sara"}
+            << "Check-in successful for Sara Noori";
+        QTest::addRow("four members within 2 s")
+            << QStringList{kAli + enter, kSara + enter, "4417" + enter, "nadia-card" + enter}
+            << QStringList{"ali", "sara", "digits", "nadia"} << "Check-in successful for Nadia Sultani";
+        QTest::addRow("back to the first card within 2 s")
+            << QStringList{kAli + enter, kSara + enter, kAli + enter} << QStringList{"ali", "sara", "ali"}
             << "Check-in successful for Ali Rezaei";
         QTest::addRow("Persian digits") << QStringList{QString("\u06F4\u06F4\u06F1\u06F7") + enter}
                                         << QStringList{"digits"} << "Check-in successful for Omid Digits";
@@ -213,24 +237,163 @@ private slots:
         }
         QCOMPARE(attendanceMembers(), checkedIn);
         QCOMPARE(result()->message().value_or(QString()), message);
-        if (!message.isEmpty())
+        if (!message.isEmpty()) {
             QVERIFY(w->item("resultCard")->isVisible());
+            // The card names the member of the last code, not an earlier one.
+            if (result()->isSuccess())
+                QCOMPARE(w->item("outcomeMessage")->property("text").toString(), message);
+        }
+        // Only the same code again within 2 s is a repeat, and it says so.
+        const bool repeated = bursts.size() == 2 && bursts[0] == bursts[1] && !message.isEmpty();
+        QCOMPARE(w->item("repeatNotice")->isVisible(), repeated);
+        if (repeated)
+            QCOMPARE(w->item("repeatText")->property("text").toString(),
+                     QStringLiteral("Repeat scan: same code within 2 seconds"));
     }
 
-    // A code arriving while the previous one is still being decided is
-    // dropped, never a second check-in.
-    void codeDuringProcessing()
+    // Each outcome in the window's language, with the member's name in it,
+    // and the chip and reason of what decided entry.
+    void outcomeInTheWindowsLanguage_data()
+    {
+        QTest::addColumn<QString>("language");
+        QTest::addColumn<QString>("code");
+        QTest::addColumn<QString>("title");
+        QTest::addColumn<QString>("message");
+        QTest::addColumn<QString>("chip"); // "": none
+        QTest::addColumn<QString>("colour");
+        QTest::addColumn<QString>("reason");
+        QTest::addColumn<QString>("subscription"); // whose end date is the reason's %1
+
+        struct Texts
+        {
+            const char *granted, *denied, *successful, *notFound, *notActive, *noMembership;
+            const char *active, *inactive, *expired, *frozenSince, *noPlanChip;
+            const char *expiresOn, *expiredOn, *frozen, *noPlan;
+        };
+        const QList<std::pair<const char *, Texts>> languages{
+            {"en",
+             {"Access Granted", "Access Denied", "Check-in successful for %1",
+              "Member not found for barcode: %1", "Member is not active. Status: %1",
+              "No active membership found for %1", "Active", "Inactive", "Expired", "Frozen since %1",
+              "No Plan", "Expires on %1", "Expired on %1", "Frozen", "No plan"}},
+            {"fa",
+             {"دسترسی مجاز", "دسترسی رد شد", "ورود %1 با موفقیت ثبت شد", "عضوی با این بارکد یافت نشد: %1",
+              "عضو فعال نیست. وضعیت: %1", "اشتراک فعالی برای %1 یافت نشد", "فعال", "غیرفعال", "منقضی شده",
+              "متوقف از %1", "بدون پلان", "در %1 منقضی می‌شود", "در %1 منقضی شد", "متوقف",
+              "پلانی ندارد"}},
+            {"ps",
+             {"دسترسی ورکړل شو", "دسترسی رد شو", "د %1 داخلیدل په بریالیتوب سره ثبت شول",
+              "د دې بارکوډ لپاره غړی ونه موندل شو: %1", "غړی فعال نه دی. حالت: %1",
+              "د %1 لپاره فعال ګډون ونه موندل شو", "فعال", "غیر فعال", "پای ته رسېدلی",
+              "له %1 راهیسې درول شوی", "پلان نشته", "په %1 پای ته رسیږي", "په %1 پای ته ورسېد", "درول شوی",
+              "پلان نلري"}},
+        };
+        for (const auto &[language, t] : languages) {
+            auto q = [](const char *text) { return QString::fromUtf8(text); };
+            QTest::addRow("%s granted", language)
+                << language << kAli << q(t.granted) << q(t.successful).arg("Ali Rezaei") << q(t.active)
+                << "#4caf50" << q(t.expiresOn) << "s-ali";
+            QTest::addRow("%s unknown code", language)
+                << language << "no-such-card" << q(t.denied)
+                << q(t.notFound).arg(QStringLiteral("\u2066no-such-card\u2069")) << ""
+                << ""
+                << ""
+                << "";
+            QTest::addRow("%s member not active", language)
+                << language << "idle-card" << q(t.denied) << q(t.notActive).arg(q(t.inactive))
+                << q(t.inactive) << "#ff9800"
+                << ""
+                << "";
+            QTest::addRow("%s expired", language)
+                << language << "expired-card" << q(t.denied) << q(t.noMembership).arg("Karim Ahmadi")
+                << q(t.expired) << "#f44336" << q(t.expiredOn) << "s-expired";
+            QTest::addRow("%s frozen", language)
+                << language << "frozen-card" << q(t.denied) << q(t.noMembership).arg("Farid Noorzai")
+                << q(t.frozenSince).arg("Mar 10, 2025") << "#2196f3" << q(t.frozen) << "";
+            QTest::addRow("%s no plan", language)
+                << language << "noplan-card" << q(t.denied) << q(t.noMembership).arg("Zahra Karimi")
+                << q(t.noPlanChip) << "#9e9e9e" << q(t.noPlan) << "";
+        }
+    }
+    void outcomeInTheWindowsLanguage()
+    {
+        QFETCH(QString, language);
+        QFETCH(QString, code);
+        QFETCH(QString, title);
+        QFETCH(QString, message);
+        QFETCH(QString, chip);
+        QFETCH(QString, colour);
+        QFETCH(QString, reason);
+        QFETCH(QString, subscription);
+        auto w = page();
+        w->setLanguage(language);
+        QTRY_VERIFY(w->item("codeField")->hasActiveFocus());
+        type(w->window(), code + "\r");
+        settle();
+        QTRY_VERIFY(w->item("resultCard")->isVisible());
+        QCOMPARE(w->item("outcomeTitle")->property("text").toString(), title);
+        QCOMPARE(w->item("outcomeMessage")->property("text").toString(), message);
+        QQuickItem *badge = w->item("statusBadge");
+        QCOMPARE(badge->isVisible(), !chip.isEmpty());
+        if (!chip.isEmpty()) {
+            QCOMPARE(badge->property("text").toString(), chip);
+            QCOMPARE(badge->property("chipColor").value<QColor>().name(), colour);
+        }
+        QQuickItem *why = w->item("outcomeReason");
+        QCOMPARE(why->isVisible(), !reason.isEmpty());
+        if (!subscription.isEmpty()) {
+            const QList<Row> rows = await(db().rawQuery(
+                QStringLiteral("SELECT end_date FROM memberships WHERE id = ?"), {subscription}));
+            const Timestamp end = *Timestamp::parse(rows.first().value(u"end_date").toString());
+            reason = reason.arg(formatDateMedium(end.toDateTime()));
+        }
+        QCOMPARE(why->property("text").toString(), reason);
+        w->save(shot(QStringLiteral("checkin-outcome-%1.png")
+                         .arg(QString::fromLatin1(QTest::currentDataTag()).replace(' ', '-'))));
+        w->setLanguage("en");
+    }
+
+    // Check-in opened again starts on the invitation to scan, not on the
+    // outcome of whoever was checked in before.
+    void reopenedPageWaitsForTheNextMember()
+    {
+        {
+            auto w = page();
+            QTRY_VERIFY(w->item("codeField")->hasActiveFocus());
+            type(w->window(), kAli + "\r");
+            settle();
+            QTRY_VERIFY(w->item("resultCard")->isVisible());
+        }
+        auto again = page();
+        QVERIFY(again->item("waitingText")->isVisible());
+        QVERIFY(!again->item("resultCard")->isVisible());
+        QVERIFY(!result()->hasMessage());
+        QCOMPARE(attendanceMembers(), QStringList{"ali"});
+    }
+
+    // Codes typed while another is still being decided: a different one is
+    // decided after it, the same one is a repeat of it, never a second
+    // check-in.
+    void codesDuringProcessing()
     {
         auto w = page();
         QTRY_VERIFY(w->item("codeField")->hasActiveFocus());
-        CheckInResult::State busy;
-        busy.isProcessing = true;
-        result()->setState(busy);
-        type(w->window(), kAli + "\r");
-        QTest::qWait(100);
-        QCOMPARE(attendanceMembers(), QStringList{});
+        // The database worker is held until the keys are typed, so the first
+        // code is still being decided while they arrive.
+        QSemaphore gate;
+        auto held = db().run([&gate](SqlConnection &) { gate.acquire(); });
+        auto first = CheckInService::instance().processCode(kSara);
+        QVERIFY(result()->isProcessing());
+        type(w->window(), kSara + "\r" + kAli + "\r");
         QCOMPARE(w->item("codeField")->property("text").toString(), QString());
-        result()->setState({});
+        QVERIFY(result()->isProcessing());
+        gate.release();
+        await(std::move(held));
+        await(std::move(first));
+        QCOMPARE(attendanceMembers(), (QStringList{"sara", "ali"}));
+        QCOMPARE(result()->message().value_or(QString()),
+                 QStringLiteral("Check-in successful for Ali Rezaei"));
+        QVERIFY(!w->item("repeatNotice")->isVisible());
     }
 
     // The member who forgot the card, found by part of the name: checked in
@@ -295,7 +458,7 @@ private slots:
         QCOMPARE(problem->property("text").toString(), QStringLiteral("No cameras found"));
         QVERIFY(!w->item("cameraRetry")->isVisible());
         QVERIFY(!w->item("cameraProgress")->isVisible());
-        QCOMPARE(lines, QStringList{"Windows scanner error: No cameras found"});
+        QCOMPARE(lines, QStringList{"Scanner error: No cameras found"});
         w->save(shot(QStringLiteral("checkin-no-camera.png")));
 
         m_backend->setCameraCount(1);

@@ -1,5 +1,6 @@
 // The check-in page in a real Qt Quick window: each state of the result
-// panel, both layouts, English and Persian, saved as PNG files to look at.
+// panel, both layouts, English, Persian and Pashto, saved as PNG files to
+// look at.
 
 #include "data/DataFolder.h"
 #include "data/PhotoFolder.h"
@@ -81,8 +82,9 @@ private slots:
         QTest::addColumn<QString>("state");
         QTest::addColumn<QString>("language");
         QTest::addColumn<int>("width");
-        for (const char *state : {"waiting", "processing", "granted", "denied-member", "denied"}) {
-            for (const char *language : {"en", "fa"}) {
+        for (const char *state : {"waiting", "processing", "granted", "expired", "frozen", "noplan",
+                                  "inactive", "unknown", "repeat"}) {
+            for (const char *language : {"en", "fa", "ps"}) {
                 for (int width : {500, 1200})
                     QTest::addRow("%s-%s-%d", state, language, width) << state << language << width;
             }
@@ -96,41 +98,70 @@ private slots:
         m_window->setLanguage(language);
         m_window->window()->resize(width, width < 600 ? 900 : 800);
 
+        using O = CheckInResult::Outcome;
+        const Timestamp march = Timestamp::fromFields({2025, 3, 12, 9, 30});
         CheckInResult::State s;
+        s.code = QStringLiteral("0b7d2f7e-5a61-4c0e-9d35-2b8f3c1a9e44");
         if (state == "processing") {
             s.isProcessing = true;
-        } else if (state == "granted") {
-            s = {false, true, "Check-in successful for Karim Ahmadi",
-                 member("Karim Ahmadi", "active", m_photo)};
-        } else if (state == "denied-member") {
-            s = {false, false, "No active membership found for Karim Ahmadi",
-                 member("Karim Ahmadi", "inactive", m_outsidePhoto)};
-        } else if (state == "denied") {
-            s = {false, false, "Member not found for barcode: 7F3C-UNKNOWN-CARD", {}};
+        } else if (state == "granted" || state == "repeat") {
+            s = {false,
+                 true,
+                 "Check-in successful for Karim Ahmadi",
+                 member("Karim Ahmadi", "active", m_photo),
+                 O::Granted,
+                 s.code,
+                 "active",
+                 march,
+                 state == "repeat" ? 3 : 0};
+        } else if (state == "expired" || state == "frozen" || state == "noplan") {
+            s = {false,
+                 false,
+                 "No active membership found for Karim Ahmadi",
+                 member("Karim Ahmadi", "active", {}),
+                 O::NoMembership,
+                 s.code,
+                 state,
+                 state == "noplan" ? std::nullopt : std::optional<Timestamp>(march)};
+        } else if (state == "inactive") {
+            s = {false,
+                 false,
+                 "Member is not active. Status: inactive",
+                 member("Karim Ahmadi", "inactive", m_outsidePhoto),
+                 O::MemberNotActive,
+                 s.code,
+                 "inactive"};
+        } else if (state == "unknown") {
+            s = {false, false,          "Member not found for barcode: 7F3C-UNKNOWN-CARD",
+                 {},    O::UnknownCode, "7F3C-UNKNOWN-CARD"};
         }
         result()->setState(s);
-        if (state == "granted")
+        if (s.member && s.member->photo_path == m_photo)
             QTRY_VERIFY(m_window->item("memberPhoto")->property("ready").toBool());
 
         QCoreApplication::processEvents();
         QCOMPARE(m_window->item("waitingText")->isVisible(), state == "waiting");
         QCOMPARE(m_window->item("processingView")->isVisible(), state == "processing");
-        const bool card = state == "granted" || state.startsWith("denied");
+        const bool card = s.outcome != O::None;
         QCOMPARE(m_window->item("resultCard")->isVisible(), card);
         if (card) {
             const QString title = m_window->item("outcomeTitle")->property("text").toString();
-            QCOMPARE(title, AppLocalizations::text(state == "granted" ? "Access Granted" : "Access Denied"));
-            QCOMPARE(m_window->item("outcomeMessage")->property("text").toString(), *s.message);
+            QCOMPARE(title, AppLocalizations::text(s.isSuccess ? "Access Granted" : "Access Denied"));
             QCOMPARE(m_window->item("memberDetails")->isVisible(), s.member.has_value());
+            QCOMPARE(m_window->item("statusBadge")->isVisible(), !s.standing.isEmpty());
+            QCOMPARE(m_window->item("repeatNotice")->isVisible(), state == "repeat");
         }
-        if (state == "denied-member") {
+        if (state == "inactive") {
             QCOMPARE(m_window->item("memberInitial")->property("text").toString(), QStringLiteral("K"));
             QTRY_VERIFY(m_window->item("memberInitial")->isVisible()); // the picture outside is never opened
             QVERIFY(!m_window->item("memberPhoto")->property("ready").toBool());
-            QCOMPARE(m_window->item("statusBadge")->property("color").value<QColor>(), QColor("#F44336"));
         }
+        const QString chipColour =
+            m_window->item("statusBadge")->property("chipColor").value<QColor>().name();
         if (state == "granted")
-            QCOMPARE(m_window->item("statusBadge")->property("color").value<QColor>(), QColor("#4CAF50"));
+            QCOMPARE(chipColour, QStringLiteral("#4caf50"));
+        if (state == "expired")
+            QCOMPARE(chipColour, QStringLiteral("#f44336"));
 
         // Narrow: the camera above, one third of the height. Wide: two thirds
         // of the width, on the start side.
@@ -144,7 +175,19 @@ private slots:
             QCOMPARE(panel->y(), camera->height());
         } else {
             QCOMPARE(camera->width(), qRound(page->width() * 2 / 3));
-            QCOMPARE(camera->x() > panel->x(), language == "fa");
+            QCOMPARE(camera->x() > panel->x(), language != "en");
+        }
+        // "Scan Next Member" in full view above the code field, in any window.
+        if (card) {
+            QQuickItem *next = m_window->item("scanNextButton");
+            QQuickItem *field = m_window->item("codeField");
+            QVERIFY(next->isVisible());
+            const QRectF shown = next->mapRectToScene(QRectF(0, 0, next->width(), next->height()));
+            const QRectF within = panel->mapRectToScene(QRectF(0, 0, panel->width(), panel->height()));
+            QVERIFY2(within.contains(shown),
+                     qPrintable(
+                         QStringLiteral("button at %1, panel %2").arg(shown.bottom()).arg(within.bottom())));
+            QVERIFY(shown.bottom() <= field->mapToScene(QPointF(0, 0)).y());
         }
         // No camera here: the panel says so instead of spinning for ever.
         QTRY_VERIFY(m_window->item("cameraProblem")->isVisible());
@@ -166,8 +209,8 @@ private slots:
         QFETCH(QString, button);
         m_window->setLanguage("en");
         m_window->window()->resize(1200, 800);
-        result()->setState(
-            {false, true, "Check-in successful for Karim Ahmadi", member("Karim Ahmadi", "active", {})});
+        result()->setState({false, true, "Check-in successful for Karim Ahmadi",
+                            member("Karim Ahmadi", "active", {}), CheckInResult::Outcome::Granted});
         QTRY_VERIFY(m_window->item("scanNextButton")->isVisible());
         m_window->click(m_window->item(button));
         QTRY_VERIFY(m_window->item("waitingText")->isVisible());

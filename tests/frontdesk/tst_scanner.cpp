@@ -217,8 +217,9 @@ private slots:
         QCoreApplication::processEvents();
     }
 
-    // Frames all the way to attendance rows: one check-in per 2 seconds of
-    // the page's clock, whatever the card.
+    // Frames all the way to attendance rows: the card just checked in, seen
+    // again within 2 seconds of the page's clock, is a repeat; another card
+    // is always checked in.
     void repeatFilterToCheckIns()
     {
         TempDatabase t;
@@ -245,7 +246,7 @@ private slots:
             const QVideoFrame *frame;
         };
         const QList<Step> steps{{0, &card},    {500, &card},   {1200, &other}, {1999, &card},
-                                {2000, &card}, {3000, &other}, {4100, &other}};
+                                {2000, &card}, {3000, &other}, {4100, &other}, {5000, &other}};
         for (const Step &step : steps) {
             clock = QDateTime::fromMSecsSinceEpoch(1'700'000'000'000 + step.atMs);
             const int before = done.count();
@@ -257,7 +258,8 @@ private slots:
         QStringList members;
         for (const Row &r : rows)
             members << r.value(u"member_id").toString();
-        QCOMPARE(members, (QStringList{"m1", "m1", "m2"}));
+        QCOMPARE(members, (QStringList{"m1", "m2", "m1", "m2", "m2"}));
+        QCOMPARE(service.result()->repeats(), 0);
         platform::setCameraBackend(nullptr);
     }
 
@@ -271,7 +273,7 @@ private slots:
         CheckInService service(LocalDatabase::instance());
         CheckInController controller(&service, {});
         controller.start();
-        QTRY_COMPARE(lines, QStringList{"Windows scanner error: No cameras found"});
+        QTRY_COMPARE(lines, QStringList{"Scanner error: No cameras found"});
         QVERIFY(!controller.isCameraReady());
         diagnostics::setObserver(nullptr);
         platform::setCameraBackend(nullptr);

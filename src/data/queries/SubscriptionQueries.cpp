@@ -181,4 +181,15 @@ qint64 SubscriptionQueries::countExpiringSoon(SqlConnection &connection, const T
     return countFrom(connection.rawQuery(sql, args));
 }
 
+std::optional<Membership> SubscriptionQueries::latestOf(SqlConnection &connection, const QString &memberId)
+{
+    QueryOptions options;
+    options.where = QStringLiteral("member_id = ? AND is_deleted = 0");
+    options.args = {memberId};
+    options.orderBy = QStringLiteral("end_date DESC, created_at DESC");
+    options.limit = 1;
+    const QList<Row> rows = connection.query(kMemberships, options);
+    return rows.isEmpty() ? std::nullopt : std::optional<Membership>(Membership::fromRow(rows.first()));
+}
+
 } // namespace trelvo

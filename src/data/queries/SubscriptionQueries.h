@@ -50,6 +50,12 @@ public:
     static std::optional<Membership> activeOf(SqlConnection &connection, const QString &memberId,
                                               const Timestamp &now);
 
+    // The member's subscription ending last, whatever its status (one
+    // without an end date after every dated one: SQLite sorts NULL lowest);
+    // none when it has none.
+    // What a refused check-in shows as the reason.
+    static std::optional<Membership> latestOf(SqlConnection &connection, const QString &memberId);
+
     // First load: page index 0, has-more true, no search, offset 0.
     QCoro::Task<SubscriptionPage> loadFirst(SubscriptionList list) const;
     // A new (or the same, to refresh) search text: offset 0 again.

@@ -37,6 +37,27 @@ Row Membership::toRow() const
     };
 }
 
+Membership::Standing Membership::standing(const Timestamp &now) const
+{
+    const QString lower = status.toLower();
+    // A cancellation is a person's decision: it stays whatever the dates say.
+    if (lower == QLatin1String("canceled") || lower == QLatin1String("cancelled"))
+        return {status, std::nullopt};
+    const bool ended = end_date && end_date->isBefore(now);
+    if (ended)
+        return {QStringLiteral("expired"), end_date};
+    if (lower == QLatin1String("expired"))
+        return {QStringLiteral("expired"), std::nullopt};
+    // Check-in admits only this exact text with an end date to come.
+    if (status == QLatin1String("active"))
+        return end_date ? Standing{status, end_date} : Standing{QStringLiteral("expired"), std::nullopt};
+    // A status change is the only edit a frozen subscription takes (renewing
+    // activates it), so its last change is when it was frozen.
+    if (lower == QLatin1String("frozen"))
+        return {QStringLiteral("frozen"), updated_at};
+    return {status, std::nullopt};
+}
+
 Membership Membership::copyWith(const Changes &changes) const
 {
     Membership m = *this;

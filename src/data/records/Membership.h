@@ -27,6 +27,18 @@ struct Membership
         std::optional<Timestamp> end_date; // kept when empty
     };
 
+    // What decides its member's entry at a moment, as the desk shows it.
+    struct Standing
+    {
+        // "active" (lets the member in), "expired" (ended, or stored so),
+        // "frozen", or the stored status as it is ("canceled", "pending", ...).
+        QString status;
+        // The end of an active or ended subscription; since when a frozen one
+        // is frozen. None for the rest, and for an end not yet come.
+        std::optional<Timestamp> date;
+    };
+    Standing standing(const Timestamp &now) const;
+
     static Membership fromRow(const Row &row);
     // All nine fields in the order above.
     Row toRow() const;

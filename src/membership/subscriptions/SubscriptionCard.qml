@@ -5,8 +5,9 @@ import QtQuick.Layouts
 import Trelvo
 
 // One subscription. The card reads its plan and its member itself; the band
-// takes the plan's colour, the chip the status' colour. All operations are
-// in the menu: the card itself has no tap action.
+// takes the plan's colour; the chip shows what decides entry today (an
+// "active" subscription past its end is Expired). All operations are in the
+// menu: the card itself has no tap action.
 Rectangle {
     id: card
     property var subscription: ({})
@@ -18,29 +19,6 @@ Rectangle {
     signal renewRequested()
     signal statusRequested(string status)
     signal deleteRequested()
-
-    // The chip's text: known statuses by their label, any other as stored.
-    function statusLabel(status) {
-        switch (String(status).toLowerCase()) {
-        case "active": return qsTr("Active")
-        case "inactive": return qsTr("Inactive")
-        case "expired": return qsTr("Expired")
-        case "frozen": return qsTr("Frozen")
-        case "canceled": case "cancelled": return qsTr("Cancelled")
-        case "pending": return qsTr("Pending")
-        default: return String(status)
-        }
-    }
-    // The chip's colour compares the stored text exactly.
-    function statusColor(status) {
-        switch (status) {
-        case "active": return "#4CAF50"
-        case "expired": return "#F44336"
-        case "frozen": return "#2196F3"
-        case "canceled": return "#9E9E9E"
-        default: return "#FF9800"
-        }
-    }
 
     radius: Theme.radius
     color: Theme.surface
@@ -167,9 +145,14 @@ Rectangle {
             Layout.margins: 14
             spacing: 8
 
-            RowLayout {
+            // The chip goes under the name when both do not fit on one line
+            // (a frozen one carries its date).
+            GridLayout {
+                id: memberRow
                 Layout.fillWidth: true
-                spacing: 8
+                columns: memberLabel.implicitWidth + statusChip.implicitWidth + columnSpacing > width ? 1 : 2
+                columnSpacing: 8
+                rowSpacing: 6
                 Item {
                     Layout.fillWidth: true
                     implicitHeight: memberLabel.implicitHeight
@@ -193,12 +176,11 @@ Rectangle {
                         indeterminate: true
                     }
                 }
-                StatusChip {
+                StandingChip {
+                    id: statusChip
                     objectName: "statusChip"
-                    text: card.statusLabel(card.subscription.status)
-                    chipColor: card.statusColor(card.subscription.status)
-                    filled: true
-                    font.capitalization: Font.AllUppercase
+                    standing: card.subscription.standing || card.subscription.status || ""
+                    since: card.subscription.standing_date_text || ""
                 }
             }
 
@@ -211,8 +193,11 @@ Rectangle {
                 }
                 Label {
                     objectName: "subscriptionExpiry"
-                    text: qsTr("Expires on %1").arg(card.subscription.end_date_text
-                                                    ? card.subscription.end_date_text : qsTr("N/A"))
+                    // Why an ended one no longer lets its member in.
+                    text: card.subscription.standing === "expired" && card.subscription.standing_date_text
+                          ? qsTr("Expired on %1").arg(card.subscription.end_date_text)
+                          : qsTr("Expires on %1").arg(card.subscription.end_date_text
+                                                      ? card.subscription.end_date_text : qsTr("N/A"))
                     color: Theme.textMuted
                     font.pixelSize: 13
                 }

@@ -36,6 +36,7 @@ SubscriptionListState::SubscriptionListState(SubscriptionList list, LocalDatabas
 
 QVariantMap SubscriptionListState::toMap(const Membership &s)
 {
+    const Membership::Standing standing = s.standing(Timestamp::now());
     return {
         {QStringLiteral("id"), s.id},
         {QStringLiteral("member_id"), s.member_id.value_or(QString())},
@@ -47,6 +48,10 @@ QVariantMap SubscriptionListState::toMap(const Membership &s)
         {QStringLiteral("end_date_text"),
          s.end_date ? formatDatePadded(s.end_date->toDateTime()) : QString()},
         {QStringLiteral("created_at"), s.created_at.toDateTime()},
+        // What decides entry as the list is read: the chip and the date line.
+        {QStringLiteral("standing"), standing.status},
+        {QStringLiteral("standing_date_text"),
+         standing.date ? formatDatePadded(standing.date->toDateTime()) : QString()},
     };
 }
 

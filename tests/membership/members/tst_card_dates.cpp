@@ -1,8 +1,8 @@
 // The dates on the member card ("Joined") and the subscription card
-// ("Expires on") in real Qt Quick cards, run in a zone four and a half hours
-// east of UTC: a time read with "Z" or an offset is shown on its own day,
-// not moved into the PC's zone (which would put a late evening on the next
-// day).
+// ("Expired on", the dates being past) in real Qt Quick cards, run in a zone
+// four and a half hours east of UTC: a time read with "Z" or an offset is
+// shown on its own day, not moved into the PC's zone (which would put a late
+// evening on the next day).
 #include "../../frontdesk/quicktest.h"
 #include "data/Row.h"
 #include "data/records/Member.h"
@@ -46,16 +46,16 @@ private slots:
         QTest::addColumn<QString>("expires");
         QTest::addRow("UTC, late evening") << "2024-05-31T22:30:00.000Z"
                                            << "Joined May 2024"
-                                           << "Expires on May 31, 2024";
+                                           << "Expired on May 31, 2024";
         QTest::addRow("offset, before midnight") << "2024-05-31T23:50:00+02:00"
                                                  << "Joined May 2024"
-                                                 << "Expires on May 31, 2024";
+                                                 << "Expired on May 31, 2024";
         QTest::addRow("local time, before midnight") << "2024-05-31T23:50:00.000"
                                                      << "Joined May 2024"
-                                                     << "Expires on May 31, 2024";
+                                                     << "Expired on May 31, 2024";
         QTest::addRow("UTC, year end") << "2024-12-31T21:00:00Z"
                                        << "Joined Dec 2024"
-                                       << "Expires on Dec 31, 2024";
+                                       << "Expired on Dec 31, 2024";
     }
     void shownOnTheDayTheyWereRead()
     {

@@ -11,6 +11,7 @@
 #include "membershipfixture.h"
 #include "quickscene.h"
 #include "settings/CurrencyController.h"
+#include "settings/Formatting.h"
 
 #include <QApplication>
 #include <QDir>
@@ -129,49 +130,87 @@ private slots:
         showTab(0);
     }
 
+    // The chip shows what decides entry today and the date line says when
+    // it ended: an "active" subscription past its end is Expired, a frozen
+    // one carries the day it was frozen.
     void chipRules_data()
     {
         QTest::addColumn<QString>("id");
-        QTest::addColumn<QString>("label");
+        QTest::addColumn<QString>("label"); // %1: the day it was last changed
         QTest::addColumn<QString>("colour");
+        QTest::addColumn<QString>("expiry"); // %1: its end
         QTest::addRow("active") << "s1"
                                 << "Active"
-                                << "#4caf50";
+                                << "#4caf50"
+                                << "Expires on %1";
         QTest::addRow("active after its end") << "s3"
-                                              << "Active"
-                                              << "#4caf50";
+                                              << "Expired"
+                                              << "#f44336"
+                                              << "Expired on %1";
         QTest::addRow("frozen") << "s4"
-                                << "Frozen"
-                                << "#2196f3";
+                                << "Frozen since %1"
+                                << "#2196f3"
+                                << "Expires on %1";
         QTest::addRow("canceled") << "s5"
                                   << "Cancelled"
-                                  << "#9e9e9e";
+                                  << "#9e9e9e"
+                                  << "Expires on %1";
         QTest::addRow("cancelled, double l: orange") << "s7"
                                                      << "Cancelled"
-                                                     << "#ff9800";
-        QTest::addRow("expired") << "s8"
-                                 << "Expired"
-                                 << "#f44336";
+                                                     << "#ff9800"
+                                                     << "Expires on %1";
+        QTest::addRow("stored as expired") << "s8"
+                                           << "Expired"
+                                           << "#f44336"
+                                           << "Expires on %1";
         QTest::addRow("inactive") << "s9"
                                   << "Inactive"
-                                  << "#ff9800";
+                                  << "#ff9800"
+                                  << "Expires on %1";
         QTest::addRow("pending") << "s6"
                                  << "Pending"
-                                 << "#ff9800";
+                                 << "#ff9800"
+                                 << "Expires on N/A";
         QTest::addRow("unknown, as stored") << "s10"
                                             << "on hold"
-                                            << "#ff9800";
+                                            << "#ff9800"
+                                            << "Expires on %1";
     }
     void chipRules()
     {
         QFETCH(QString, id);
         QFETCH(QString, label);
         QFETCH(QString, colour);
+        QFETCH(QString, expiry);
+        auto day = [&](const char *column) {
+            const QString stored =
+                scalar(QStringLiteral("SELECT %1 FROM memberships WHERE id = ?").arg(QLatin1String(column)),
+                       {id})
+                    .toString();
+            return stored.isEmpty() ? QString() : formatDatePadded(Timestamp::parse(stored)->toDateTime());
+        };
         QQuickItem *c = card(id);
         QVERIFY(c);
         QQuickItem *chip = within(c, "statusChip");
-        QCOMPARE(chip->property("text").toString(), label);
+        QCOMPARE(chip->property("text").toString(),
+                 label.contains("%1") ? label.arg(day("updated_at")) : label);
         QCOMPARE(chip->property("chipColor").value<QColor>().name(), colour);
+        QCOMPARE(textOf(c, "subscriptionExpiry"),
+                 expiry.contains("%1") ? expiry.arg(day("end_date")) : expiry);
+    }
+
+    // The Expired tab shows no card as Active.
+    void expiredTabShowsNoActiveChip()
+    {
+        showTab(2);
+        waitForCards();
+        QTRY_VERIFY(card("s3"));
+        QStringList chips;
+        for (QQuickItem *c : m_scene.all("subscriptionCard"))
+            chips << within(c, "statusChip")->property("text").toString();
+        showTab(0);
+        waitForCards();
+        QCOMPARE(chips, (QStringList{"Expired", "Expired"}));
     }
 
     void cardFallbacks_data()
@@ -275,7 +314,8 @@ private slots:
         QCOMPARE(m_scene.messageText(), QStringLiteral("Membership frozen successfully"));
         m_scene.hideMessage();
         waitForCards();
-        QTRY_COMPARE(within(card("s1"), "statusChip")->property("text").toString(), QStringLiteral("Frozen"));
+        QTRY_COMPARE(within(card("s1"), "statusChip")->property("text").toString(),
+                     QStringLiteral("Frozen since %1").arg(formatDatePadded(QDateTime::currentDateTime())));
 
         menuAction("s1", "deleteItem");
         QTRY_VERIFY(m_scene.tryItem("confirmDelete"));
