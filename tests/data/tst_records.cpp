@@ -234,6 +234,18 @@ private slots:
                  "Gold, Silver");
     }
 
+    // A member's e-mail is optional: NULL reads as "", and "" is written as
+    // NULL, so a member without one reads back (and syncs) as it was stored.
+    void memberWithoutEmail()
+    {
+        const Member none = Member::fromRow(with(member().toRow(), "email", {}));
+        QCOMPARE(none.email, QString());
+        QVERIFY(none.toRow().isNull(u"email"));
+        QCOMPARE(Member::fromRow(none.toRow()), none);
+        QVERIFY(Member::fromRow(with(member().toRow(), "email", "")).toRow().isNull(u"email"));
+        QCOMPARE(member().toRow().value(u"email"), QVariant("ahmad@example.com"));
+    }
+
     void booleans_data()
     {
         QTest::addColumn<QVariant>("stored");
@@ -324,9 +336,9 @@ private slots:
     void missingColumnFailsTheRead()
     {
         Row row = member().toRow();
-        row.remove(u"email");
+        row.remove(u"phone");
         QCOMPARE(readError("member", row),
-                 "Type error in members.email: expected TEXT, found no such column");
+                 "Type error in members.phone: expected TEXT, found no such column");
     }
 
     // Through a real file: an INTEGER column holding text cannot be read as a plan.

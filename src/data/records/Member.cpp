@@ -13,7 +13,7 @@ Member Member::fromRow(const Row &row)
     m.user_id = r.optionalText(QStringLiteral("user_id"));
     m.uuid = r.textOr(QStringLiteral("uuid"), m.id);
     m.name = r.text(QStringLiteral("name"));
-    m.email = r.text(QStringLiteral("email"));
+    m.email = r.textOr(QStringLiteral("email"), QString());
     m.phone = r.text(QStringLiteral("phone"));
     m.health_info = r.text(QStringLiteral("health_info"));
     m.emergency_contact = r.text(QStringLiteral("emergency_contact"));
@@ -36,7 +36,7 @@ Row Member::toRow() const
         {QStringLiteral("user_id"), text(user_id)},
         {QStringLiteral("uuid"), text(uuid)},
         {QStringLiteral("name"), text(name)},
-        {QStringLiteral("email"), text(email)},
+        {QStringLiteral("email"), email.isEmpty() ? QVariant() : text(email)},
         {QStringLiteral("phone"), text(phone)},
         {QStringLiteral("health_info"), text(health_info)},
         {QStringLiteral("emergency_contact"), text(emergency_contact)},
