@@ -112,7 +112,7 @@ QString addMember(SqlConnection &c, const QString &name, const QString &email, c
              synced(Row{{QStringLiteral("id"), id},
                         {QStringLiteral("uuid"), trelvo::newId()},
                         {QStringLiteral("name"), name},
-                        {QStringLiteral("email"), email},
+                        {QStringLiteral("email"), email.isEmpty() ? QVariant() : QVariant(email)},
                         {QStringLiteral("phone"), QStringLiteral("0799 123 456")},
                         {QStringLiteral("health_info"), QStringLiteral("None")},
                         {QStringLiteral("emergency_contact"), QStringLiteral("Farid 0700 555 010")},
@@ -313,8 +313,8 @@ Showcase writeDemo(SqlConnection &c)
         addMember(c, QStringLiteral("Omid Sultani"), QStringLiteral("omid.sultani@example.com"),
                   QStringLiteral("Afternoon"), 3);
     addSubscription(c, omid, plan(0), 27, QStringLiteral("active")); // ends in three days
-    const QString laila = addMember(c, QStringLiteral("لیلا نوری"), QStringLiteral("laila.noori@example.com"),
-                                    QStringLiteral("Full Day"), 4);
+    // Without an e-mail, as a desk may leave it.
+    const QString laila = addMember(c, QStringLiteral("لیلا نوری"), QString(), QStringLiteral("Full Day"), 4);
     addSubscription(c, laila, plan(1), 5, QStringLiteral("canceled"));
 
     // The first member's visits over the last three weeks, at varied hours.
@@ -339,14 +339,16 @@ Showcase writeDemo(SqlConnection &c)
         shown.productId = best.first().value(u"id").toString();
         shown.productName = best.first().value(u"product_name").toString();
         const double price = best.first().value(u"price").toDouble();
-        const QStringList buyers = {shown.memberId, zahra, omid, shown.memberId, laila};
+        // One of them a walk-in, without a member.
+        const QStringList buyers = {shown.memberId, zahra, omid, QString(), laila};
         for (int i = 0; i < buyers.size(); ++i) {
             const qint64 quantity = 1 + i % 3;
             const Timestamp sold = hoursAgo(5 + i * 30);
             c.insert(QStringLiteral("product_sales"),
                      synced(Row{{QStringLiteral("id"), trelvo::newId()},
                                 {QStringLiteral("product_id"), shown.productId},
-                                {QStringLiteral("member_id"), buyers.at(i)},
+                                {QStringLiteral("member_id"),
+                                 buyers.at(i).isEmpty() ? QVariant() : QVariant(buyers.at(i))},
                                 {QStringLiteral("quantity"), quantity},
                                 {QStringLiteral("total"), double(quantity) * price},
                                 {QStringLiteral("sold_at"), sold.toString()}},

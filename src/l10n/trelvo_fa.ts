@@ -384,6 +384,10 @@
         <translation>ایمیل</translation>
     </message>
     <message>
+        <source>Email (optional)</source>
+        <translation>ایمیل (اختیاری)</translation>
+    </message>
+    <message>
         <source>Email not confirmed</source>
         <translation>ایمیل تأیید نشده است</translation>
     </message>
@@ -842,6 +846,10 @@
     <message>
         <source>Plans</source>
         <translation>پلان‌ها</translation>
+    </message>
+    <message>
+        <source>Please enter a valid email</source>
+        <translation>لطفاً یک ایمیل معتبر وارد کنید</translation>
     </message>
     <message>
         <source>Please enter email</source>
@@ -1330,6 +1338,14 @@
     <message>
         <source>Waiting to sync</source>
         <translation>در انتظار همگام‌سازی</translation>
+    </message>
+    <message>
+        <source>Walk-in</source>
+        <translation>مشتری حضوری</translation>
+    </message>
+    <message>
+        <source>Walk-in (no member)</source>
+        <translation>مشتری حضوری (بدون عضو)</translation>
     </message>
     <message>
         <source>Weekly Attendance</source>

@@ -384,6 +384,10 @@
         <translation>بریښنالیک</translation>
     </message>
     <message>
+        <source>Email (optional)</source>
+        <translation>بریښنالیک (اختیاري)</translation>
+    </message>
+    <message>
         <source>Email not confirmed</source>
         <translation>بریښنالیک نه دی تایید شوی</translation>
     </message>
@@ -842,6 +846,10 @@
     <message>
         <source>Plans</source>
         <translation>پلانونه</translation>
+    </message>
+    <message>
+        <source>Please enter a valid email</source>
+        <translation>مهرباني وکړئ یو سم بریښنالیک ولیکئ</translation>
     </message>
     <message>
         <source>Please enter email</source>
@@ -1330,6 +1338,14 @@
     <message>
         <source>Waiting to sync</source>
         <translation>د همغږۍ په تمه</translation>
+    </message>
+    <message>
+        <source>Walk-in</source>
+        <translation>حضوري پېرودونکی</translation>
+    </message>
+    <message>
+        <source>Walk-in (no member)</source>
+        <translation>حضوري پېرودونکی (بې غړي)</translation>
     </message>
     <message>
         <source>Weekly Attendance</source>

@@ -4,7 +4,9 @@ import QtQuick.Controls.Material
 import QtQuick.Layouts
 
 // An outlined text field with a leading icon, its label above and a
-// validation message below.
+// validation message below. The message's line is kept free while there is
+// no message, so one appearing moves nothing: the field under it stays where
+// the person was about to click or type.
 ColumnLayout {
     id: root
     property string label
@@ -63,13 +65,9 @@ ColumnLayout {
         }
     }
 
-    Label {
-        objectName: root.objectName ? root.objectName + "Error" : ""
+    ErrorLine {
         Layout.fillWidth: true
-        horizontalAlignment: Text.AlignLeft
-        visible: root.errorText.length > 0
+        name: root.objectName ? root.objectName + "Error" : ""
         text: root.errorText
-        color: Theme.error
-        font.pixelSize: 12
     }
 }

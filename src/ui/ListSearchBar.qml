@@ -5,6 +5,10 @@ import QtQuick.Layouts
 
 // The search row at the top of every list screen. Each change of the text is
 // handed over at once; trailing action buttons go in as children.
+// `settledText` is the search the list last loaded with (undefined while it
+// loads): when the list is reset elsewhere (refresh, a sync, a write that
+// reads the first page again), the field follows it without handing that
+// change over, so it never shows a search the list is not showing.
 RowLayout {
     id: root
     property alias hint: field.placeholderText
@@ -12,10 +16,20 @@ RowLayout {
     default property alias actions: trailing.data
     // The window width decides how much of the row the field takes.
     property real windowWidth: ApplicationWindow.window ? ApplicationWindow.window.width : width
+    property var settledText: undefined
+    property bool following: false
 
     signal searchChanged(string text)
 
     spacing: 8
+
+    onSettledTextChanged: {
+        if (typeof settledText !== "string" || settledText === field.text)
+            return
+        following = true
+        field.text = settledText
+        following = false
+    }
 
     TextField {
         id: field
@@ -40,7 +54,7 @@ RowLayout {
             border.width: field.activeFocus ? 2 : 1
             border.color: field.activeFocus ? Theme.primary : Theme.outline
         }
-        onTextChanged: root.searchChanged(text)
+        onTextChanged: if (!root.following) root.searchChanged(text)
 
         Icon {
             name: "search"

@@ -30,6 +30,13 @@ void MemberSearchSource::setLimit(int limit)
     refresh();
 }
 
+void MemberSearchSource::componentComplete()
+{
+    // A query bound at creation has searched already.
+    if (m_ticket == 0)
+        refresh();
+}
+
 void MemberSearchSource::refresh()
 {
     if (!m_loading) {

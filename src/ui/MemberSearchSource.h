@@ -4,6 +4,7 @@
 
 #include <QObject>
 #include <QPointer>
+#include <QQmlParserStatus>
 #include <QVariantList>
 #include <QtQml/qqmlregistration.h>
 
@@ -17,15 +18,22 @@ namespace trelvo {
 //   SearchableComboBox { id: picker; model: found.results }
 //
 // Each result is a map: id, name, cardCode (what the member's card holds),
-// photo_path, status, plan_name. Answers to an older query are dropped.
-class MemberSearchSource : public QObject
+// photo_path, status, plan_name. Answers to an older query are dropped. Made
+// in QML, it searches once at once (the empty query lists the first members
+// by name), so a picker opened before anything is typed offers members
+// instead of an empty list.
+class MemberSearchSource : public QObject, public QQmlParserStatus
 {
     Q_OBJECT
+    Q_INTERFACES(QQmlParserStatus)
     QML_ELEMENT
     Q_PROPERTY(QString query READ query WRITE setQuery NOTIFY queryChanged)
     Q_PROPERTY(int limit READ limit WRITE setLimit NOTIFY queryChanged)
     Q_PROPERTY(QVariantList results READ results NOTIFY resultsChanged)
     Q_PROPERTY(bool loading READ loading NOTIFY loadingChanged)
+    // Whether results answer the latest query (false before the first
+    // answer and while a newer query runs).
+    Q_PROPERTY(bool answered READ answered NOTIFY loadingChanged)
     Q_PROPERTY(QString errorText READ errorText NOTIFY resultsChanged)
 
 public:
@@ -41,10 +49,14 @@ public:
     void setLimit(int limit);
     QVariantList results() const { return m_results; }
     bool loading() const { return m_loading; }
+    bool answered() const { return m_ticket > 0 && !m_loading; }
     QString errorText() const { return m_error; }
 
     // Searches again for the current query (a picker opening, new members).
     Q_INVOKABLE void refresh();
+
+    void classBegin() override {}
+    void componentComplete() override;
 
 Q_SIGNALS:
     void queryChanged();

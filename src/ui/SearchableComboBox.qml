@@ -40,7 +40,14 @@ ColumnLayout {
     property string placeholderText
     property string searchHint
     property string emptyText: qsTr("No matches found")
+    // False while the model is not yet the answer to the search shown (a
+    // source still searching): the menu then says nothing rather than
+    // emptyText.
+    property bool answered: true
     property string errorText
+    // Keeps the message's line free under the field, as LabeledField does,
+    // for pickers whose message may appear while the form is filled in.
+    property bool reserveErrorLine: false
     property int maxPopupHeight: 350
     property bool searchable: true
     // Shows a clear button while something is chosen; clearing activates
@@ -116,6 +123,7 @@ ColumnLayout {
         objectName: root.objectName ? root.objectName + "Field" : "searchableComboField"
         Layout.fillWidth: true
         implicitHeight: 48
+        opacity: enabled ? 1 : 0.5
         hoverEnabled: true
         focusPolicy: Qt.StrongFocus
         Accessible.name: root.currentText || root.placeholderText
@@ -163,14 +171,11 @@ ColumnLayout {
         }
     }
 
-    Label {
-        objectName: root.objectName ? root.objectName + "Error" : ""
+    ErrorLine {
         Layout.fillWidth: true
-        horizontalAlignment: Text.AlignLeft
-        visible: root.errorText.length > 0
+        visible: root.reserveErrorLine || root.errorText.length > 0
+        name: root.objectName ? root.objectName + "Error" : ""
         text: root.errorText
-        color: Theme.error
-        font.pixelSize: 12
     }
 
     Popup {
@@ -268,7 +273,7 @@ ColumnLayout {
                     id: empty
                     objectName: root.objectName ? root.objectName + "Empty" : "searchableComboEmpty"
                     anchors.centerIn: parent
-                    visible: list.count === 0
+                    visible: list.count === 0 && root.answered
                     text: root.emptyText
                     color: Theme.textMuted
                     font.pixelSize: 14

@@ -7,6 +7,7 @@ qt_target_qml_sources(trelvo QML_FILES
     ui/ListSearchBar.qml
     ui/ConfirmDeleteDialog.qml
     ui/LabeledField.qml
+    ui/ErrorLine.qml
     ui/PrimaryButton.qml
     ui/IconButton.qml
     ui/SearchableComboBox.qml

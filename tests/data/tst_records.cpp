@@ -236,6 +236,18 @@ private slots:
                  "Gold, Silver");
     }
 
+    // A member's e-mail is optional: NULL reads as "", and "" is written as
+    // NULL, so a member without one reads back (and syncs) as it was stored.
+    void memberWithoutEmail()
+    {
+        const Member none = Member::fromRow(with(member().toRow(), "email", {}));
+        QCOMPARE(none.email, QString());
+        QVERIFY(none.toRow().isNull(u"email"));
+        QCOMPARE(Member::fromRow(none.toRow()), none);
+        QVERIFY(Member::fromRow(with(member().toRow(), "email", "")).toRow().isNull(u"email"));
+        QCOMPARE(member().toRow().value(u"email"), QVariant("ahmad@example.com"));
+    }
+
     void booleans_data()
     {
         QTest::addColumn<QVariant>("stored");

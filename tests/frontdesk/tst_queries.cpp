@@ -446,28 +446,36 @@ private slots:
         QCOMPARE(await(q.count(filter)), count);
     }
 
-    // Inner joins: a sale whose member row is gone is not listed.
+    // A sale whose product row, or whose member's row, is gone is not
+    // listed; a walk-in (no member) is, marked as one.
     void saleHistory()
     {
         TempDatabase t;
         t.insert("members", memberRow("m1", "Buyer"));
         t.insert("inventory", {productRow(1), productRow(2)});
-        const auto sale = [](const QString &id, const QString &product, const QString &member, int day) {
+        const auto sale = [](const QString &id, const QString &product, const QVariant &member, int day) {
             return Row{{"id", id},       {"product_id", product}, {"member_id", member},
                        {"quantity", 3},  {"total", 10.5},         {"sold_at", at(day).toString()},
                        {"is_deleted", 0}};
         };
         t.insert("product_sales", {sale("s1", "p001", "m1", -2), sale("s2", "p002", "m1", -1),
-                                   sale("s3", "p001", "removed", 0), sale("s4", "gone", "m1", 0)});
+                                   sale("s3", "p001", "removed", 0), sale("s4", "gone", "m1", 0),
+                                   sale("s5", "p001", QVariant(), -3), sale("s6", "gone", QVariant(), -3)});
         const QList<Row> all = await(SaleQueries(*t.db).all());
-        QCOMPARE(all.size(), 2);
-        QCOMPARE(all[0].columns(), (QStringList{"created_at", "amount", "description", "member_name"}));
+        QCOMPARE(all.size(), 3);
+        QCOMPARE(all[0].columns(),
+                 (QStringList{"created_at", "amount", "description", "member_name", "walk_in"}));
         QCOMPARE(all[0].value(u"created_at").toString(), at(-1).toString());
         QCOMPARE(all[0].value(u"description"), QVariant(QStringLiteral("3")));
         QCOMPARE(all[0].value(u"member_name").toString(), QStringLiteral("Buyer"));
+        QCOMPARE(all[0].value(u"walk_in").toLongLong(), 0);
+        QCOMPARE(all[2].value(u"created_at").toString(), at(-3).toString());
+        QVERIFY(all[2].isNull(u"member_name"));
+        QCOMPARE(all[2].value(u"walk_in").toLongLong(), 1);
         const QList<Row> one = await(SaleQueries(*t.db).ofProduct("p001"));
-        QCOMPARE(one.size(), 1);
+        QCOMPARE(one.size(), 2);
         QCOMPARE(one[0].value(u"amount").toDouble(), 10.5);
+        QCOMPARE(one[1].value(u"walk_in").toLongLong(), 1);
     }
 
     void paymentsOfMember()

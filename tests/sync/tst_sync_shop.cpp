@@ -1,8 +1,12 @@
 // The shop end to end across two PCs: a product with a photo added and sold
 // on one PC through the products list, and on the other PC after a sync the
-// product with its lowered stock, the sale and the photo.
+// product with its lowered stock, the sale and the photo. A walk-in sale (no
+// member) and a member without an e-mail arrive as they were made.
 
+#include "data/queries/HistoryQueries.h"
+#include "data/queries/MemberQueries.h"
 #include "facility/products/ProductListState.h"
+#include "membership/members/MemberListState.h"
 #include "synctest.h"
 
 #include <QFile>
@@ -65,6 +69,46 @@ private slots:
         await(other.build());
         QCOMPARE(other.snapshot()->items.size(), 1);
         QCOMPARE(other.snapshot()->items.first().quantity, qint64(7));
+    }
+
+    void walkInSaleAndMemberWithoutEmailReachASecondPc()
+    {
+        Gym gym(*m_backend, QStringLiteral("walkin"));
+        TestPc &a = gym.pc(0), &b = gym.pc(1);
+        MemberListState members(a.db());
+        await(members.build());
+        const Member nadia = MemberListState::newMember(
+            {{"name", "Nadia"}, {"email", ""}, {"phone", "0788 100 200"}}, Timestamp::now());
+        await(members.addMemberAsync(nadia));
+
+        ProductListState shop(a.db());
+        await(shop.build());
+        QVERIFY(await(shop.saveProductAsync({{"name", "Towel"}, {"quantity", "5"}, {"price", "3"}}, {}))
+                    .toMap()
+                    .value("success")
+                    .toBool());
+        const QString productId = shop.snapshot()->items.first().id;
+        QVERIFY(await(shop.sellProductAsync(productId, QString(), 2, 6.0)).toMap().value("success").toBool());
+
+        a.run();
+        b.run();
+        const QList<Row> sales = b.rows(QStringLiteral("product_sales"));
+        QCOMPARE(sales.size(), 1);
+        QVERIFY(sales.first().isNull(u"member_id"));
+        QCOMPARE(sales.first().value(u"quantity").toLongLong(), qint64(2));
+        // Listed on the second PC as a walk-in.
+        const QList<Row> history = await(SaleQueries(b.db()).ofProduct(productId));
+        QCOMPARE(history.size(), 1);
+        QCOMPARE(history.first().value(u"walk_in").toLongLong(), 1);
+        QCOMPARE(history.first().value(u"amount").toDouble(), 6.0);
+
+        const std::optional<Row> stored = b.row(QStringLiteral("members"), nadia.id);
+        QVERIFY(stored);
+        QVERIFY(stored->isNull(u"email"));
+        const std::optional<Member> read = await(MemberQueries(b.db()).byId(nadia.id));
+        QVERIFY(read);
+        QCOMPARE(read->email, QString());
+        QCOMPARE(read->phone, QStringLiteral("0788 100 200"));
     }
 };
 

@@ -178,6 +178,24 @@ private slots:
         await(m_db->update("members", Row{{"name", "Member 151"}}, "id = ?", {"m151"}));
     }
 
+    // Made in QML, a source searches at once: a picker opened before
+    // anything is typed lists members. Until the answer to the latest query
+    // is in, it says it has none, so no picker says "No members found."
+    void answeredOnlyForTheLatestQuery()
+    {
+        MemberSearchSource source(*m_db);
+        QVERIFY(!source.answered());
+        source.classBegin();
+        source.componentComplete();
+        QVERIFY(!source.answered());
+        QTRY_VERIFY(source.answered());
+        QCOMPARE(source.results().size(), MemberSearchSource::kDefaultLimit);
+        source.setQuery(QStringLiteral("Zahra"));
+        QVERIFY(!source.answered());
+        QTRY_VERIFY(source.answered());
+        QCOMPARE(names(source.results()), QStringList{"Zahra Karimi"});
+    }
+
     void latestQueryWins()
     {
         MemberSearchSource source(*m_db);

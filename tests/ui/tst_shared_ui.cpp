@@ -22,6 +22,7 @@ namespace {
 const char *kScene = R"(
 import QtQuick
 import QtQuick.Controls
+import QtQuick.Layouts
 import Trelvo
 ApplicationWindow {
     id: window
@@ -37,6 +38,14 @@ ApplicationWindow {
         hint: qsTr("Search Members")
         onSearchChanged: (text) => window.searches.push(text)
         IconButton { objectName: "refresh"; iconName: "refresh"; tooltip: qsTr("Refresh") }
+    }
+    ColumnLayout {
+        x: 16; y: 90; width: 400
+        spacing: 14
+        LabeledField { objectName: "firstField"; Layout.fillWidth: true; label: "First"; iconName: "person" }
+        LabeledField { objectName: "secondField"; Layout.fillWidth: true; label: "Second"; iconName: "email" }
+        SearchableComboBox { objectName: "picker"; Layout.fillWidth: true; label: "Picker"; reserveErrorLine: true }
+        LabeledField { objectName: "thirdField"; Layout.fillWidth: true; label: "Third"; iconName: "phone" }
     }
     ConfirmDeleteDialog { id: confirm; objectName: "confirm" }
     ErrorMessageBar { id: messages; objectName: "messages"; anchors.left: parent.left; anchors.right: parent.right; anchors.bottom: parent.bottom; anchors.margins: 8 }
@@ -115,6 +124,54 @@ private slots:
         QCOMPARE(list("searches").last().toString(), QString());
         QCOMPARE(field->property("text").toString(), QString());
         QVERIFY(!item(QStringLiteral("searchClear"))->isVisible());
+    }
+
+    // The list was reset elsewhere (refresh, a sync): the field follows the
+    // search the list now shows, without handing that over as a new search.
+    void searchFieldFollowsTheSettledSearch()
+    {
+        auto *bar = item(QStringLiteral("bar"));
+        auto *field = item(QStringLiteral("searchField"));
+        field->setProperty("text", QStringLiteral("Ali"));
+        const qsizetype handed = list("searches").size();
+        bar->setProperty("settledText", QStringLiteral("Ali"));
+        bar->setProperty("settledText", QVariant()); // loading again
+        bar->setProperty("settledText", QString());
+        QCOMPARE(field->property("text").toString(), QString());
+        QCOMPARE(list("searches").size(), handed);
+        field->setProperty("text", QStringLiteral("Sa"));
+        QCOMPARE(list("searches").last().toString(), QStringLiteral("Sa"));
+        field->setProperty("text", QString());
+    }
+
+    // A message appearing under a field (or a picker that keeps its line)
+    // moves nothing below it: a click or typing aimed at the next field lands there.
+    void errorMovesNothing_data()
+    {
+        QTest::addColumn<QString>("field");
+        QTest::addColumn<QString>("next");
+        QTest::addRow("text field") << "firstField"
+                                    << "secondField";
+        QTest::addRow("picker") << "picker"
+                                << "thirdField";
+    }
+    void errorMovesNothing()
+    {
+        QFETCH(QString, field);
+        QFETCH(QString, next);
+        QTest::qWait(20);
+        const qreal before = item(next)->mapToScene(QPointF(0, 0)).y();
+        const qreal height = item(field)->height();
+        item(field)->setProperty("errorText", QStringLiteral("Please enter a valid email"));
+        QTest::qWait(20);
+        QVERIFY(item(field + QStringLiteral("Error"))->isVisible());
+        QCOMPARE(item(next)->mapToScene(QPointF(0, 0)).y(), before);
+        QCOMPARE(item(field)->height(), height);
+        snapshot(QStringLiteral("field-error-") + field);
+        item(field)->setProperty("errorText", QString());
+        QTest::qWait(20);
+        QVERIFY(!item(field + QStringLiteral("Error"))->isVisible());
+        QCOMPARE(item(next)->mapToScene(QPointF(0, 0)).y(), before);
     }
 
     void narrowWindowGivesTheFieldTheWholeRow()

@@ -174,12 +174,15 @@ QString SaleQueries::historySql(bool oneProduct)
         QStringLiteral("ps.sold_at as created_at,"),
         QStringLiteral("ps.total as amount,"),
         QStringLiteral("'' || ps.quantity as description,"),
-        QStringLiteral("m.name as member_name"),
+        QStringLiteral("m.name as member_name,"),
+        QStringLiteral("ps.member_id IS NULL as walk_in"),
         QStringLiteral("FROM product_sales ps"),
-        QStringLiteral("INNER JOIN members m ON ps.member_id = m.id"),
+        QStringLiteral("LEFT JOIN members m ON ps.member_id = m.id"),
         QStringLiteral("INNER JOIN inventory i ON ps.product_id = i.id"),
-        oneProduct ? QStringLiteral("WHERE ps.product_id = ? AND ps.is_deleted = 0")
-                   : QStringLiteral("WHERE ps.is_deleted = 0"),
+        // A walk-in has no member; a member's sale waits for the member's row.
+        QStringLiteral("WHERE (ps.member_id IS NULL OR m.id IS NOT NULL)"),
+        oneProduct ? QStringLiteral("AND ps.product_id = ? AND ps.is_deleted = 0")
+                   : QStringLiteral("AND ps.is_deleted = 0"),
         QStringLiteral("ORDER BY ps.sold_at DESC"),
     }
         .join(QLatin1Char('\n'));

@@ -86,8 +86,9 @@ private:
 };
 
 // The shop's sale history. Rows stay column maps with the keys created_at,
-// amount, description (the quantity as text) and member_name; a sale whose
-// member or product row is missing is not listed.
+// amount, description (the quantity as text), member_name and walk_in (1 for
+// a sale without a member, whose member_name is NULL); a sale whose product
+// row, or whose member's row, is missing is not listed.
 class SaleQueries
 {
 public:

@@ -36,7 +36,7 @@ Row Member::toRow() const
         {QStringLiteral("user_id"), text(user_id)},
         {QStringLiteral("uuid"), text(uuid)},
         {QStringLiteral("name"), text(name)},
-        {QStringLiteral("email"), text(email)},
+        {QStringLiteral("email"), email.isEmpty() ? QVariant() : text(email)},
         {QStringLiteral("phone"), text(phone)},
         {QStringLiteral("health_info"), text(health_info)},
         {QStringLiteral("emergency_contact"), text(emergency_contact)},

@@ -14,7 +14,7 @@ struct Member
     std::optional<QString> user_id;
     QString uuid; // the card code; a NULL column reads as the row's id
     QString name;
-    QString email; // may be absent (NULL), as rows written elsewhere have it: reads as empty
+    QString email; // optional: "" for none, stored as NULL
     QString phone;
     QString health_info;
     QString emergency_contact;

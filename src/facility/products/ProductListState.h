@@ -48,8 +48,8 @@ public:
     QCoro::Task<void> addProductAsync(InventoryItem product);
     QCoro::Task<void> editProductAsync(InventoryItem product);
     QCoro::Task<void> deleteProductAsync(QString productId);
-    // The sale, then the first page without a search, whether it was stored
-    // or not (the stock shown may have been out of date). Resolves to
+    // The sale (an empty memberId: a walk-in), then the first page without a
+    // search, whether it was stored or not (the stock shown may have been out of date). Resolves to
     // {success, error}; error "Not enough stock" when the stored stock no
     // longer covers it.
     QCoro::Task<QVariant> sellProductAsync(QString productId, QString memberId, qint64 quantity,

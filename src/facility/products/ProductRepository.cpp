@@ -34,11 +34,13 @@ QString sell(TrackedTransaction &t, const QString &productId, const QString &mem
         throw AppError(ProductRepository::notEnoughStockError());
     }
     const QString saleId = newId();
+    // A walk-in's sale has no member: NULL, never "", so no join finds one.
+    const QVariant member = memberId.isEmpty() ? QVariant() : QVariant(memberId);
     const QString at = t.stamp().updated_at;
     const Row sale = {
-        {QStringLiteral("id"), saleId},          {QStringLiteral("product_id"), productId},
-        {QStringLiteral("member_id"), memberId}, {QStringLiteral("quantity"), quantity},
-        {QStringLiteral("total"), total},        {QStringLiteral("sold_at"), at},
+        {QStringLiteral("id"), saleId},        {QStringLiteral("product_id"), productId},
+        {QStringLiteral("member_id"), member}, {QStringLiteral("quantity"), quantity},
+        {QStringLiteral("total"), total},      {QStringLiteral("sold_at"), at},
         {QStringLiteral("created_at"), at},
     };
     // A plain insert: a new id never replaces anything.

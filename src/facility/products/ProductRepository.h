@@ -30,7 +30,8 @@ public:
 
     // One transaction: the stock goes down by `quantity` from what is stored
     // now, only while that many are there, and the sale row is written
-    // (member, quantity, total, sold now). Nothing is written when the stock
+    // (member, quantity, total, sold now). An empty memberId is a walk-in:
+    // the sale's member_id is NULL. Nothing is written when the stock
     // no longer covers it (notEnoughStockError(), e.g. a second sale of the
     // last unit, or a sync that lowered the stock) or the product is gone
     // (notFoundError()). Returns the sale's id.

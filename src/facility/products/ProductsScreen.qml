@@ -56,6 +56,7 @@ Item {
             Layout.fillWidth: true
             Layout.margins: 16
             hint: qsTr("Search Products")
+            settledText: ProductListState.loaded ? ProductListState.searchText : undefined
             onSearchChanged: (text) => { if (!screen.restoring) ProductListState.search(text) }
             IconButton {
                 objectName: "refreshButton"

@@ -4,9 +4,10 @@ import QtQuick.Controls.Material
 import QtQuick.Layouts
 import Trelvo
 
-// "Sell Product: <name>": a member found by name in the database, the units
-// sold and the live total. "Confirm Sale" checks the member and the units
-// against the stock shown, then hands the sale over through `confirmed`.
+// "Sell Product: <name>": a member found by name in the database, or a
+// walk-in sale without one, the units sold and the live total. "Confirm Sale"
+// checks the member and the units against the stock shown, then hands the
+// sale over through `confirmed` (memberId "" for a walk-in).
 Dialog {
     id: dialog
     objectName: "sellProductDialog"
@@ -24,6 +25,7 @@ Dialog {
         product = p
         picker.currentValue = undefined
         picker.chosenItem = null
+        walkIn.checked = false
         quantityField.text = "1"
         memberError = ""
         quantityError = ""
@@ -44,13 +46,13 @@ Dialog {
     }
 
     function confirm() {
-        memberError = picker.currentValue === undefined ? qsTr("Select Member") : ""
+        memberError = !walkIn.checked && picker.currentValue === undefined ? qsTr("Select Member") : ""
         quantityError = quantityCheck(quantityField.text)
         if (memberError.length > 0 || quantityError.length > 0)
             return
         const quantity = NumberInput.whole(quantityField.text, 0)
         const amount = total
-        const memberId = String(picker.currentValue)
+        const memberId = walkIn.checked ? "" : String(picker.currentValue)
         close()
         confirmed(memberId, quantity, amount)
     }
@@ -97,6 +99,21 @@ Dialog {
             horizontalAlignment: Text.AlignLeft
         }
 
+        FlatSwitch {
+            id: walkIn
+            objectName: "saleWalkInSwitch"
+            Layout.topMargin: -6
+            Layout.bottomMargin: -6
+            text: qsTr("Walk-in (no member)")
+            onToggled: {
+                dialog.memberError = ""
+                if (checked) {
+                    picker.currentValue = undefined
+                    picker.chosenItem = null
+                }
+            }
+        }
+
         SearchableComboBox {
             id: picker
             objectName: "saleMemberPicker"
@@ -106,9 +123,12 @@ Dialog {
             searchHint: qsTr("Search Members")
             emptyText: qsTr("No members found.")
             model: memberSearch.results
+            answered: memberSearch.answered
             textRole: "name"
             valueRole: "id"
             maxPopupHeight: 320
+            enabled: !walkIn.checked
+            reserveErrorLine: true
             errorText: dialog.memberError
             onActivated: dialog.memberError = ""
         }

@@ -62,6 +62,7 @@ Dialog {
         searchHint: qsTr("Search Members")
         emptyText: qsTr("No members found.")
         model: memberSearch.results
+        answered: memberSearch.answered
         textRole: "name"
         valueRole: "id"
         maxPopupHeight: 350

@@ -19,6 +19,7 @@ Item {
     // The plan chosen in "Plan" ("" for None) and the one the form started with.
     property string selectedPlanId: ""
     property string initialPlanId: ""
+    readonly property string currencyCode: AppStateContainer.currencyController.currencyCode
 
     signal finished()
 
@@ -40,7 +41,8 @@ Item {
     property int initialShiftIndex: 0
 
     readonly property bool nameInvalid: submitted && nameField.text.length === 0
-    readonly property bool emailInvalid: submitted && emailField.text.length === 0
+    // The e-mail may be left out; one given must have the shape of one.
+    readonly property bool emailInvalid: submitted && !MemberListState.emailAcceptable(emailField.text)
     readonly property bool phoneInvalid: submitted && phoneField.text.length === 0
 
     implicitHeight: column.implicitHeight + 48
@@ -51,7 +53,7 @@ Item {
         submitted = false
         saving = false
         nameField.text = m ? m.name : ""
-        emailField.text = m ? m.email : ""
+        emailField.text = m ? (m.email || "") : ""
         phoneField.text = m ? m.phone : ""
         healthField.text = m ? (m.health_info || "") : ""
         emergencyField.text = m ? (m.emergency_contact || "") : ""
@@ -89,12 +91,6 @@ Item {
         shiftBox.currentIndex = shiftIndex
     }
 
-    // A price as the plan picker shows it: at least one digit after the point.
-    function plainPrice(price) {
-        const n = Number(price)
-        return Number.isInteger(n) ? n.toFixed(1) : String(n)
-    }
-
     function fields() {
         return {
             name: nameField.text,
@@ -112,7 +108,7 @@ Item {
     // down to Save) and gives it the keyboard.
     function showFirstInvalid() {
         const field = nameField.text.length === 0 ? nameField
-                    : emailField.text.length === 0 ? emailField : phoneField
+                    : !MemberListState.emailAcceptable(emailField.text) ? emailField : phoneField
         const top = field.mapToItem(flick.contentItem, 0, 0).y - 16
         const bottom = top + field.height + 32
         if (top < flick.contentY)
@@ -124,7 +120,8 @@ Item {
 
     function save() {
         submitted = true
-        if (nameField.text.length === 0 || emailField.text.length === 0 || phoneField.text.length === 0) {
+        if (nameField.text.length === 0 || !MemberListState.emailAcceptable(emailField.text)
+                || phoneField.text.length === 0) {
             showFirstInvalid()
             return
         }
@@ -203,9 +200,9 @@ Item {
                 id: emailField
                 objectName: "emailField"
                 Layout.fillWidth: true
-                label: qsTr("Email")
+                label: qsTr("Email (optional)")
                 iconName: "email"
-                errorText: form.emailInvalid ? qsTr("Please enter email") : ""
+                errorText: form.emailInvalid ? qsTr("Please enter a valid email") : ""
             }
             LabeledField {
                 id: phoneField
@@ -271,7 +268,7 @@ Item {
                 label: qsTr("Plan")
                 readonly property var plans: PlanListState.plans || []
                 // Qt 6.4's qmllint sees a list here as QVariantList without JavaScript's array methods; the engine gives a JS array.
-                model: ["None"].concat(plans.map((p) => p.name + " - " + form.plainPrice(p.price))) // qmllint disable type
+                model: [qsTr("None")].concat(plans.map((p) => PlanListState.choiceText(p.name, p.price, form.currencyCode))) // qmllint disable type
                 currentIndex: {
                     const i = plans.findIndex((p) => p.id === form.selectedPlanId)
                     return i < 0 ? 0 : i + 1

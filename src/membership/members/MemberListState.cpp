@@ -4,6 +4,7 @@
 #include "common/AppError.h"
 #include "data/Uuid.h"
 #include "data/queries/SubscriptionQueries.h"
+#include "membership/members/MemberRules.h"
 #include "settings/Formatting.h"
 
 namespace trelvo {
@@ -87,7 +88,7 @@ Member MemberListState::newMember(const QVariantMap &fields, const Timestamp &no
     m.id = newId();
     m.uuid = newId();
     m.name = field(fields, "name");
-    m.email = field(fields, "email");
+    m.email = field(fields, "email").trimmed();
     m.phone = field(fields, "phone");
     m.health_info = field(fields, "health_info");
     m.emergency_contact = field(fields, "emergency_contact");
@@ -106,7 +107,7 @@ Member MemberListState::editedMember(const Member &member, const QVariantMap &fi
 {
     Member::Changes changes;
     changes.name = field(fields, "name");
-    changes.email = field(fields, "email");
+    changes.email = field(fields, "email").trimmed();
     changes.phone = field(fields, "phone");
     changes.health_info = field(fields, "health_info");
     changes.emergency_contact = field(fields, "emergency_contact");
@@ -140,6 +141,8 @@ QCoro::Task<void> MemberListState::loadMoreAsync()
 
 QCoro::Task<void> MemberListState::addMemberAsync(Member member)
 {
+    if (!members::emailAcceptable(member.email))
+        throw AppError(members::invalidEmailError());
     auto write = m_repository.insert(std::move(member));
     co_await std::move(write);
     auto again = reloadAsync();
@@ -148,6 +151,8 @@ QCoro::Task<void> MemberListState::addMemberAsync(Member member)
 
 QCoro::Task<void> MemberListState::editMemberAsync(Member member)
 {
+    if (!members::emailAcceptable(member.email))
+        throw AppError(members::invalidEmailError());
     auto write = m_repository.update(std::move(member));
     co_await std::move(write);
     auto again = reloadAsync();
@@ -199,6 +204,11 @@ void MemberListState::discard()
 {
     if (m_core.discard())
         build();
+}
+
+bool MemberListState::emailAcceptable(const QString &email) const
+{
+    return members::emailAcceptable(email);
 }
 
 QCoro::QmlTask MemberListState::addMember(const QVariantMap &fields)

@@ -70,7 +70,8 @@ public:
     // The operations, awaitable from C++. build/search/reload set the value
     // to loading and read the first page with its count; loadMore appends the
     // next page (a failure keeps the old snapshot). The member operations write,
-    // then reload, and rethrow the repository's error.
+    // then reload, and rethrow the repository's error; add and edit refuse a
+    // malformed e-mail first.
     QCoro::Task<void> build();
     QCoro::Task<void> searchAsync(QString text);
     QCoro::Task<void> reloadAsync();
@@ -90,10 +91,13 @@ public:
     // (first page, no search), as the next reader would.
     Q_INVOKABLE void discard();
 
-    // The member form's writes. `fields`: name, email, phone, health_info,
-    // emergency_contact, status, shift, photo_path ("" keeps the photo of an
-    // edited member and means none for a new one). Each resolves to
-    // {success, id, error}; error is the failure's text.
+    // The member form's writes. `fields`: name, email (optional, trimmed; ""
+    // stores none), phone, health_info, emergency_contact, status, shift,
+    // photo_path ("" keeps the photo of an edited member and means none for
+    // a new one). Each resolves to {success, id, error}; error is the
+    // failure's text ("Please enter a valid email" for a malformed e-mail).
+    // Whether the form may save this e-mail: none, or one of the right shape.
+    Q_INVOKABLE bool emailAcceptable(const QString &email) const;
     Q_INVOKABLE QCoro::QmlTask addMember(const QVariantMap &fields);
     Q_INVOKABLE QCoro::QmlTask editMember(const QString &memberId, const QVariantMap &fields);
     // Resolves to {success, error}.

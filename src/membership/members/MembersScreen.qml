@@ -54,6 +54,7 @@ Item {
             id: searchBar
             Layout.fillWidth: true
             hint: qsTr("Search Members")
+            settledText: MemberListState.loaded ? MemberListState.searchText : undefined
             onSearchChanged: (text) => { if (screen.ready) MemberListState.search(text) }
             IconButton {
                 objectName: "refreshButton"

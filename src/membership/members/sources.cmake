@@ -1,6 +1,7 @@
 # Members: repository, shared list state, screen, card and form.
 target_sources(trelvo PRIVATE
     membership/members/MemberRepository.h membership/members/MemberRepository.cpp
+    membership/members/MemberRules.h membership/members/MemberRules.cpp
     membership/members/MemberListState.h membership/members/MemberListState.cpp
 )
 # qmltyperegistrar includes the headers of QML types by bare file name.

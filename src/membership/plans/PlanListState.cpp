@@ -3,6 +3,7 @@
 #include "app/AppStateContainer.h"
 #include "common/AppError.h"
 #include "membership/plans/PlanInput.h"
+#include "settings/Formatting.h"
 #include "ui/QmlAnswer.h"
 
 namespace trelvo {
@@ -179,6 +180,12 @@ QCoro::QmlTask PlanListState::savePlan(const QVariantMap &fields, const QString 
 QCoro::QmlTask PlanListState::deletePlan(const QString &planId)
 {
     return qmlanswer::of(deletePlanAsync(planId));
+}
+
+QString PlanListState::choiceText(const QString &name, double price, const QString &currencyCode) const
+{
+    return QChar(0x2068) + name + QChar(0x2069) + QStringLiteral(" (") + formatAmount(currencyCode, price) +
+           QLatin1Char(')');
 }
 
 } // namespace trelvo

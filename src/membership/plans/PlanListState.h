@@ -86,6 +86,11 @@ public:
     Q_INVOKABLE QCoro::QmlTask deletePlan(const QString &planId);
     // The loaded plan as a map, or an empty map.
     Q_INVOKABLE QVariantMap planById(const QString &planId) const;
+    // How every plan picker offers a plan: "Gold (400 ؋)", the price as
+    // formatAmount writes it on the plan cards. The name is isolated, so a
+    // Persian name does not pull the price and brackets into its
+    // right-to-left run.
+    Q_INVOKABLE QString choiceText(const QString &name, double price, const QString &currencyCode) const;
 
     static QVariantMap toMap(const Plan &plan);
 

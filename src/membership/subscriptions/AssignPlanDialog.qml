@@ -32,10 +32,8 @@ Dialog {
         close()
     }
 
-    // "Name ($25.00)". The name is isolated, so a Persian name does not pull
-    // the price and brackets into its right-to-left run.
     function planLabel(plan) {
-        return "\u2068" + plan.name + "\u2069 (" + Format.formatAmount(currencyCode, plan.price) + ")"
+        return PlanListState.choiceText(plan.name, plan.price, currencyCode)
     }
 
     modal: true
@@ -77,6 +75,7 @@ Dialog {
             searchHint: qsTr("Search Members")
             emptyText: qsTr("No members found.")
             model: memberSearch.results
+            answered: memberSearch.answered
             textRole: "name"
             valueRole: "id"
             maxPopupHeight: 350

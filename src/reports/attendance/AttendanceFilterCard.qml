@@ -120,6 +120,7 @@ Rectangle {
                 searchHint: qsTr("Search Members")
                 emptyText: qsTr("No members found.")
                 model: memberSearch.results
+                answered: memberSearch.answered
                 textRole: "name"
                 valueRole: "id"
                 maxPopupHeight: 320

@@ -115,6 +115,7 @@ QVariantMap HistoryStore::saleRow(const Row &row)
 {
     QVariantMap map{
         {QStringLiteral("member_name"), row.value(u"member_name").toString()},
+        {QStringLiteral("walk_in"), row.value(u"walk_in").toLongLong() == 1},
         {QStringLiteral("amount"), amountOf(row.value(u"amount"))},
         {QStringLiteral("description"), row.value(u"description").toString()},
     };

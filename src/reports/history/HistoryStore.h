@@ -31,7 +31,7 @@ public:
     // Newest first. A failed read is not kept, so the next opening reads again.
     QCoro::Task<QList<Attendance>> attendanceOf(QString memberId);
     QCoro::Task<QList<Payment>> paymentsOf(QString memberId);
-    // Sale-history rows: created_at, amount, description, member_name.
+    // Sale-history rows: created_at, amount, description, member_name, walk_in.
     QCoro::Task<QList<Row>> salesOf(QString productId);
 
     // For the dialogs: each resolves to {success, rows} or {success: false, error}.
@@ -40,8 +40,8 @@ public:
     // Payment rows: amount, status, status_key (lower case), provider ("" for
     // none), date_text, time_text.
     Q_INVOKABLE QCoro::QmlTask memberPayments(const QString &memberId);
-    // Sale rows: member_name, amount (a number; text that is not one gives 0),
-    // description, date_text, time_text.
+    // Sale rows: member_name ("" for a walk-in), walk_in, amount (a number;
+    // text that is not one gives 0), description, date_text, time_text.
     Q_INVOKABLE QCoro::QmlTask productSales(const QString &productId);
 
     static QVariantMap attendanceRow(const Attendance &a);

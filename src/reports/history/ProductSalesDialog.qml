@@ -48,8 +48,9 @@ HistoryDialog {
                 Layout.fillWidth: true
                 spacing: 2
                 Label {
+                    objectName: "saleMember"
                     Layout.fillWidth: true
-                    text: row.modelData.member_name
+                    text: row.modelData.walk_in ? qsTr("Walk-in") : row.modelData.member_name
                     font.weight: Font.DemiBold
                     font.pixelSize: 15
                     color: Theme.text

@@ -54,15 +54,17 @@ private slots:
         QTest::addColumn<bool>("deleted");
         QTest::addColumn<QString>("error");
         QTest::addColumn<qint64>("stockAfter");
-        QTest::addRow("part of the stock") << qint64(10) << qint64(3) << false << "" << qint64(7);
-        QTest::addRow("the whole stock") << qint64(5) << qint64(5) << false << "" << qint64(0);
+        QTest::addColumn<QString>("member"); // "": a walk-in, stored without one
+        QTest::addRow("part of the stock") << qint64(10) << qint64(3) << false << "" << qint64(7) << "m1";
+        QTest::addRow("the whole stock") << qint64(5) << qint64(5) << false << "" << qint64(0) << "m1";
+        QTest::addRow("to a walk-in") << qint64(10) << qint64(2) << false << "" << qint64(8) << "";
         QTest::addRow("one more than stored")
-            << qint64(5) << qint64(6) << false << "Not enough stock" << qint64(5);
+            << qint64(5) << qint64(6) << false << "Not enough stock" << qint64(5) << "m1";
         QTest::addRow("a billion") << qint64(5) << qint64(1'000'000'000) << false << "Not enough stock"
-                                   << qint64(5);
-        QTest::addRow("none") << qint64(5) << qint64(0) << false << "Invalid number" << qint64(5);
+                                   << qint64(5) << "m1";
+        QTest::addRow("none") << qint64(5) << qint64(0) << false << "Invalid number" << qint64(5) << "m1";
         QTest::addRow("deleted on another PC")
-            << qint64(5) << qint64(1) << true << "Product not found" << qint64(5);
+            << qint64(5) << qint64(1) << true << "Product not found" << qint64(5) << "m1";
     }
     void sale()
     {
@@ -71,6 +73,7 @@ private slots:
         QFETCH(bool, deleted);
         QFETCH(QString, error);
         QFETCH(qint64, stockAfter);
+        QFETCH(QString, member);
         Db db;
         // The list shows 10 in stock; a sync changes what is stored before the sale.
         db.insert("inventory", productRow("p1", "Water", 10));
@@ -78,7 +81,7 @@ private slots:
         ProductListState state(*db.db);
         await(state.build());
         await(db.db->execute("UPDATE inventory SET quantity = ?, is_deleted = ?", {stored, deleted ? 1 : 0}));
-        const QVariantMap outcome = await(state.sellProductAsync("p1", "m1", sold, sold * 2.5)).toMap();
+        const QVariantMap outcome = await(state.sellProductAsync("p1", member, sold, sold * 2.5)).toMap();
         QCOMPARE(outcome.value("success").toBool(), error.isEmpty());
         QCOMPARE(outcome.value("error").toString(), error);
         QCOMPARE(db.scalar("SELECT quantity FROM inventory").toLongLong(), stockAfter);
@@ -90,7 +93,8 @@ private slots:
             return;
         const Row sale = db.rows("SELECT * FROM product_sales").value(0);
         QCOMPARE(sale.value(u"product_id").toString(), QStringLiteral("p1"));
-        QCOMPARE(sale.value(u"member_id").toString(), QStringLiteral("m1"));
+        QCOMPARE(sale.isNull(u"member_id"), member.isEmpty());
+        QCOMPARE(sale.value(u"member_id").toString(), member);
         QCOMPARE(sale.value(u"quantity").toLongLong(), sold);
         QCOMPARE(sale.value(u"total").toDouble(), sold * 2.5);
         QCOMPARE(sale.value(u"user_id").toString(), kUser);

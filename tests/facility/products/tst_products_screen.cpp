@@ -306,6 +306,63 @@ private slots:
         QuickScene::setLanguage("en");
     }
 
+    // A sale without a member: the switch stands in for the member, the sale
+    // is stored without one and the product's history lists it as "Walk-in".
+    void sellToAWalkIn()
+    {
+        const QString name = QStringLiteral("Protein bar with a name long enough to wrap twice");
+        const auto renders = [&](const QString &prefix) {
+            for (const char *language : {"en", "fa"}) {
+                QuickScene::setLanguage(QString::fromLatin1(language));
+                for (const QSize size : {QSize(1200, 800), QSize(500, 900)}) {
+                    m_scene.resize(size.width(), size.height());
+                    m_scene.snapshot(QStringLiteral("%1-%2-%3").arg(prefix, language).arg(size.width()));
+                }
+            }
+            QuickScene::setLanguage(QStringLiteral("en"));
+            m_scene.resize(1200, 800);
+        };
+        m_scene.resize(1200, 800);
+        waitLoaded();
+        QTRY_VERIFY(tile(name));
+        m_scene.click(child(tile(name), "sellButton"));
+        QTRY_VERIFY(m_scene.isOpen("sellProductDialog"));
+        QVERIFY(!m_scene.item("saleWalkInSwitch")->property("checked").toBool());
+        // Neither a member nor a walk-in: refused as before.
+        m_scene.click(m_scene.item("confirmSaleButton"));
+        QTRY_COMPARE(errorOf("saleMemberPicker"), QStringLiteral("Select Member"));
+        const qreal quantityTop = m_scene.item("saleQuantityField")->mapToScene(QPointF(0, 0)).y();
+        m_scene.click(m_scene.item("saleWalkInSwitch"));
+        QTRY_VERIFY(m_scene.item("saleWalkInSwitch")->property("checked").toBool());
+        QCOMPARE(errorOf("saleMemberPicker"), QString());
+        QVERIFY(!m_scene.item("saleMemberPickerField")->isEnabled());
+        // The message going away moved nothing.
+        QCOMPARE(m_scene.item("saleQuantityField")->mapToScene(QPointF(0, 0)).y(), quantityTop);
+        fill("saleQuantityField", "2");
+        renders(QStringLiteral("product-sell-walk-in"));
+        QTRY_VERIFY(m_scene.isOpen("sellProductDialog"));
+        m_scene.click(m_scene.item("confirmSaleButton"));
+        QTRY_VERIFY(!m_scene.isShown("sellProductDialog"));
+        QTRY_VERIFY(m_scene.messageShown());
+        QCOMPARE(m_scene.messageText(), QStringLiteral("Sale successful"));
+        waitLoaded();
+        QCOMPARE(scalar("SELECT COUNT(*) FROM product_sales WHERE product_id = 'p2' AND member_id IS NULL")
+                     .toInt(),
+                 1);
+        QTRY_COMPARE(textOf(tile(name), "productQuantity"), QStringLiteral("Quantity: 8"));
+        m_scene.hideMessage();
+
+        menuEntry(name, "productHistory");
+        QTRY_VERIFY(m_scene.isOpen("productSalesDialog"));
+        QTRY_VERIFY(!m_scene.object("productSalesDialog")->property("busy").toBool());
+        QCOMPARE(m_scene.object("productSalesDialog")->property("rows").toList().size(), 1);
+        QTRY_VERIFY(m_scene.tryItem("saleMember"));
+        QCOMPARE(m_scene.item("saleMember")->property("text").toString(), QStringLiteral("Walk-in"));
+        renders(QStringLiteral("product-sales-walk-in"));
+        QMetaObject::invokeMethod(m_scene.object("productSalesDialog"), "close");
+        QTRY_VERIFY(!m_scene.isShown("productSalesDialog"));
+    }
+
     void deleteAfterConfirming()
     {
         menuEntry("Protein bar with a name long enough to wrap twice", "productDelete");

@@ -170,7 +170,8 @@ private slots:
         QQuickItem *plans = m_scene.item(QStringLiteral("planBoxInput"));
         int index = -1;
         QTRY_VERIFY(QMetaObject::invokeMethod(plans, "find", Q_RETURN_ARG(int, index),
-                                              Q_ARG(QString, kPlan + QStringLiteral(" - 30.0"))) &&
+                                              Q_ARG(QString, QChar(0x2068) + kPlan + QChar(0x2069) +
+                                                                 QStringLiteral(" ($30.00)"))) &&
                     index >= 0);
         plans->setProperty("currentIndex", index);
         QMetaObject::invokeMethod(plans, "activated", Q_ARG(int, index));

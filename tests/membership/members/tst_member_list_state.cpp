@@ -2,6 +2,10 @@
 // end, search, reload, discard, stale answers and failures.
 #include "membership/members/MemberListState.h"
 
+#include "common/AppError.h"
+#include "frontdesk/CheckInResult.h"
+#include "frontdesk/CheckInService.h"
+
 #include "membertest.h"
 
 #include <QSignalSpy>
@@ -167,7 +171,7 @@ private slots:
                  QString()); // frozen only
 
         // An add reloads with the same search; a refresh (discard) drops it.
-        Member added = MemberListState::newMember({{"name", "Sana"}, {"email", "s@x"}, {"phone", "1"}},
+        Member added = MemberListState::newMember({{"name", "Sana"}, {"email", "s@x.test"}, {"phone", "1"}},
                                                   Timestamp::now());
         await(state.addMemberAsync(added));
         QCOMPARE(names(state), (QStringList{"Sana", "Sara", "Sam"}));
@@ -222,6 +226,86 @@ private slots:
         QCOMPARE(state.model()->count(), 0);
     }
 
+    // The e-mail may be left out (stored as NULL); one given is trimmed and
+    // must have the shape of one. Added or edited, a member without one
+    // reads back, is found by the search, and checks in at the desk.
+    void emailIsOptional_data()
+    {
+        QTest::addColumn<QString>("typed");
+        QTest::addColumn<bool>("accepted");
+        QTest::addColumn<QString>("stored"); // "" stands for NULL
+        QTest::addRow("left out") << "" << true << "";
+        QTest::addRow("blanks only") << "   " << true << "";
+        QTest::addRow("plain") << "nadia@mail.test" << true << "nadia@mail.test";
+        QTest::addRow("blanks around") << " nadia@mail.test " << true << "nadia@mail.test";
+        QTest::addRow("no @") << "nadia.mail.test" << false << "";
+        QTest::addRow("no dot in the domain") << "nadia@mail" << false << "";
+        QTest::addRow("nothing before @") << "@mail.test" << false << "";
+        QTest::addRow("blank inside") << "na dia@mail.test" << false << "";
+        QTest::addRow("two @") << "na@dia@mail.test" << false << "";
+        QTest::addRow("empty domain part") << "nadia@mail..test" << false << "";
+        QTest::addRow("a phone number") << "0788 100 200" << false << "";
+    }
+    void emailIsOptional()
+    {
+        QFETCH(QString, typed);
+        QFETCH(bool, accepted);
+        QFETCH(QString, stored);
+        Db db;
+        db.insert(QStringLiteral("plans"), planRow(QStringLiteral("p1"), QStringLiteral("Gold")));
+        MemberListState state(*db);
+        await(state.build());
+        QCOMPARE(state.emailAcceptable(typed), accepted);
+        const QVariantMap fields{{"name", "Nadia"}, {"email", typed}, {"phone", "0788 100 200"}};
+        const Member added = MemberListState::newMember(fields, Timestamp::now());
+        if (!accepted) {
+            QString error;
+            try {
+                await(state.addMemberAsync(added));
+            } catch (const AppError &e) {
+                error = errorText(e);
+            }
+            QCOMPARE(error, QStringLiteral("Please enter a valid email"));
+            QCOMPARE(db.count(QStringLiteral("members")), qint64(0));
+            // An edit that would give a member such an e-mail is refused too.
+            db.insert(QStringLiteral("members"), memberRow(QStringLiteral("m1"), QStringLiteral("Sara")));
+            const std::optional<Member> sara = await(state.repository().findById(QStringLiteral("m1")));
+            QVERIFY_THROWS_EXCEPTION(AppError, await(state.editMemberAsync(MemberListState::editedMember(
+                                                   *sara, {{"name", "Sara"}, {"email", typed}}))));
+            QCOMPARE(db.scalar(QStringLiteral("SELECT email FROM members")).toString(),
+                     QStringLiteral("m1@mail.test"));
+            return;
+        }
+        await(state.addMemberAsync(added));
+        const QVariant column = db.scalar(QStringLiteral("SELECT email FROM members"));
+        QCOMPARE(column.isNull(), stored.isEmpty());
+        QCOMPARE(column.toString(), stored);
+
+        // Read back: the list, the lookup and the search by phone.
+        QCOMPARE(state.members().first().toMap().value(QStringLiteral("email")).toString(), stored);
+        const std::optional<Member> found = await(state.repository().findById(added.id));
+        QVERIFY(found);
+        QCOMPARE(found->email, stored);
+        await(state.searchAsync(QStringLiteral("0788")));
+        QCOMPARE(names(state), QStringList{"Nadia"});
+
+        // Checked in by card with a running subscription.
+        db.insert(QStringLiteral("memberships"),
+                  membershipRow(QStringLiteral("s1"), added.id, QStringLiteral("p1"),
+                                QStringLiteral("active"), daysFromNow(20)));
+        CheckInService desk(*db);
+        await(desk.processCode(added.uuid));
+        QVERIFY2(desk.result()->isSuccess(), qPrintable(desk.result()->messageValue().toString()));
+        QCOMPARE(desk.result()->member()->email, stored);
+        QCOMPARE(db.count(QStringLiteral("attendance"), QStringLiteral("member_id = ?"), {added.id}),
+                 qint64(1));
+
+        // An edit that leaves the e-mail out stores NULL again.
+        await(state.editMemberAsync(
+            MemberListState::editedMember(*found, {{"name", "Nadia"}, {"email", ""}, {"phone", "0788"}})));
+        QVERIFY(db.scalar(QStringLiteral("SELECT email FROM members")).isNull());
+    }
+
     void mapsCarryWhatTheScreensShow()
     {
         Member m;
@@ -239,5 +323,6 @@ private slots:
     }
 };
 
-QTEST_GUILESS_MAIN(MemberListStateTest)
+// The check-in plays its sounds through a GUI application.
+QTEST_MAIN(MemberListStateTest)
 #include "tst_member_list_state.moc"

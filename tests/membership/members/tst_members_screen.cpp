@@ -8,6 +8,8 @@
 #include "data/LocalDatabase.h"
 #include "membership/members/MemberListState.h"
 #include "membertest.h"
+#include "settings/CurrencyController.h"
+#include "settings/Formatting.h"
 #include "settings/LocaleController.h"
 
 #include <QApplication>
@@ -134,6 +136,34 @@ class MembersScreenTest : public QObject
             m_ui->click(target);
         else
             QMetaObject::invokeMethod(target, "clicked");
+    }
+    // Where each item's top is inside `root`.
+    QList<qreal> tops(const QStringList &names, QQuickItem *root) const
+    {
+        QList<qreal> out;
+        for (const QString &name : names)
+            out << m_ui->item(name)->mapToItem(root, QPointF(0, 0)).y() + root->property("contentY").toReal();
+        return out;
+    }
+    // A plan as the plan pickers offer it, its price in the chosen currency.
+    static QString planChoice(const QString &name, double price)
+    {
+        const QString currency = AppStateContainer::instance().currencyController()->currencyCode();
+        return QChar(0x2068) + name + QChar(0x2069) + QStringLiteral(" (") + formatAmount(currency, price) +
+               QLatin1Char(')');
+    }
+    // The window at 1200 x 800 and 500 x 900, in English and Persian.
+    void shots(const QString &name)
+    {
+        for (const QString &code : {QStringLiteral("en"), QStringLiteral("fa")}) {
+            language(code);
+            for (const QSize size : {QSize(1200, 800), QSize(500, 900)}) {
+                window()->resize(size);
+                shot(QStringLiteral("%1-%2-%3").arg(name).arg(size.width()).arg(code));
+            }
+        }
+        language(QStringLiteral("en"));
+        window()->resize(1200, 800);
     }
     void waitLoaded()
     {
@@ -271,9 +301,12 @@ private slots:
                  QStringLiteral("Add Member"));
         QVERIFY(dialog->property("width").toReal() <= 600);
 
-        // Saving empty shows the three messages and writes nothing; a form
-        // scrolled down to Save comes back to the first of them.
+        // Saving empty shows the name's and the phone's messages (the e-mail
+        // may be left out) and writes nothing; a form scrolled down to Save
+        // comes back to the first of them. The messages move no field.
         QQuickItem *form = m_ui->item(QStringLiteral("memberFormFlick"));
+        const QStringList fields{"nameField", "emailField", "phoneField", "healthField", "saveMemberButton"};
+        const QList<qreal> before = tops(fields, form);
         form->setProperty("contentY", qMax(0.0, form->property("contentHeight").toReal() - form->height()));
         press(QStringLiteral("saveMemberButton"));
         QTRY_VERIFY(m_ui->item(QStringLiteral("nameFieldError"))->isVisible());
@@ -281,10 +314,24 @@ private slots:
         QTRY_VERIFY(m_ui->item(QStringLiteral("nameFieldInput"))->hasActiveFocus());
         QCOMPARE(m_ui->item(QStringLiteral("phoneFieldError"))->property("text").toString(),
                  QStringLiteral("Please enter phone"));
+        QVERIFY(!m_ui->item(QStringLiteral("emailFieldError"))->isVisible());
+        QCOMPARE(tops(fields, form), before);
         shot(QStringLiteral("member-form-invalid-1200-en"));
 
+        // A malformed e-mail is refused with its message; nothing moves.
         m_ui->item(QStringLiteral("nameFieldInput"))->setProperty("text", QStringLiteral("Nadia Rahimi"));
-        m_ui->item(QStringLiteral("emailFieldInput"))->setProperty("text", QStringLiteral("nadia@mail.test"));
+        m_ui->item(QStringLiteral("emailFieldInput"))->setProperty("text", QStringLiteral("0788 100 200"));
+        press(QStringLiteral("saveMemberButton"));
+        QTRY_VERIFY(m_ui->item(QStringLiteral("emailFieldError"))->isVisible());
+        QCOMPARE(m_ui->item(QStringLiteral("emailFieldError"))->property("text").toString(),
+                 QStringLiteral("Please enter a valid email"));
+        QVERIFY(!m_ui->item(QStringLiteral("nameFieldError"))->isVisible());
+        QCOMPARE(tops(fields, form), before);
+        QCOMPARE(count(QStringLiteral("SELECT COUNT(*) FROM members WHERE name = 'Nadia Rahimi'")), 0);
+        shots(QStringLiteral("member-form-bad-email"));
+
+        // Left out, the e-mail is no error.
+        m_ui->item(QStringLiteral("emailFieldInput"))->setProperty("text", QString());
         m_ui->item(QStringLiteral("phoneFieldInput"))->setProperty("text", QStringLiteral("0788 100 200"));
         QQuickItem *plans = m_ui->item(QStringLiteral("planBoxInput"));
         QTRY_COMPARE(plans->property("count").toInt(), 3);
@@ -295,10 +342,10 @@ private slots:
             texts << text;
         }
         texts.sort();
-        QCOMPARE(texts, (QStringList{"Gold Monthly - 50.0", "None", "Yoga - 25.5"}));
+        QCOMPARE(texts, (QStringList{"None", planChoice("Gold Monthly", 50), planChoice("Yoga", 25.5)}));
         int yoga = -1;
         QMetaObject::invokeMethod(plans, "find", Q_RETURN_ARG(int, yoga),
-                                  Q_ARG(QString, QStringLiteral("Yoga - 25.5")));
+                                  Q_ARG(QString, planChoice("Yoga", 25.5)));
         plans->setProperty("currentIndex", yoga);
         QMetaObject::invokeMethod(plans, "activated", Q_ARG(int, yoga));
         shot(QStringLiteral("member-form-filled-1200-en"));
@@ -312,6 +359,7 @@ private slots:
         QTRY_COMPARE(count(QStringLiteral("SELECT COUNT(*) FROM payments")), 1);
         const Row member =
             await(db().rawQuery(QStringLiteral("SELECT * FROM members WHERE name = 'Nadia Rahimi'"))).first();
+        QVERIFY(member.isNull(u"email"));
         QCOMPARE(member.value(u"status").toString(), QStringLiteral("active"));
         QCOMPARE(member.value(u"shift").toString(), QStringLiteral("Morning"));
         const QString id = member.value(u"id").toString();
@@ -341,7 +389,7 @@ private slots:
                  QStringLiteral("Sara Ahmadi"));
         // The current subscription's plan is chosen once it is read.
         QTRY_COMPARE(m_ui->item(QStringLiteral("planBoxInput"))->property("currentText").toString(),
-                     QStringLiteral("Gold Monthly - 50.0"));
+                     planChoice("Gold Monthly", 50));
         shot(QStringLiteral("member-form-edit-1200-en"));
         window()->resize(500, 800);
         language(QStringLiteral("fa"));
@@ -495,6 +543,31 @@ private slots:
         shot(QStringLiteral("members-scrolled-1200-en"));
     }
 
+    // A reset of the list elsewhere (the refresh button, a sync, a plan given
+    // from the form) reads the first page without a search: the search box
+    // shows none either, instead of a search the grid no longer follows.
+    void searchBoxFollowsAReset()
+    {
+        waitLoaded();
+        QQuickItem *field = m_ui->item(QStringLiteral("searchField"));
+        field->setProperty("text", QStringLiteral("Bulk 12"));
+        QTRY_COMPARE(state()->searchText(), QStringLiteral("Bulk 12"));
+        waitLoaded();
+        QVERIFY(state()->model()->count() < 100);
+        state()->discard();
+        QTRY_VERIFY(state()->loaded());
+        QCOMPARE(state()->searchText(), QString());
+        QTRY_COMPARE(field->property("text").toString(), QString());
+        QCOMPARE(state()->model()->count(), 100);
+        // Typing searches again as before.
+        field->setProperty("text", QStringLiteral("Bulk 12"));
+        QTRY_COMPARE(state()->searchText(), QStringLiteral("Bulk 12"));
+        waitLoaded();
+        field->setProperty("text", QString());
+        QTRY_COMPARE(state()->searchText(), QString());
+        waitLoaded();
+    }
+
     // The product sales dialog (opened from the products screen) rendered
     // on its own: rows, a quantity under each total, and the empty text.
     void productSalesDialogRenders()
@@ -603,6 +676,7 @@ private slots:
         Row row = memberRow(id, QStringLiteral("Stored Values"));
         row.set(QStringLiteral("status"), status);
         row.set(QStringLiteral("shift"), shift);
+        row.set(QStringLiteral("email"), QStringLiteral("stored@mail.test")); // the id holds blanks
         insert(QStringLiteral("members"), {row});
 
         QuickWindow ui(m_engine, "MemberForm { anchors.fill: parent }", QSize(1200, 800));

@@ -1,5 +1,5 @@
 // A product's sales history dialog in a real Qt Quick window over a real
-// database file: which sales it lists (and which it leaves out), the empty
+// database file: which sales it lists (walk-ins too, and which it leaves out), the empty
 // and failed states, and the list area's size by window size. PNGs of each
 // case stay in the working folder.
 
@@ -45,6 +45,13 @@ Row deleted(Row row)
     return row;
 }
 
+// A sale without a member.
+Row walkIn(Row row)
+{
+    row.set(QStringLiteral("member_id"), QVariant());
+    return row;
+}
+
 } // namespace
 
 class ProductSalesDialogTest : public QObject
@@ -85,7 +92,8 @@ private slots:
         QVERIFY(m_scene.load(QStringLiteral("ProductSalesDialog {}")));
     }
 
-    // Rows as "member|total|quantity", newest first; none: the empty text.
+    // Rows as "member|total|quantity", newest first ("Walk-in" for a sale
+    // without a member); none: the empty text.
     void listsTheProductsSales_data()
     {
         QTest::addColumn<QList<Row>>("sales");
@@ -97,6 +105,9 @@ private slots:
                           saleRow("s2", product, "m2", 3, 13.5, daysFromNow(-1))}
             << QString() << QStringList{"کریم نوری|$13.50|3", "Sara Ahmadi|$4.50|1"};
         QTest::addRow("no sales") << QList<Row>{} << QString() << QStringList{};
+        QTest::addRow("walk-in") << QList<Row>{saleRow("s1", product, "m1", 1, 4.5, daysFromNow(-3)),
+                                               walkIn(saleRow("s2", product, "", 2, 9.0, daysFromNow(-1)))}
+                                 << QString() << QStringList{"Walk-in|$9.00|2", "Sara Ahmadi|$4.50|1"};
         QTest::addRow("product row gone")
             << QList<Row>{saleRow("s1", product, "m1", 2, 9.0, daysFromNow(-1))}
             << QStringLiteral("DELETE FROM inventory WHERE id = ?") << QStringList{};
@@ -136,9 +147,10 @@ private slots:
         QStringList shown;
         for (const QVariant &row : dialog()->property("rows").toList()) {
             const QVariantMap map = row.toMap();
-            shown << map.value("member_name").toString() + "|" +
-                         QStringLiteral("$%1").arg(map.value("amount").toDouble(), 0, 'f', 2) + "|" +
-                         map.value("description").toString();
+            const QString member = map.value("walk_in").toBool() ? QStringLiteral("Walk-in")
+                                                                 : map.value("member_name").toString();
+            shown << member + "|" + QStringLiteral("$%1").arg(map.value("amount").toDouble(), 0, 'f', 2) +
+                         "|" + map.value("description").toString();
         }
         QCOMPARE(shown, expected);
         // What is drawn: the totals through the currency format, the quantity under each.
@@ -156,6 +168,15 @@ private slots:
         totals.sort();
         expectedTotals.sort();
         QCOMPARE(totals, expectedTotals);
+        QStringList members;
+        QStringList expectedMembers;
+        for (QQuickItem *label : m_scene.all(QStringLiteral("saleMember")))
+            members << label->property("text").toString();
+        for (const QString &row : expected)
+            expectedMembers << row.section('|', 0, 0);
+        members.sort();
+        expectedMembers.sort();
+        QCOMPARE(members, expectedMembers);
         QQuickItem *empty = m_scene.tryItem(QStringLiteral("historyEmpty"));
         QCOMPARE(empty != nullptr, expected.isEmpty());
         if (empty)
@@ -172,6 +193,8 @@ private slots:
         QTest::addColumn<QString>("language");
         QTest::addColumn<QSizeF>("list");
         QTest::addRow("wide en") << QSize(1200, 800) << "en" << QSizeF(500, 400);
+        QTest::addRow("wide fa") << QSize(1200, 800) << "fa" << QSizeF(500, 400);
+        QTest::addRow("narrow en") << QSize(500, 900) << "en" << QSizeF(450, 400);
         QTest::addRow("narrow fa") << QSize(500, 900) << "fa" << QSizeF(450, 400);
         QTest::addRow("short en") << QSize(1200, 500) << "en" << QSizeF(500, 300);
         QTest::addRow("600 wide") << QSize(600, 800) << "en" << QSizeF(540, 400);
@@ -184,8 +207,11 @@ private slots:
         QuickScene::setLanguage(language);
         m_scene.resize(window.width(), window.height());
         insert(QStringLiteral("inventory"), {productRow(QStringLiteral("sized"), QStringLiteral("Towel"))});
-        insert(QStringLiteral("product_sales"), {saleRow(QStringLiteral("sized-1"), QStringLiteral("sized"),
-                                                         QStringLiteral("m2"), 2, 12.0, daysFromNow(-1))});
+        insert(QStringLiteral("product_sales"),
+               {saleRow(QStringLiteral("sized-1"), QStringLiteral("sized"), QStringLiteral("m2"), 2, 12.0,
+                        daysFromNow(-1)),
+                walkIn(saleRow(QStringLiteral("sized-2"), QStringLiteral("sized"), QString(), 1, 6.0,
+                               daysFromNow(-2)))});
         open(QStringLiteral("sized"), QStringLiteral("Towel"));
         QCOMPARE(dialog()->property("listWidth").toReal(), list.width());
         QCOMPARE(dialog()->property("listHeight").toReal(), list.height());
@@ -195,7 +221,7 @@ private slots:
         m_scene.snapshot(
             QStringLiteral("product-sales-%1x%2-%3").arg(window.width()).arg(window.height()).arg(language));
         close();
-        exec(QStringLiteral("DELETE FROM product_sales WHERE id = ?"), {QStringLiteral("sized-1")});
+        exec(QStringLiteral("DELETE FROM product_sales WHERE product_id = ?"), {QStringLiteral("sized")});
         exec(QStringLiteral("DELETE FROM inventory WHERE id = ?"), {QStringLiteral("sized")});
         QuickScene::setLanguage(QStringLiteral("en"));
         m_scene.resize(1200, 800);

@@ -226,6 +226,17 @@ private slots:
         QCOMPARE(names, (QStringList{"Zahra Ahmadi", "Omid Karimi", "Unknown Member"}));
         shots("attendance-filled");
 
+        // Opened before anything is typed, the member picker lists the
+        // members by name; it never says "No members found." for a search
+        // nobody made.
+        m_scene.click(m_scene.item("attendanceMemberPickerField"));
+        QTRY_VERIFY(m_scene.isOpen("attendanceMemberPickerMenu"));
+        QTRY_COMPARE(m_scene.item("attendanceMemberPickerList")->property("count").toInt(), 2);
+        QVERIFY(!m_scene.tryItem("attendanceMemberPickerEmpty"));
+        m_scene.snapshot("attendance-member-picker-en-1400");
+        QTest::keyClick(m_scene.window(), Qt::Key_Escape);
+        QTRY_VERIFY(!m_scene.isShown("attendanceMemberPickerMenu"));
+
         // A member chosen: only theirs. Refresh: everyone, the field keeps the member.
         QQuickItem *picker = m_scene.item("attendanceMemberPicker");
         const QVariant omid = QVariantMap{{"id", "m2"}, {"name", "Omid Karimi"}};
