@@ -82,8 +82,6 @@ public:
 
     SqlConnection &connection() { return m_connection; }
     const WriteStamp &stamp() const { return m_stamp; }
-    // For a write made through connection(): its table is announced with the others.
-    void markWritten(const QString &table) { touched(table); }
     // Tables written so far, each once, in first-write order.
     const QStringList &changedTables() const { return m_changed; }
 

@@ -7,6 +7,7 @@ target_sources(trelvo PRIVATE
     settings/Format.h settings/Format.cpp
     settings/AboutInfo.h settings/AboutInfo.cpp
     settings/backup/ZipWriter.h settings/backup/ZipWriter.cpp
+    settings/backup/SqliteFile.h settings/backup/SqliteFile.cpp
     settings/backup/BackupArchive.h settings/backup/BackupArchive.cpp
     settings/backup/BackupService.h settings/backup/BackupService.cpp
     settings/backup/RestoreArchive.h settings/backup/RestoreArchive.cpp

@@ -43,10 +43,7 @@ QString sell(TrackedTransaction &t, const QString &productId, const QString &mem
         {QStringLiteral("total"), total},      {QStringLiteral("sold_at"), at},
         {QStringLiteral("created_at"), at},
     };
-    // A plain insert: a new id never replaces anything.
-    t.connection().insert(QStringLiteral("product_sales"),
-                          tracking::forInsert(QStringLiteral("product_sales"), sale, t.stamp()));
-    t.markWritten(QStringLiteral("product_sales"));
+    t.insert(QStringLiteral("product_sales"), sale);
     return saleId;
 }
 

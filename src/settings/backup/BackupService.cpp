@@ -7,6 +7,7 @@
 #include "data/SqlConnection.h"
 #include "data/Uuid.h"
 #include "settings/backup/BackupArchive.h"
+#include "settings/backup/SqliteFile.h"
 
 #include <QDateTime>
 #include <QDir>
@@ -16,8 +17,6 @@
 #include <QSaveFile>
 #include <QStandardPaths>
 #include <QtConcurrent>
-
-#include <sqlite3.h>
 
 namespace trelvo {
 
@@ -50,75 +49,42 @@ QVariantMap failure(const QString &error)
     return {{QStringLiteral("ok"), false}, {QStringLiteral("error"), error}};
 }
 
+SqliteFile openCopy(const QString &path, SqliteFile::Mode mode)
+{
+    return SqliteFile(path, mode,
+                      {mode == SqliteFile::Mode::Create ? QStringLiteral("Cannot create the database copy")
+                                                        : QStringLiteral("Cannot open the database copy"),
+                       QStringLiteral("Cannot read the database copy"),
+                       QStringLiteral("Cannot write the database copy")});
+}
+
 // A page-by-page copy of the connection's database at `to`, through SQLite's
 // online backup: committed changes still in the WAL are in it, and one step
 // over all pages reads one snapshot, so a write during the copy cannot tear
 // it. Far quicker than VACUUM INTO, which rebuilds every table and index.
 void copyDatabase(sqlite3 *from, const QString &to)
 {
-    sqlite3 *dest = nullptr;
-    auto fail = [&dest](const QString &what) {
-        const QString text = dest ? QString::fromUtf8(sqlite3_errmsg(dest)) : QString();
-        sqlite3_close(dest);
-        throw AppError(text.isEmpty() ? what : what + QStringLiteral(": ") + text);
-    };
-    if (sqlite3_open_v2(QFile::encodeName(to).constData(), &dest, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE,
-                        nullptr) != SQLITE_OK)
-        fail(QStringLiteral("Cannot create the database copy"));
-    sqlite3_backup *backup = sqlite3_backup_init(dest, "main", from, "main");
-    if (!backup)
-        fail(QStringLiteral("Cannot copy the database"));
-    const int stepped = sqlite3_backup_step(backup, -1);
-    sqlite3_backup_finish(backup);
-    if (stepped != SQLITE_DONE)
-        fail(QStringLiteral("Cannot copy the database"));
-    if (sqlite3_close(dest) != SQLITE_OK)
-        throw AppError(QStringLiteral("Cannot write the database copy"));
+    SqliteFile copy = openCopy(to, SqliteFile::Mode::Create);
+    copy.copyFrom(from);
+    copy.close();
 }
 
 // Records the photo links in the copy, on a thread of its own, and leaves it
 // one plain file: it carries the live database's WAL mode.
 void recordPhotoLinks(const QString &path, const QList<std::pair<QString, backuparchive::PhotoLink>> &links)
 {
-    sqlite3 *db = nullptr;
-    auto fail = [&db](const QString &what) {
-        const QString text = db ? QString::fromUtf8(sqlite3_errmsg(db)) : QString();
-        sqlite3_close(db);
-        throw AppError(text.isEmpty() ? what : what + QStringLiteral(": ") + text);
-    };
-    if (sqlite3_open_v2(QFile::encodeName(path).constData(), &db, SQLITE_OPEN_READWRITE, nullptr) !=
-        SQLITE_OK)
-        fail(QStringLiteral("Cannot open the database copy"));
-    if (sqlite3_exec(db, "PRAGMA journal_mode=DELETE", nullptr, nullptr, nullptr) != SQLITE_OK)
-        fail(QStringLiteral("Cannot write the database copy"));
-    const QByteArray create =
-        QStringLiteral("CREATE TABLE %1 (table_name TEXT NOT NULL, row_id TEXT NOT NULL, "
-                       "entry TEXT NOT NULL)")
-            .arg(BackupService::photoLinksTable())
-            .toUtf8();
-    if (sqlite3_exec(db, "BEGIN", nullptr, nullptr, nullptr) != SQLITE_OK ||
-        sqlite3_exec(db, create.constData(), nullptr, nullptr, nullptr) != SQLITE_OK)
-        fail(QStringLiteral("Cannot write the database copy"));
-    sqlite3_stmt *insert = nullptr;
-    const QByteArray insertSql =
-        QStringLiteral("INSERT INTO %1 VALUES (?, ?, ?)").arg(BackupService::photoLinksTable()).toUtf8();
-    if (sqlite3_prepare_v2(db, insertSql.constData(), -1, &insert, nullptr) != SQLITE_OK)
-        fail(QStringLiteral("Cannot write the database copy"));
-    for (const auto &[table, link] : links) {
-        const QByteArray values[] = {table.toUtf8(), link.rowId.toUtf8(), link.entry.toUtf8()};
-        for (int i = 0; i < 3; ++i)
-            sqlite3_bind_text(insert, i + 1, values[i].constData(), int(values[i].size()), SQLITE_TRANSIENT);
-        if (sqlite3_step(insert) != SQLITE_DONE) {
-            sqlite3_finalize(insert);
-            fail(QStringLiteral("Cannot write the database copy"));
-        }
-        sqlite3_reset(insert);
-    }
-    sqlite3_finalize(insert);
-    if (sqlite3_exec(db, "COMMIT", nullptr, nullptr, nullptr) != SQLITE_OK)
-        fail(QStringLiteral("Cannot write the database copy"));
-    if (sqlite3_close(db) != SQLITE_OK)
-        throw AppError(QStringLiteral("Cannot write the database copy"));
+    SqliteFile copy = openCopy(path, SqliteFile::Mode::ReadWrite);
+    copy.column(QStringLiteral("PRAGMA journal_mode=DELETE"));
+    copy.exec(QStringLiteral("BEGIN"));
+    copy.exec(QStringLiteral("CREATE TABLE %1 (table_name TEXT NOT NULL, row_id TEXT NOT NULL, "
+                             "entry TEXT NOT NULL)")
+                  .arg(BackupService::photoLinksTable()));
+    const QString insert =
+        QStringLiteral("INSERT INTO %1 VALUES (?, ?, ?)").arg(BackupService::photoLinksTable());
+    for (const auto &[table, link] : links)
+        copy.exec(insert, {table, link.rowId, link.entry});
+    copy.exec(QStringLiteral("COMMIT"));
+    copy.close();
 }
 
 // PRAGMA integrity_check over the finished copy, read-only, on a thread of its
@@ -126,20 +92,13 @@ void recordPhotoLinks(const QString &path, const QList<std::pair<QString, backup
 // backup); a copy that fails it raises `failed`, which stops the archive.
 void checkSnapshot(const QString &path, std::atomic_bool *failed)
 {
-    sqlite3 *db = nullptr;
     QStringList problems;
-    if (sqlite3_open_v2(QFile::encodeName(path).constData(), &db, SQLITE_OPEN_READONLY, nullptr) ==
-        SQLITE_OK) {
-        sqlite3_stmt *check = nullptr;
-        if (sqlite3_prepare_v2(db, "PRAGMA integrity_check", -1, &check, nullptr) == SQLITE_OK) {
-            while (sqlite3_step(check) == SQLITE_ROW)
-                problems << QString::fromUtf8(reinterpret_cast<const char *>(sqlite3_column_text(check, 0)));
-        }
-        sqlite3_finalize(check);
+    try {
+        problems =
+            openCopy(path, SqliteFile::Mode::ReadOnly).column(QStringLiteral("PRAGMA integrity_check"));
+    } catch (const AppError &e) {
+        problems = {e.message()};
     }
-    if (problems.isEmpty())
-        problems << (db ? QString::fromUtf8(sqlite3_errmsg(db)) : QStringLiteral("cannot open it"));
-    sqlite3_close(db);
     if (problems != QStringList{QStringLiteral("ok")}) {
         failed->store(true);
         throw AppError(QStringLiteral("The database copy failed its integrity check: ") +

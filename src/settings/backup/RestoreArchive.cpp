@@ -4,13 +4,13 @@
 
 #include "common/AppError.h"
 #include "settings/backup/BackupArchive.h"
+#include "settings/backup/SqliteFile.h"
 
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QRegularExpression>
 
-#include <sqlite3.h>
 #include <zip.h>
 
 #include <memory>
@@ -87,64 +87,13 @@ void unpack(zip_t *archive, zip_uint64_t index, qint64 size, const QString &targ
     }
 }
 
-class Db
+SqliteFile openBackupDatabase(const QString &path, SqliteFile::Mode mode)
 {
-public:
-    explicit Db(const QString &path, bool writable = false)
-    {
-        const int flags = writable ? SQLITE_OPEN_READWRITE : SQLITE_OPEN_READONLY;
-        if (sqlite3_open_v2(QFile::encodeName(path).constData(), &m_db, flags, nullptr) != SQLITE_OK)
-            throw AppError(QStringLiteral("The backup's database cannot be opened"));
-    }
-    ~Db() { sqlite3_close(m_db); }
-
-    QStringList column(const QString &sql, const QStringList &args = {}) const
-    {
-        QStringList values;
-        sqlite3_stmt *stmt = nullptr;
-        if (sqlite3_prepare_v2(m_db, sql.toUtf8().constData(), -1, &stmt, nullptr) != SQLITE_OK)
-            throw AppError(QStringLiteral("The backup's database cannot be read: %1")
-                               .arg(QString::fromUtf8(sqlite3_errmsg(m_db))));
-        QList<QByteArray> bound;
-        for (int i = 0; i < args.size(); ++i) {
-            bound << args.at(i).toUtf8();
-            sqlite3_bind_text(stmt, i + 1, bound.last().constData(), int(bound.last().size()), SQLITE_STATIC);
-        }
-        int rc = SQLITE_ROW;
-        while ((rc = sqlite3_step(stmt)) == SQLITE_ROW) {
-            const auto *text = reinterpret_cast<const char *>(sqlite3_column_text(stmt, 0));
-            values << (text ? QString::fromUtf8(text) : QString());
-        }
-        sqlite3_finalize(stmt);
-        // A read that stops early (a damaged page) must not pass for a
-        // short answer: the account check relies on it.
-        if (rc != SQLITE_DONE)
-            throw AppError(QStringLiteral("The backup's database cannot be read: %1")
-                               .arg(QString::fromUtf8(sqlite3_errstr(rc))));
-        return values;
-    }
-
-    void exec(const QString &sql, const QStringList &args = {})
-    {
-        sqlite3_stmt *stmt = nullptr;
-        if (sqlite3_prepare_v2(m_db, sql.toUtf8().constData(), -1, &stmt, nullptr) != SQLITE_OK)
-            throw AppError(QStringLiteral("Cannot write the restored database: %1")
-                               .arg(QString::fromUtf8(sqlite3_errmsg(m_db))));
-        QList<QByteArray> bound;
-        for (int i = 0; i < args.size(); ++i) {
-            bound << args.at(i).toUtf8();
-            sqlite3_bind_text(stmt, i + 1, bound.last().constData(), int(bound.last().size()), SQLITE_STATIC);
-        }
-        const int rc = sqlite3_step(stmt);
-        sqlite3_finalize(stmt);
-        if (rc != SQLITE_DONE && rc != SQLITE_ROW)
-            throw AppError(QStringLiteral("Cannot write the restored database: %1")
-                               .arg(QString::fromUtf8(sqlite3_errmsg(m_db))));
-    }
-
-private:
-    sqlite3 *m_db = nullptr;
-};
+    return SqliteFile(path, mode,
+                      {QStringLiteral("The backup's database cannot be opened"),
+                       QStringLiteral("The backup's database cannot be read"),
+                       QStringLiteral("Cannot write the restored database")});
+}
 
 QString photoFolderOf(const QString &entry)
 {
@@ -219,7 +168,7 @@ Checked check(const QString &zipPath, const QString &stagingFolder, qint64 freeB
     checked.database = QDir(stagingFolder).filePath(backuparchive::databaseEntry());
     unpack(archive.get(), databaseIndex, databaseSize, checked.database);
 
-    const Db db(checked.database);
+    const SqliteFile db = openBackupDatabase(checked.database, SqliteFile::Mode::ReadOnly);
     QStringList integrity;
     try {
         integrity = db.column(QStringLiteral("PRAGMA integrity_check"));
@@ -297,7 +246,7 @@ QHash<QString, QString> unpackPhotos(const QString &zipPath, const QStringList &
 
 void relinkPhotos(const QString &database, const QHash<QString, QString> &paths, const QString &linksTable)
 {
-    Db db(database, true);
+    SqliteFile db = openBackupDatabase(database, SqliteFile::Mode::ReadWrite);
     const QStringList tables = db.column(
         QStringLiteral("SELECT name FROM sqlite_master WHERE type = 'table' AND name = ?"), {linksTable});
     if (tables.isEmpty())
